@@ -1,0 +1,1 @@
+// The DAW command layer library; its sources are added by its folders.

@@ -1,0 +1,1 @@
+// The Pro Tools back end library; its sources are added by its folders.

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and times every benchmark (not part of the tests).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TANDREL_BUILD_DIR:-$root/build}"
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --parallel "$(nproc)"
+for b in "$build"/bench/*/bench_*; do
+  [ -x "$b" ] && QT_QPA_PLATFORM=offscreen "$b" "$@"
+done

@@ -1,0 +1,52 @@
+#include "core/async/Delay.h"
+#include "core/async/Detached.h"
+#include "core/errors/AppError.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+
+namespace {
+
+QCoro::Task<int> failLater()
+{
+    co_await delay(std::chrono::milliseconds(1));
+    throw std::runtime_error("late failure");
+}
+
+QCoro::Task<void> setLater(bool* flag)
+{
+    co_await delay(std::chrono::milliseconds(1));
+    *flag = true;
+}
+
+} // namespace
+
+TEST(RunDetached, EscapingErrorsReachTheUncaughtHandlerNotTheLoop)
+{
+    std::vector<std::string> reported;
+    auto previous = setUncaughtErrorHandler([&](std::exception_ptr e) { reported.push_back(errorText(e)); });
+
+    runDetached(failLater());
+    bool done = false;
+    runDetached(setLater(&done));
+    ASSERT_TRUE(test::waitUntil([&] { return done && reported.size() == 1; }));
+    EXPECT_EQ(reported.front(), "late failure");
+
+    setUncaughtErrorHandler(previous);
+}
+
+TEST(RunDetached, SynchronousThrowBeforeFirstSuspensionIsCaughtToo)
+{
+    std::vector<std::string> reported;
+    auto previous = setUncaughtErrorHandler([&](std::exception_ptr e) { reported.push_back(errorText(e)); });
+    runDetached([]() -> QCoro::Task<void> {
+        throw StateError("at once");
+        co_return;
+    }());
+    test::processEvents();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front(), "at once");
+    setUncaughtErrorHandler(previous);
+}
