@@ -1,10 +1,10 @@
 #include "TandrelEntry.h"
 
 #include "core/async/UncaughtErrors.h"
+#include "entry/MainWindow.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -16,10 +16,8 @@ int tandrel_main(int argc, char** argv)
         QGuiApplication::setApplicationVersion(QStringLiteral(TANDREL_APP_VERSION));
 
         QQmlApplicationEngine engine;
-        QObject::connect(
-            &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-            Qt::QueuedConnection);
-        engine.load(QUrl(QStringLiteral("qrc:/Tandrel/entry/qml/Main.qml")));
+        if (!tandrel::loadMainWindow(engine))
+            return 1;
         return app.exec();
     } catch (...) {
         tandrel::reportUncaughtError(std::current_exception());
