@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CommandRequest.h"
+#include "HostModel.h"
+#include "SimAnswer.h"
+#include "TaskTable.h"
+
+#include "ptslc/CommandId.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace tandrel::dawsim {
+
+// The state a command handler works on.
+struct HostState {
+    HostModel model;
+    TaskTable tasks;
+};
+
+using CommandHandler = std::function<SimAnswer(const CommandRequest&, HostState&)>;
+
+// Command id → handler. Each group of commands registers itself (see HostCommands.h).
+class CommandHandlerTable {
+public:
+    void add(PTSLC_CPP::CommandId id, CommandHandler handler);
+    // Null when no handler knows the id.
+    const CommandHandler* find(std::int32_t commandId) const;
+
+private:
+    std::map<std::int32_t, CommandHandler> m_handlers;
+};
+
+} // namespace tandrel::dawsim

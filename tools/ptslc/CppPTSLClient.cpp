@@ -1,0 +1,221 @@
+#include "ptslc/CppPTSLClient.h"
+
+#include "ptsl_link.grpc.pb.h"
+
+#include <grpcpp/grpcpp.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace PTSLC_CPP {
+
+namespace {
+
+constexpr std::string_view kDefaultAddress = "127.0.0.1:31416";
+constexpr std::chrono::milliseconds kDefaultDeadline{30000};
+
+std::string envText(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::chrono::milliseconds chooseDeadline(std::int64_t configured)
+{
+    const std::string text = envText("TANDREL_PTSL_DEADLINE_MS");
+    std::int64_t fromEnv = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fromEnv);
+    if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && fromEnv > 0)
+        return std::chrono::milliseconds(fromEnv);
+    if (configured > 0)
+        return std::chrono::milliseconds(configured);
+    return kDefaultDeadline;
+}
+
+std::string chooseAddress(const std::string& configured)
+{
+    std::string fromEnv = envText("TANDREL_PTSL_ADDRESS");
+    if (!fromEnv.empty())
+        return fromEnv;
+    return configured.empty() ? std::string(kDefaultAddress) : configured;
+}
+
+std::string errorJson(const std::string& message)
+{
+    return nlohmann::json{{"error", message}}.dump(-1, ' ', false,
+                                                   nlohmann::json::error_handler_t::replace);
+}
+
+std::string transportFailureText(const grpc::Status& status, const std::string& address,
+                                 std::chrono::milliseconds deadline)
+{
+    switch (status.error_code()) {
+    case grpc::StatusCode::DEADLINE_EXCEEDED:
+        return "No response from the PTSL host at " + address + " within "
+            + std::to_string(deadline.count()) + " ms";
+    case grpc::StatusCode::UNAVAILABLE:
+        return "Cannot reach the PTSL host at " + address + ": " + status.error_message();
+    default:
+        return "PTSL transport failed (code " + std::to_string(static_cast<int>(status.error_code()))
+            + ") at " + address + ": " + status.error_message();
+    }
+}
+
+// A completed registration carries the session id that later requests must present.
+std::string sessionIdFromRegistration(const std::string& body)
+{
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_object()) {
+        const auto it = json.find("session_id");
+        if (it != json.end() && it->is_string())
+            return it->get<std::string>();
+    }
+    return {};
+}
+
+} // namespace
+
+struct CppPTSLClient::Link {
+    std::string address;
+    std::chrono::milliseconds deadline;
+    std::shared_ptr<grpc::Channel> channel;
+    std::unique_ptr<tandrel::ptsllink::PtslLink::Stub> stub;
+
+    mutable std::mutex sessionLock;
+    std::string sessionId;
+
+    std::string session() const
+    {
+        std::lock_guard guard(sessionLock);
+        return sessionId;
+    }
+
+    void setSession(std::string id)
+    {
+        std::lock_guard guard(sessionLock);
+        sessionId = std::move(id);
+    }
+
+    CppPTSLResponse send(const CppPTSLRequest& request)
+    {
+        tandrel::ptsllink::LinkRequest wire;
+        wire.set_command_id(static_cast<std::int32_t>(request.GetCommandId()));
+        wire.set_session_id(session());
+        wire.set_body(request.GetRequestBodyJson());
+
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + deadline);
+        tandrel::ptsllink::LinkResponse answer;
+        const grpc::Status status = stub->Send(&context, wire, &answer);
+        if (!status.ok())
+            return CppPTSLResponse({}, request.GetCommandId(), CommandStatusType::NoResponseReceived,
+                                   0, {}, errorJson(transportFailureText(status, address, deadline)));
+
+        CppPTSLResponse response(answer.task_id(), static_cast<CommandId>(answer.command_id()),
+                                 static_cast<CommandStatusType>(answer.status()), answer.progress(),
+                                 answer.body(), answer.error());
+        if (request.GetCommandId() == CommandId::RegisterConnection
+            && response.GetStatus() == CommandStatusType::Completed) {
+            std::string id = sessionIdFromRegistration(response.GetResponseBodyJson());
+            if (!id.empty())
+                setSession(std::move(id));
+        }
+        return response;
+    }
+
+    bool launchHost()
+    {
+        grpc::ClientContext context;
+        context.set_deadline(std::chrono::system_clock::now() + deadline);
+        tandrel::ptsllink::LaunchReply reply;
+        const grpc::Status status = stub->LaunchHost(&context, {}, &reply);
+        return status.ok() && reply.launched();
+    }
+};
+
+CppPTSLClient::CppPTSLClient(const ClientConfig& config)
+    : m_link(std::make_shared<Link>())
+{
+    m_link->address = chooseAddress(config.address);
+    m_link->deadline = chooseDeadline(config.deadlineMs);
+
+    grpc::ChannelArguments arguments;
+    // The host is local: never go through a proxy, and retry a refused connection soon, since
+    // the host may start well after the client.
+    arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
+    m_link->channel = grpc::CreateCustomChannel(m_link->address, grpc::InsecureChannelCredentials(),
+                                                arguments);
+    m_link->stub = tandrel::ptsllink::PtslLink::NewStub(m_link->channel);
+}
+
+CppPTSLClient::~CppPTSLClient() = default;
+
+bool CppPTSLClient::LaunchProTools()
+{
+    return m_link->launchHost();
+}
+
+std::future<CppPTSLResponse> CppPTSLClient::SendRequest(CppPTSLRequest request,
+                                                        CompletionCallback onComplete)
+{
+    const CommandId commandId = request.GetCommandId();
+    auto promise = std::make_shared<std::promise<CppPTSLResponse>>();
+    std::future<CppPTSLResponse> result = promise->get_future();
+    auto run = [link = m_link, request = std::move(request), onComplete = std::move(onComplete),
+                promise]() {
+        CppPTSLResponse response;
+        try {
+            response = link->send(request);
+        } catch (const std::exception& e) {
+            response = CppPTSLResponse({}, request.GetCommandId(),
+                                       CommandStatusType::NoResponseReceived, 0, {},
+                                       errorJson(std::string("PTSL request failed: ") + e.what()));
+        }
+        if (onComplete) {
+            try {
+                onComplete(response);
+            } catch (...) {
+                // A caller's callback must not take the response away from the future.
+            }
+        }
+        promise->set_value(std::move(response));
+    };
+    try {
+        std::thread(std::move(run)).detach();
+    } catch (const std::exception& e) {
+        promise->set_value(CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
+                                           errorJson(std::string("PTSL request failed: ") + e.what())));
+    }
+    return result;
+}
+
+std::string CppPTSLClient::GetSessionId() const
+{
+    return m_link->session();
+}
+
+void CppPTSLClient::SetSessionId(std::string sessionId)
+{
+    m_link->setSession(std::move(sessionId));
+}
+
+const std::string& CppPTSLClient::GetAddress() const
+{
+    return m_link->address;
+}
+
+std::chrono::milliseconds CppPTSLClient::GetDeadline() const
+{
+    return m_link->deadline;
+}
+
+} // namespace PTSLC_CPP

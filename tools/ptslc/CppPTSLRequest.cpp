@@ -1,0 +1,23 @@
+#include "ptslc/CppPTSLRequest.h"
+
+#include <utility>
+
+namespace PTSLC_CPP {
+
+CppPTSLRequest::CppPTSLRequest(CommandId commandId, std::string requestBodyJson)
+    : m_commandId(commandId)
+    , m_requestBodyJson(std::move(requestBodyJson))
+{
+}
+
+CommandId CppPTSLRequest::GetCommandId() const
+{
+    return m_commandId;
+}
+
+const std::string& CppPTSLRequest::GetRequestBodyJson() const
+{
+    return m_requestBodyJson;
+}
+
+} // namespace PTSLC_CPP

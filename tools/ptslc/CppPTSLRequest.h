@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ptslc/CommandId.h"
+
+#include <string>
+
+namespace PTSLC_CPP {
+
+// One request: a command id and its JSON body, sent unchanged.
+class CppPTSLRequest {
+public:
+    CppPTSLRequest(CommandId commandId, std::string requestBodyJson);
+
+    CommandId GetCommandId() const;
+    const std::string& GetRequestBodyJson() const;
+
+private:
+    CommandId m_commandId;
+    std::string m_requestBodyJson;
+};
+
+} // namespace PTSLC_CPP
