@@ -255,8 +255,12 @@ template <JsonRecord R>
 Json recordToJson(const R& record)
 {
     Json out = Json::object();
+    // A record's keys are distinct, so members are appended directly instead of looked up one
+    // by one (a lookup in an ordered object is linear).
+    auto& members = static_cast<typename Json::object_t::Container&>(out.get_ref<Json::object_t&>());
     std::apply(
         [&](const auto&... fields) {
+            members.reserve(sizeof...(fields));
             (
                 [&](const auto& f) {
                     const auto& value = record.*(f.member);
@@ -265,7 +269,7 @@ Json recordToJson(const R& record)
                         if (f.rule == FieldRule::OmitIfAbsent && !value)
                             return;
                     }
-                    out[std::string(f.key)] = JsonCodec<T>::write(value);
+                    members.emplace_back(std::string(f.key), JsonCodec<T>::write(value));
                 }(fields),
                 ...);
         },

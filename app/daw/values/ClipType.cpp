@@ -1,0 +1,10 @@
+#include "ClipType.h"
+
+namespace tandrel {
+
+std::string toString(ClipType value)
+{
+    return std::string(enumText(value));
+}
+
+} // namespace tandrel

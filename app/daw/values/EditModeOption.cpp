@@ -1,0 +1,10 @@
+#include "EditModeOption.h"
+
+namespace tandrel {
+
+std::string toString(EditModeOption value)
+{
+    return std::string(enumText(value));
+}
+
+} // namespace tandrel

@@ -1,0 +1,10 @@
+#include "ExportAudioSourceType.h"
+
+namespace tandrel {
+
+std::string toString(ExportAudioSourceType value)
+{
+    return std::string(enumText(value));
+}
+
+} // namespace tandrel
