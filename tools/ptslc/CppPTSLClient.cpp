@@ -10,7 +10,6 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace PTSLC_CPP {
@@ -167,7 +166,6 @@ bool CppPTSLClient::LaunchProTools()
 std::future<CppPTSLResponse> CppPTSLClient::SendRequest(CppPTSLRequest request,
                                                         CompletionCallback onComplete)
 {
-    const CommandId commandId = request.GetCommandId();
     auto promise = std::make_shared<std::promise<CppPTSLResponse>>();
     std::future<CppPTSLResponse> result = promise->get_future();
     auto run = [link = m_link, request = std::move(request), onComplete = std::move(onComplete),
@@ -189,12 +187,9 @@ std::future<CppPTSLResponse> CppPTSLClient::SendRequest(CppPTSLRequest request,
         }
         promise->set_value(std::move(response));
     };
-    try {
-        std::thread(std::move(run)).detach();
-    } catch (const std::exception& e) {
-        promise->set_value(CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
-                                           errorJson(std::string("PTSL request failed: ") + e.what())));
-    }
+    // Every caller waits on the future at once, so the send runs here: a thread per request
+    // would cost more than the request itself. The deadline still bounds the wait.
+    run();
     return result;
 }
 

@@ -1,0 +1,46 @@
+-- tandrel-script: FindFirstFreeInsertSlot
+-- Prints the first insert of a track that holds no plug-in.
+-- Arguments: track name, track type name (audio, midi, aux, instrument, ...), and optionally
+-- the insert group to search ("A-E" or "F-J"). Output: the insert letter, A to J.
+
+on run argv
+	set argCount to count of argv
+	if argCount < 2 or argCount > 3 then error "Expected 2 or 3 arguments: track, track type, insert group" number 10
+	set trackName to item 1 of argv
+	set slots to {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+	if argCount is 3 then
+		set insertGroup to item 3 of argv
+		if insertGroup is "A-E" then
+			set slots to {"A", "B", "C", "D", "E"}
+		else if insertGroup is "F-J" then
+			set slots to {"F", "G", "H", "I", "J"}
+		else
+			error "Unknown insert group: " & insertGroup number 11
+		end if
+	end if
+	tell application "System Events"
+		if not (exists process "Pro Tools") then error "Pro Tools is not running" number 1
+		tell process "Pro Tools"
+			set strip to my trackStrip(it, trackName)
+			repeat with slot in slots
+				set slotButton to button ("Insert selector " & slot) of strip
+				set slotTitle to title of slotButton
+				if slotTitle is missing value or slotTitle is "" or slotTitle is "no insert" then return slot as text
+			end repeat
+		end tell
+	end tell
+	error "No free insert on track " & trackName number 5
+end run
+
+on trackStrip(proTools, trackName)
+	tell application "System Events"
+		repeat with w in (windows of proTools)
+			if name of w starts with "Mix: " then
+				repeat with g in (groups of w)
+					if name of g starts with (trackName & " - ") then return g
+				end repeat
+			end if
+		end repeat
+	end tell
+	error "Track not found: " & trackName number 4
+end trackStrip

@@ -1,0 +1,87 @@
+-- tandrel-script: LoadPlugin
+-- Inserts a plug-in on a track.
+-- Arguments: plug-in menu path (parts joined by " > ", such as "Dynamics > Dyn3 Compressor/Limiter"),
+-- track name, track type word, insert letter (A to J). Output: none.
+
+on run argv
+	if (count of argv) is not 4 then error "Expected 4 arguments: plug-in, track, track type, insert" number 10
+	set pluginPath to item 1 of argv
+	set trackName to item 2 of argv
+	set typeWord to item 3 of argv
+	set slot to my slotLetter(item 4 of argv)
+	set AppleScript's text item delimiters to " > "
+	set pathParts to text items of pluginPath
+	set AppleScript's text item delimiters to ""
+	if pluginPath is "" then error "The plug-in path is empty" number 11
+	my bringToFront()
+	tell application "System Events"
+		tell process "Pro Tools"
+			set strip to my trackStrip(it, trackName, typeWord)
+			set slotButton to button ("Insert selector " & slot) of strip
+			click slotButton
+			set pluginMenu to menu 1 of menu item "plug-in" of menu 1 of slotButton
+			my clickMenuPath(pluginMenu, pathParts)
+		end tell
+	end tell
+end run
+
+-- Insert letters A to J; sends are numbered 1 to 10 and shown as letters too.
+on slotLetter(position)
+	set letters to {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+	set position to position as text
+	if position is in letters then return position
+	set n to my parseWhole(position)
+	if n < 1 or n > 10 then error "Position out of range: " & position number 12
+	return item n of letters
+end slotLetter
+
+-- Walks a menu along a path of item names, clicking the last one.
+on clickMenuPath(startMenu, itemNames)
+	tell application "System Events"
+		set current to startMenu
+		repeat with i from 1 to (count of itemNames) - 1
+			set current to menu 1 of menu item (item i of itemNames) of current
+		end repeat
+		click menu item (item -1 of itemNames) of current
+	end tell
+end clickMenuPath
+
+-- A whole number given as text; anything else is refused.
+on parseWhole(valueText)
+	set valueText to valueText as text
+	set sign to 1
+	if valueText starts with "-" then
+		set sign to -1
+		set valueText to text 2 thru -1 of valueText
+	end if
+	if valueText is "" then error "Not a whole number" number 13
+	set n to 0
+	repeat with c in (characters of valueText)
+		set c to c as text
+		if c is not in "0123456789" then error "Not a whole number: " & valueText number 13
+		set n to n * 10 + (c as integer)
+	end repeat
+	return sign * n
+end parseWhole
+
+-- The track's strip in the Mix window: its group is named "<track> - <type word>...".
+on trackStrip(proTools, trackName, typeWord)
+	tell application "System Events"
+		repeat with w in (windows of proTools)
+			if name of w starts with "Mix: " then
+				repeat with g in (groups of w)
+					set groupName to name of g
+					if groupName starts with (trackName & " - ") and (typeWord is "" or groupName contains typeWord) then return g
+				end repeat
+			end if
+		end repeat
+	end tell
+	error "Track not found: " & trackName number 4
+end trackStrip
+
+on bringToFront()
+	tell application "Pro Tools" to activate
+	tell application "System Events"
+		if not (exists process "Pro Tools") then error "Pro Tools is not running" number 1
+	end tell
+end bringToFront

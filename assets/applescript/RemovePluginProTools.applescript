@@ -1,0 +1,75 @@
+-- tandrel-script: RemovePluginProTools
+-- Takes a plug-in off a track's insert.
+-- Arguments: plug-in name, track name, track type word, insert position (A to J or 1 to 10).
+-- Output: none.
+
+on run argv
+	if (count of argv) is not 4 then error "Expected 4 arguments: plug-in, track, track type, position" number 10
+	set pluginName to item 1 of argv
+	set trackName to item 2 of argv
+	set typeWord to item 3 of argv
+	set slot to my slotLetter(item 4 of argv)
+	my bringToFront()
+	tell application "System Events"
+		tell process "Pro Tools"
+			set strip to my trackStrip(it, trackName, typeWord)
+			set slotButton to button ("Insert selector " & slot) of strip
+			set slotTitle to title of slotButton
+			if slotTitle is missing value or slotTitle does not contain pluginName then
+				error "Plug-in " & pluginName & " is not on insert " & slot & " of " & trackName number 4
+			end if
+			click slotButton
+			click menu item "no insert" of menu 1 of slotButton
+		end tell
+	end tell
+end run
+
+-- Insert letters A to J; sends are numbered 1 to 10 and shown as letters too.
+on slotLetter(position)
+	set letters to {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}
+	set position to position as text
+	if position is in letters then return position
+	set n to my parseWhole(position)
+	if n < 1 or n > 10 then error "Position out of range: " & position number 12
+	return item n of letters
+end slotLetter
+
+-- A whole number given as text; anything else is refused.
+on parseWhole(valueText)
+	set valueText to valueText as text
+	set sign to 1
+	if valueText starts with "-" then
+		set sign to -1
+		set valueText to text 2 thru -1 of valueText
+	end if
+	if valueText is "" then error "Not a whole number" number 13
+	set n to 0
+	repeat with c in (characters of valueText)
+		set c to c as text
+		if c is not in "0123456789" then error "Not a whole number: " & valueText number 13
+		set n to n * 10 + (c as integer)
+	end repeat
+	return sign * n
+end parseWhole
+
+-- The track's strip in the Mix window: its group is named "<track> - <type word>...".
+on trackStrip(proTools, trackName, typeWord)
+	tell application "System Events"
+		repeat with w in (windows of proTools)
+			if name of w starts with "Mix: " then
+				repeat with g in (groups of w)
+					set groupName to name of g
+					if groupName starts with (trackName & " - ") and (typeWord is "" or groupName contains typeWord) then return g
+				end repeat
+			end if
+		end repeat
+	end tell
+	error "Track not found: " & trackName number 4
+end trackStrip
+
+on bringToFront()
+	tell application "Pro Tools" to activate
+	tell application "System Events"
+		if not (exists process "Pro Tools") then error "Pro Tools is not running" number 1
+	end tell
+end bringToFront

@@ -1,0 +1,87 @@
+-- tandrel-script: SetRelativeVolume
+-- Moves a track's fader by the given number of dB.
+-- Arguments: track name, track type word, change in dB with a decimal point (-3.0 lowers it). Output: none.
+
+on run argv
+	if (count of argv) is not 3 then error "Expected 3 arguments: track, track type, volume" number 10
+	set trackName to item 1 of argv
+	set typeWord to item 2 of argv
+	set levelValue to my parseDecimal(item 3 of argv)
+	my bringToFront()
+	tell application "System Events"
+		tell process "Pro Tools"
+			set strip to my trackStrip(it, trackName, typeWord)
+			set volumeField to text field "Volume" of strip
+			set newLevel to (my parseDecimal(value of volumeField)) + levelValue
+			if newLevel > 12 then set newLevel to 12
+			if newLevel < -144 then set newLevel to -144
+			click volumeField using command down
+			keystroke (my decimalText(newLevel))
+			key code 36
+		end tell
+	end tell
+end run
+
+on decimalText(value)
+	set tenths to (round (value * 10) rounding as taught in school) as integer
+	set sign to ""
+	if tenths < 0 then
+		set sign to "-"
+		set tenths to -tenths
+	end if
+	return sign & ((tenths div 10) as text) & "." & ((tenths mod 10) as text)
+end decimalText
+
+-- Reads "-6.0" (or "-6,0") whatever the locale's decimal separator is.
+on parseDecimal(valueText)
+	set valueText to valueText as text
+	set sign to 1
+	if valueText starts with "-" then
+		set sign to -1
+		set valueText to text 2 thru -1 of valueText
+	end if
+	if valueText is "" then error "Not a number" number 13
+	set wholePart to 0
+	set fractionPart to 0
+	set scale to 1
+	set seenPoint to false
+	repeat with c in (characters of valueText)
+		set c to c as text
+		if c is "." or c is "," then
+			if seenPoint then error "Not a number: " & valueText number 13
+			set seenPoint to true
+		else if c is in "0123456789" then
+			if seenPoint then
+				set scale to scale * 10
+				set fractionPart to fractionPart * 10 + (c as integer)
+			else
+				set wholePart to wholePart * 10 + (c as integer)
+			end if
+		else
+			error "Not a number: " & valueText number 13
+		end if
+	end repeat
+	return sign * (wholePart + fractionPart / scale)
+end parseDecimal
+
+-- The track's strip in the Mix window: its group is named "<track> - <type word>...".
+on trackStrip(proTools, trackName, typeWord)
+	tell application "System Events"
+		repeat with w in (windows of proTools)
+			if name of w starts with "Mix: " then
+				repeat with g in (groups of w)
+					set groupName to name of g
+					if groupName starts with (trackName & " - ") and (typeWord is "" or groupName contains typeWord) then return g
+				end repeat
+			end if
+		end repeat
+	end tell
+	error "Track not found: " & trackName number 4
+end trackStrip
+
+on bringToFront()
+	tell application "Pro Tools" to activate
+	tell application "System Events"
+		if not (exists process "Pro Tools") then error "Pro Tools is not running" number 1
+	end tell
+end bringToFront
