@@ -1,0 +1,35 @@
+#pragma once
+
+#include "daw/commands/CommandArguments.h"
+#include "daw/commands/DAWFacade.h"
+#include "daw/commands/NamedCommand.h"
+
+#include "core/log/LogService.h"
+
+namespace tandrel {
+
+class EnablePreRollCommand final : public BasicCommand<void, CommandType::enablePreRoll, "EnablePreRollCommand"> {
+public:
+    EnablePreRollCommand(std::shared_ptr<DAWFacade> facade, bool enable)
+        : NamedCommand(std::move(facade))
+        , enable(enable)
+    {
+    }
+
+    Json arguments() const override
+    {
+        using namespace command_arguments;
+        return Json{{"enable", enable}};
+    }
+
+    const bool enable;
+
+protected:
+    QCoro::Task<CommandResult<void>> run() override
+    {
+        LogService::i("Running EnablePreRollCommand");
+        return facade().enablePreRoll(enable, progressCallback());
+    }
+};
+
+} // namespace tandrel
