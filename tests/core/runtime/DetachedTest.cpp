@@ -50,3 +50,16 @@ TEST(RunDetached, SynchronousThrowBeforeFirstSuspensionIsCaughtToo)
     EXPECT_EQ(reported.front(), "at once");
     setUncaughtErrorHandler(previous);
 }
+
+TEST(TestRun, ReturnsValuesAndRethrowsWhatATaskRaised)
+{
+    EXPECT_THROW(test::run(failLater()), std::runtime_error);
+    EXPECT_THROW(test::run([]() -> QCoro::Task<void> {
+                     co_await delay(std::chrono::milliseconds(1));
+                     throw StateError("void failure");
+                 }()),
+                 StateError);
+    bool done = false;
+    test::run(setLater(&done));
+    EXPECT_TRUE(done);
+}

@@ -1,5 +1,5 @@
 #include "daw/fakes/RecordingDAWFacade.h"
-#include "daw/fakes/RunRethrowing.h"
+#include "support/TestSupport.h"
 
 #include "daw/commands/NamedCommand.h"
 #include "daw/commands/editing/CopyCommand.h"
@@ -128,7 +128,7 @@ TEST_P(CommandExceptionTest, LeavesExecuteAsItIsAndStopsTheSteps)
     EXPECT_THROW(
         {
             try {
-                runRethrowing(command.execute());
+                run(command.execute());
             } catch (const StateError& error) {
                 EXPECT_STREQ(error.what(), "thrown in step");
                 throw;
@@ -151,7 +151,7 @@ TEST(CommandExecuteTest, FacadeExceptionReachesTheCaller)
     auto fake = std::make_shared<RecordingDAWFacade>();
     fake->script("copy", FakeAnswer::exception("Unexpected response shape"));
     CopyCommand command(fake);
-    EXPECT_THROW(runRethrowing(command.execute()), AppError);
+    EXPECT_THROW(run(command.execute()), AppError);
 }
 
 TEST(CommandExecuteTest, ArgumentsOfACommandWithoutFieldsAreAnEmptyMap)

@@ -1,5 +1,5 @@
 #include "daw/fakes/RecordingDAWFacade.h"
-#include "daw/fakes/RunRethrowing.h"
+#include "support/TestSupport.h"
 
 #include "daw/commands/utility/DAWUtils.h"
 
@@ -96,7 +96,7 @@ TEST(DAWUtilsTest, ExceptionsReachTheCaller)
 {
     auto fake = std::make_shared<RecordingDAWFacade>();
     fake->script("getTracks", FakeAnswer::exception("bad answer"));
-    EXPECT_THROW(runRethrowing(DAWUtils::getTracks(fake)), AppError);
+    EXPECT_THROW(run(DAWUtils::getTracks(fake)), AppError);
 }
 
 } // namespace
