@@ -1,9 +1,8 @@
 #pragma once
 
 #include "CommandRequest.h"
-#include "HostModel.h"
+#include "HostState.h"
 #include "SimAnswer.h"
-#include "TaskTable.h"
 
 #include "ptslc/CommandId.h"
 
@@ -12,12 +11,6 @@
 #include <map>
 
 namespace tandrel::dawsim {
-
-// The state a command handler works on.
-struct HostState {
-    HostModel model;
-    TaskTable tasks;
-};
 
 using CommandHandler = std::function<SimAnswer(const CommandRequest&, HostState&)>;
 

@@ -2,6 +2,8 @@
 
 #include "HostCommands.h"
 #include "HostError.h"
+#include "SessionCommands.h"
+#include "TrackCommands.h"
 
 #include "ptslc/CommandId.h"
 
@@ -14,6 +16,8 @@ using PTSLC_CPP::CommandId;
 DawSimulator::DawSimulator()
 {
     addHostCommands(m_commands);
+    addSessionCommands(m_commands, m_scripts);
+    addTrackCommands(m_commands, m_scripts);
 }
 
 SimAnswer DawSimulator::answer(const CommandRequest& request)
@@ -73,7 +77,7 @@ ScriptAnswer DawSimulator::runScript(const std::string& name, const std::vector<
             queued->second.pop_front();
         } else {
             try {
-                answer = m_scripts.run(name, args, m_state.model);
+                answer = m_scripts.run(name, args, m_state);
             } catch (const std::exception& e) {
                 answer = {1, {}, std::string(e.what()) + "\n", 0};
             }
@@ -123,6 +127,8 @@ Json DawSimulator::state() const
         if (!queue.empty())
             pendingScripts[name] = queue.size();
     return {{"host", m_state.model.toJson()},
+            {"session", m_state.session.toJson()},
+            {"tracks", m_state.tracks.toJson()},
             {"tasks", m_state.tasks.toJson()},
             {"pending_answers", std::move(pending)},
             {"pending_script_answers", std::move(pendingScripts)},

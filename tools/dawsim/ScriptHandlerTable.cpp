@@ -10,12 +10,12 @@ void ScriptHandlerTable::add(std::string name, ScriptHandler handler)
 }
 
 ScriptAnswer ScriptHandlerTable::run(const std::string& name, const std::vector<std::string>& args,
-                                     HostModel& model) const
+                                     HostState& state) const
 {
     const auto it = m_handlers.find(name);
     if (it == m_handlers.end())
         return {1, {}, "unknown script: " + name + "\n", 0};
-    return it->second(args, model);
+    return it->second(args, state);
 }
 
 } // namespace tandrel::dawsim

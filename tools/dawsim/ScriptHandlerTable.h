@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HostModel.h"
+#include "HostState.h"
 #include "ScriptAnswer.h"
 
 #include <functional>
@@ -10,7 +10,7 @@
 
 namespace tandrel::dawsim {
 
-using ScriptHandler = std::function<ScriptAnswer(const std::vector<std::string>& args, HostModel&)>;
+using ScriptHandler = std::function<ScriptAnswer(const std::vector<std::string>& args, HostState&)>;
 
 // AppleScript name (its file name, as its marker line gives it) → handler.
 class ScriptHandlerTable {
@@ -18,7 +18,7 @@ public:
     void add(std::string name, ScriptHandler handler);
     // Runs the named script's handler; a script nobody knows fails with "unknown script".
     ScriptAnswer run(const std::string& name, const std::vector<std::string>& args,
-                     HostModel& model) const;
+                     HostState& state) const;
 
 private:
     std::map<std::string, ScriptHandler> m_handlers;

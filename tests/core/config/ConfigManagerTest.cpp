@@ -214,23 +214,9 @@ TEST_F(ConfigManagerTest, ConfigFileIsInTheApplicationSupportFolder)
     EXPECT_EQ(test::run(ConfigManager::getAppConfigFile()), support_ + "/yox-config.json");
 }
 
-// The kind of error the task raised, caught inside a coroutine (waiting on a raising task from
-// outside would never return).
-QCoro::Task<std::string> raisedBy(QCoro::Task<AppConfig> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const StateError&) {
-        co_return "StateError";
-    } catch (...) {
-        co_return "other";
-    }
-    co_return "nothing";
-}
-
 TEST_F(ConfigManagerTest, GetAppConfigBeforeInitRaises)
 {
-    EXPECT_EQ(test::run(raisedBy(ConfigManager::getAppConfig())), "StateError");
+    EXPECT_THROW(loaded(), StateError);
 }
 
 TEST_F(ConfigManagerTest, BuiltInRemoteUrlIsAnHttpsRoot)

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CommandHandlerTable.h"
+#include "ScriptHandlerTable.h"
+
+namespace tandrel::dawsim {
+
+// Registers the PTSL commands and AppleScript files that act on the session model.
+void addSessionCommands(CommandHandlerTable& commands, ScriptHandlerTable& scripts);
+
+} // namespace tandrel::dawsim
