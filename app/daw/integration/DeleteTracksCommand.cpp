@@ -1,0 +1,109 @@
+#include "DeleteTracksCommand.h"
+
+#include "daw/commands/DAWFacade.h"
+#include "daw/commands/utility/DAWUtils.h"
+#include "daw/integration/AuxTrackDeletion.h"
+#include "daw/integration/TrackNameList.h"
+#include "daw/integration/TracksDatabase.h"
+
+#include "core/log/LogService.h"
+
+#include <algorithm>
+
+namespace tandrel {
+
+namespace {
+
+Json optionalText(const std::optional<std::string>& text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+// How one name's outcome is reported; track deletion has no value, so "result" is null.
+Json resultMap(const CommandResult<void>& result)
+{
+    return Json{
+        {"success", result.isSuccess()},
+        {"result", nullptr},
+        {"error", optionalText(result.error())},
+        {"userErrorMessage", optionalText(result.userError())},
+        {"sysErrorMessage", optionalText(result.error())},
+    };
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        text += (i == 0 ? "" : ", ") + parts[i];
+    return text;
+}
+
+} // namespace
+
+DeleteTracksCommand::DeleteTracksCommand(std::shared_ptr<DAWFacade> facade, std::vector<std::string> trackNames)
+    : NamedCommand(std::move(facade))
+    , trackNames(std::move(trackNames))
+{
+}
+
+QCoro::Task<CommandResult<Json>> DeleteTracksCommand::run()
+{
+    const auto sessionTracks = co_await DAWUtils::getTracks(facadePtr());
+    // Without the session's tracks no name can be checked: that is a failure, not "nothing to do".
+    if (!sessionTracks)
+        co_return CommandResult<Json>::failure("Failed to get tracks");
+    if (sessionTracks->empty() && trackNames.empty()) {
+        LogService::d("No tracks found");
+        co_return CommandResult<Json>::success(Json("No tracks found"));
+    }
+
+    auto& registry = TracksDatabase::instance();
+    std::vector<Track> zombies;
+    for (const auto& core : registry.allCoreTracks()) {
+        const bool inSession = std::any_of(sessionTracks->begin(), sessionTracks->end(),
+                                           [&core](const Track& track) { return track.id == core.id; });
+        if (!inSession)
+            zombies.push_back(core);
+    }
+    if (!zombies.empty()) {
+        LogService::d("Found zombie tracks: " + joinedTrackNames(zombies));
+        for (const auto& zombie : zombies)
+            registry.unregisterTrack(zombie.id);
+    }
+
+    LogService::d("Executing DeleteTracksCommand for track " + joined(trackNames));
+
+    std::vector<CommandResult<void>> results;
+    for (const auto& name : trackNames) {
+        const auto track = std::find_if(sessionTracks->begin(), sessionTracks->end(),
+                                        [&name](const Track& candidate) { return candidate.name == name; });
+        if (track == sessionTracks->end()) {
+            LogService::e("Failed to get track ID for " + name);
+            co_return CommandResult<Json>::failure("Failed to get track ID");
+        }
+        auto result = co_await facade().deleteTracks(name, progressCallback());
+        // The registry follows the DAW: a core track that is still there stays registered.
+        if (result.isSuccess()) {
+            auto unused = registry.deleteCoreTrack(track->id);
+            LogService::d("Deleted aux tracks: " + joinedTrackNames(unused));
+            co_await deleteAuxTracks(facadePtr(), std::move(unused), *sessionTracks, progressCallback());
+        }
+        results.push_back(std::move(result));
+    }
+
+    const bool allSucceeded
+        = std::all_of(results.begin(), results.end(), [](const auto& result) { return result.isSuccess(); });
+    if (allSucceeded) {
+        Json maps = Json::array();
+        for (const auto& result : results)
+            maps.push_back(resultMap(result));
+        co_return CommandResult<Json>::success(Json{{"results", std::move(maps)}});
+    }
+    std::string errors;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        errors += (i == 0 ? "" : ",") + results[i].error().value_or("null");
+    co_return CommandResult<Json>::failure(errors);
+}
+
+} // namespace tandrel

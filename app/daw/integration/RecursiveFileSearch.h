@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tandrel {
+
+// Lists a folder tree and returns the regular files whose path ("/"-separated, starting with the
+// root as given) `matches` accepts, sorted by that path. Symbolic links to files count as files;
+// linked folders are not entered. Folders are listed on several threads at once because a preset
+// tree is thousands of small folders, so `matches` must be safe to call concurrently.
+// Raises StateError when any folder of the tree cannot be listed (the root included).
+std::vector<std::filesystem::path> findFilesRecursively(const std::filesystem::path& root,
+                                                        const std::function<bool(std::string_view path)>& matches);
+
+} // namespace tandrel

@@ -1,0 +1,143 @@
+// The two track preset rows: the factory reads the request and the builder makes the composite.
+
+#include "daw/integration/CommandFactory.h"
+
+#include "daw/commands/Command.h"
+#include "daw/fakes/RecordingDAWFacade.h"
+
+#include "core/paths/AppPaths.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tandrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A Documents folder of our own with one core preset: Female Vocal / Tracking / warm.
+class CommandFactoryPresetTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const fs::path documents = fs::path(m_dir.path().toStdString()) / "Documents";
+        const auto root = documents / "Pro Tools" / "Track Presets" / "Tandrel";
+        const auto adjective = root / "Female Vocal" / "Tracking" / "warm";
+        fs::create_directories(adjective);
+        std::ofstream(adjective / "Female Vocal.ptxp") << "preset";
+        AppPaths::setOverrides({.documents = documents.string()});
+    }
+    void TearDown() override { AppPaths::clearOverrides(); }
+
+    std::unique_ptr<CommandBase> build(Json data)
+    {
+        return run(CommandFactory::createCommand(std::move(data), facade));
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<RecordingDAWFacade> facade = std::make_shared<RecordingDAWFacade>();
+};
+
+TEST_F(CommandFactoryPresetTest, CreateAsksForANewTrackWithAnEmptySubtype)
+{
+    auto command = build(Json{{"operationType", "track"},
+                              {"action", "create"},
+                              {"preset", {{"sound", "Female Vocal"}, {"adjective", "warm"}}},
+                              {"name", "Vox"},
+                              {"type", "Audio"},
+                              {"format", "Stereo"},
+                              {"timebase", "barsBeats"}});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->className(), "TrackPresetCommand");
+    EXPECT_EQ(command->arguments(),
+              (Json{{"trackName", "Vox"},
+                    {"trackType", "audio"},
+                    {"trackFormat", "stereo"},
+                    {"trackTimebase", "barsBeats"},
+                    {"presetDescriptor", {{"sound", "Female Vocal"}, {"soundSubtype", ""}, {"adjective", "warm"}}},
+                    {"isCreateNewTrack", true}}))
+        << command->arguments().dump();
+}
+
+TEST_F(CommandFactoryPresetTest, CreateWithoutFormatOrTimebaseLeavesThemUnknown)
+{
+    auto command = build(Json{{"operationType", "track"},
+                              {"action", "create"},
+                              {"preset", {{"sound", "Female Vocal"}, {"soundSubtype", "soft"}, {"adjective", "warm"}}},
+                              {"name", "Vox"},
+                              {"type", "audio"}});
+    ASSERT_TRUE(command);
+    const auto arguments = command->arguments();
+    EXPECT_EQ(arguments.at("trackFormat"), "unknown");
+    EXPECT_EQ(arguments.at("trackTimebase"), "unknown");
+    EXPECT_EQ(arguments.at("presetDescriptor").at("soundSubtype"), "soft");
+}
+
+TEST_F(CommandFactoryPresetTest, UpdateReadsThePresetMapFirst)
+{
+    auto command = build(Json{{"operationType", "track"},
+                              {"action", "update"},
+                              {"preset", {{"sound", "Female Vocal"}, {"adjective", "warm"}}},
+                              {"updateType",
+                               {{"trackUpdateAction", "preset"}, {"sound", "Bass"}, {"adjective", "dark"}}},
+                              {"name", "Vox"},
+                              {"type", "audio"}});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->arguments().at("presetDescriptor"),
+              (Json{{"sound", "Female Vocal"}, {"adjective", "warm"}}));
+    EXPECT_EQ(command->arguments().at("isCreateNewTrack"), false);
+}
+
+TEST_F(CommandFactoryPresetTest, UpdateReadsUpdateTypeWhenThePresetIsNull)
+{
+    auto command = build(Json{{"operationType", "track"},
+                              {"action", "update"},
+                              {"preset", nullptr},
+                              {"updateType",
+                               {{"trackUpdateAction", "preset"}, {"sound", "Female Vocal"}, {"adjective", "warm"}}},
+                              {"name", "Vox"},
+                              {"type", "audio"}});
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->arguments().at("presetDescriptor"), (Json{{"sound", "Female Vocal"}, {"adjective", "warm"}}));
+}
+
+TEST_F(CommandFactoryPresetTest, UpdateWithNothingToDoYieldsNothing)
+{
+    // No preset of that sound and no new track: the builder has no child, so there is no command.
+    auto command = build(Json{{"operationType", "track"},
+                              {"action", "update"},
+                              {"updateType",
+                               {{"trackUpdateAction", "preset"}, {"sound", "Tuba"}, {"adjective", "warm"}}},
+                              {"name", "Vox"},
+                              {"type", "audio"}});
+    EXPECT_FALSE(command);
+}
+
+TEST_F(CommandFactoryPresetTest, BuildingReadsTheTracksButChangesNothing)
+{
+    build(Json{{"operationType", "track"},
+               {"action", "create"},
+               {"preset", {{"sound", "Female Vocal"}, {"adjective", "warm"}}},
+               {"name", "Vox"},
+               {"type", "audio"}});
+    EXPECT_EQ(facade->operations(), std::vector<std::string>{"getTracks"});
+}
+
+TEST_F(CommandFactoryPresetTest, ABadRequestFailsBeforeTheSessionIsRead)
+{
+    EXPECT_THROW(build(Json{{"operationType", "track"},
+                            {"action", "update"},
+                            {"updateType", {{"trackUpdateAction", "preset"}, {"sound", "Female Vocal"}}},
+                            {"name", "Vox"},
+                            {"type", "audio"}}),
+                 FormatError);
+    EXPECT_TRUE(facade->calls().empty());
+}
+
+} // namespace
+} // namespace tandrel::test

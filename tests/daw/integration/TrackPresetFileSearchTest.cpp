@@ -1,0 +1,62 @@
+#include "TrackPresetTree.h"
+
+#include "daw/integration/RecursiveFileSearch.h"
+
+#include "core/errors/AppError.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace fs = std::filesystem;
+
+namespace tandrel {
+namespace {
+
+std::vector<std::string> relativeTo(const fs::path& root, const std::vector<fs::path>& files)
+{
+    std::vector<std::string> names;
+    for (const auto& file : files)
+        names.push_back(file.lexically_relative(root).generic_string());
+    return names;
+}
+
+TEST(TrackPresetFileSearchTest, ListsEveryLevelSortedAndLeavesLinkedFoldersOut)
+{
+    test::TrackPresetTree tree;
+    const auto root = tree.root();
+    for (int i = 0; i < 40; ++i)
+        tree.addFile("deep/" + std::to_string(i % 7) + "/x/" + std::to_string(i) + ".ptxp");
+    tree.addFile("b.ptxp");
+    tree.addFile("a/skip.txt");
+    fs::create_symlink(root / "b.ptxp", root / "a" / "linked.ptxp");
+    fs::create_directory_symlink(root / "deep", root / "loop");
+    fs::create_directories(root / "empty");
+
+    std::atomic<int> asked{0};
+    const auto found = findFilesRecursively(root, [&asked](std::string_view path) {
+        ++asked;
+        return path.ends_with(".ptxp");
+    });
+
+    auto names = relativeTo(root, found);
+    EXPECT_EQ(names.size(), 42u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.front(), "a/linked.ptxp");
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.starts_with("loop/"); }), 0);
+    EXPECT_EQ(asked.load(), 43); // every regular file once, through links too, none twice
+    // Paths start with the root as given.
+    EXPECT_EQ(found.front(), root / "a" / "linked.ptxp");
+}
+
+TEST(TrackPresetFileSearchTest, UnlistableRootRaises)
+{
+    test::TrackPresetTree tree;
+    tree.addFile("file.ptxp");
+    const auto any = [](std::string_view) { return true; };
+    EXPECT_THROW(findFilesRecursively(tree.root() / "absent", any), StateError);
+    EXPECT_THROW(findFilesRecursively(tree.root() / "file.ptxp", any), StateError);
+}
+
+} // namespace
+} // namespace tandrel
