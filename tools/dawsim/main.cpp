@@ -1,8 +1,10 @@
 // dawsim: a stand-in for the DAW host on 127.0.0.1, for tests and local runs.
-//   dawsim [--port N] [--watch-stdin]
+//   dawsim [--port N] [--watch-stdin] [--files-root DIR]
 // --port 0 picks a free port. The first line on standard output is always "LISTENING <port>".
 // --watch-stdin stops the simulator when its standard input closes, so it never outlives the
 // test that started it.
+// --files-root DIR is the only folder bounces and exports may write into (the same as
+// TANDREL_DAWSIM_FILES_ROOT).
 
 #include "DawSimServer.h"
 #include "DawSimulator.h"
@@ -51,7 +53,7 @@ bool parsePort(std::string_view text, int& port)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dawsim [--port N] [--watch-stdin]\n");
+    std::fprintf(stderr, "usage: dawsim [--port N] [--watch-stdin] [--files-root DIR]\n");
     return 2;
 }
 
@@ -71,6 +73,8 @@ int main(int argc, char** argv)
                 return usage();
         } else if (arg == "--watch-stdin") {
             watchStdin = true;
+        } else if (arg == "--files-root" && i + 1 < argc) {
+            setenv("TANDREL_DAWSIM_FILES_ROOT", argv[++i], 1);
         } else {
             return usage();
         }

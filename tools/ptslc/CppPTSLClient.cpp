@@ -151,6 +151,8 @@ CppPTSLClient::CppPTSLClient(const ClientConfig& config)
     arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
     arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
     arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
+    // Clip and track lists of large sessions run to several megabytes.
+    arguments.SetMaxReceiveMessageSize(256 * 1024 * 1024);
     m_link->channel = grpc::CreateCustomChannel(m_link->address, grpc::InsecureChannelCredentials(),
                                                 arguments);
     m_link->stub = tandrel::ptsllink::PtslLink::NewStub(m_link->channel);

@@ -26,6 +26,8 @@ public:
     QCoro::Task<CommandResult<void>> closeSession(bool saveOnClose, ProgressCallback onProgress) override;
     QCoro::Task<CommandResult<void>> saveSession(ProgressCallback onProgress) override;
     QCoro::Task<CommandResult<void>> saveSessionAs(std::string sessionSaveAsName, ProgressCallback onProgress) override;
+    // The open session's file path; only saveSessionAs uses it.
+    QCoro::Task<CommandResult<std::string>> getSessionPath(ProgressCallback onProgress);
     QCoro::Task<CommandResult<std::string>> getSessionName(ProgressCallback onProgress) override;
     QCoro::Task<CommandResult<SessionAudioFormat>> getSessionAudioFormat(ProgressCallback onProgress) override;
     QCoro::Task<CommandResult<SampleRate>> getSessionSampleRate(ProgressCallback onProgress) override;
@@ -121,6 +123,7 @@ public:
     QCoro::Task<CommandResult<std::string>> getMonitorOutputPath(ProgressCallback onProgress) override;
 
 private:
+    // Shared with the service container; read only when a session is created.
     std::shared_ptr<DawAppSettingsProvider> m_settings;
 };
 

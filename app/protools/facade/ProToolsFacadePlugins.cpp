@@ -1,77 +1,110 @@
 #include "ProToolsFacade.h"
 
+#include "ProToolsPluginPaths.h"
+#include "ProToolsTrackUtils.h"
+#include "ScriptArguments.h"
+
+#include "core/json/JsonCodec.h"
+#include "core/log/LogService.h"
+#include "protools/runner/ProToolsCommandRunner.h"
+
+#include <cmath>
+
 namespace tandrel {
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::loadPlugin(std::string trackName, TrackType trackType, Insert position, Plugin plugin, ProgressCallback onProgress)
+namespace {
+
+using Runner = ProToolsCommandRunner;
+
+QCoro::Task<CommandResult<void>> runScript(std::vector<std::string> arguments, ProgressCallback onProgress,
+                                           std::string scriptFileName)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)position;
-    (void)plugin;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("loadPlugin is not available yet");
+    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
+                                                               std::move(scriptFileName));
+    co_return result.withoutValue<void>();
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::removePlugin(std::string trackName, TrackType trackType, std::string position, std::string pluginName, ProgressCallback onProgress)
+} // namespace
+
+QCoro::Task<CommandResult<void>> ProToolsFacade::loadPlugin(std::string trackName, TrackType trackType,
+                                                            Insert position, Plugin plugin,
+                                                            ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)position;
-    (void)pluginName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("removePlugin is not available yet");
+    const auto typeWord = scriptTrackType(trackType);
+    const std::string insertName(enumName(position));
+    const auto path = plugin.when([](PluginCategory category) {
+        auto found = ProToolsPluginPaths::pluginPath(category);
+        if (!found)
+            LogService::e("Protools Facade - loadPlugin - Plugin not supported: " + std::string(enumName(category)));
+        return found;
+    });
+    if (!path) {
+        LogService::e("Protools Facade - loadPlugin - Plugin path not found");
+        co_return CommandResult<void>::failure("Plugin path not found");
+    }
+    std::vector<std::string> arguments{*path, std::move(trackName), typeWord, insertName};
+    co_return co_await runScript(std::move(arguments), std::move(onProgress), "LoadPlugin.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setPluginPreset(std::string presetName, std::string pluginName, std::string trackName, TrackType trackType, std::string position, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::removePlugin(std::string trackName, TrackType trackType,
+                                                              std::string position, std::string pluginName,
+                                                              ProgressCallback onProgress)
 {
-    (void)presetName;
-    (void)pluginName;
-    (void)trackName;
-    (void)trackType;
-    (void)position;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setPluginPreset is not available yet");
+    return runScript({std::move(pluginName), std::move(trackName), scriptTrackType(trackType), std::move(position)},
+                     std::move(onProgress), "RemovePluginProTools.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::removeBus(std::string trackName, TrackType trackType, std::int64_t position, std::int64_t busNumber, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setPluginPreset(std::string presetName, std::string pluginName,
+                                                                 std::string trackName, TrackType trackType,
+                                                                 std::string position, ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)position;
-    (void)busNumber;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("removeBus is not available yet");
+    return runScript({std::move(presetName), std::move(pluginName), std::move(trackName), scriptTrackType(trackType),
+                      std::move(position)},
+                     std::move(onProgress), "SetPresetForPluginForTrack.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setBusLevel(std::string trackName, TrackType trackType, std::int64_t position, std::int64_t busNumber, double level, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::removeBus(std::string trackName, TrackType trackType,
+                                                           std::int64_t position, std::int64_t busNumber,
+                                                           ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)position;
-    (void)busNumber;
-    (void)level;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setBusLevel is not available yet");
+    return runScript({std::move(trackName), scriptTrackType(trackType), std::to_string(position),
+                      std::to_string(busNumber)},
+                     std::move(onProgress), "RemoveBus.applescript");
+}
+
+QCoro::Task<CommandResult<void>> ProToolsFacade::setBusLevel(std::string trackName, TrackType trackType,
+                                                             std::int64_t position, std::int64_t busNumber,
+                                                             double level, ProgressCallback onProgress)
+{
+    // A NaN or an infinity would reach Pro Tools as a word the script cannot use.
+    if (!std::isfinite(level))
+        co_return CommandResult<void>::failure("Bus level must be a finite number");
+    std::vector<std::string> arguments{std::move(trackName), scriptTrackType(trackType), std::to_string(position),
+                                       std::to_string(busNumber), scriptRealNumber(level)};
+    co_return co_await runScript(std::move(arguments), std::move(onProgress), "SetLevelForBus.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::createClickTrack(ProgressCallback onProgress)
 {
-    (void)onProgress;
-    co_return CommandResult<void>::failure("createClickTrack is not available yet");
+    return runScript({}, std::move(onProgress), "CreateClickTrack.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::updateClick(std::string trackName, std::string presetName, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::updateClick(std::string trackName, std::string presetName,
+                                                             ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)presetName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("updateClick is not available yet");
+    return runScript({std::move(trackName), std::move(presetName)}, std::move(onProgress),
+                     "UpdateClickPluginClick.applescript");
 }
 
+// A monitor_path that is present but not a text raises: the answer has an unexpected shape.
 QCoro::Task<CommandResult<std::string>> ProToolsFacade::getMonitorOutputPath(ProgressCallback onProgress)
 {
-    (void)onProgress;
-    co_return CommandResult<std::string>::failure("getMonitorOutputPath is not available yet");
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::CId_GetMonitorOutputPath, "{}",
+                                                       std::move(onProgress), "GetMonitorOutputPath");
+    if (!result.isSuccess() || !result.result())
+        co_return CommandResult<std::string>::failure(result.error().value_or("Failed to get monitor output path"));
+    co_return CommandResult<std::string>::success(
+        json::optional<std::string>(*result.result(), "monitor_path").value_or(std::string()));
 }
 
 } // namespace tandrel

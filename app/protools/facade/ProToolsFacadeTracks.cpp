@@ -1,187 +1,330 @@
 #include "ProToolsFacade.h"
 
+#include "ProToolsHelperUtils.h"
+#include "ProToolsTrackUtils.h"
+#include "ProgressSteps.h"
+#include "ScriptArguments.h"
+#include "TrackRequestBuilders.h"
+
+#include "core/errors/AppError.h"
+#include "core/log/LogService.h"
+#include "daw/values/TextMatching.h"
+#include "protools/runner/ProToolsCommandRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace tandrel {
+
+namespace {
+
+using Runner = ProToolsCommandRunner;
+
+// The five track-state commands share one shape; these are what sets them apart.
+struct TrackStateRequest {
+    ptsl::CommandId commandId;
+    const char* operationName;
+    const char* defaultFailure;
+    const char* errorPrefix;
+};
+
+QCoro::Task<CommandResult<void>> setTrackState(TrackStateRequest request, std::vector<std::string> trackNames,
+                                               bool enabled, ProgressCallback onProgress)
+{
+    try {
+        reportProgress(onProgress, 0);
+        const auto body = trackStateParams(trackNames, enabled);
+        reportProgress(onProgress, 0.3);
+        const auto result =
+            co_await Runner::runSDKCommand(request.commandId, body, onProgress, request.operationName);
+        if (!result.isSuccess())
+            co_return CommandResult<void>::failure(result.error().value_or(request.defaultFailure));
+        reportProgress(onProgress, 1);
+        co_return CommandResult<void>::success();
+    } catch (const std::exception& error) {
+        co_return CommandResult<void>::failure(request.errorPrefix + errorText(error));
+    }
+}
+
+QCoro::Task<CommandResult<void>> runScript(std::vector<std::string> arguments, ProgressCallback onProgress,
+                                           std::string scriptFileName)
+{
+    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
+                                                               std::move(scriptFileName));
+    co_return result.withoutValue<void>();
+}
+
+std::string trimmed(const std::string& text)
+{
+    constexpr const char* kSpace = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(kSpace);
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Pan positions are whole numbers; a fraction is rounded to the nearest one. Nothing when the
+// value does not fit an integer.
+std::optional<std::int64_t> panPosition(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(value));
+}
+
+} // namespace
 
 QCoro::Task<CommandResult<std::vector<Track>>> ProToolsFacade::getTracks(ProgressCallback onProgress)
 {
-    (void)onProgress;
-    co_return CommandResult<std::vector<Track>>::failure("getTracks is not available yet");
+    using Result = CommandResult<std::vector<Track>>;
+    const auto response = co_await Runner::runSDKCommand(ptsl::CommandId::GetTrackList,
+                                                         ptsl::toIndentedJson(getTracksParams()),
+                                                         std::move(onProgress), "GetTracks");
+    // A failed request is not an empty session: callers must not take it for one.
+    if (!response.isSuccess() || !response.result())
+        co_return response.withoutValue<std::vector<Track>>();
+    try {
+        const Json& value = *response.result();
+        if (!value.is_object())
+            json::throwNotObject("GetTrackList response", value);
+        std::vector<Track> tracks;
+        if (const Json* list = json::find(value, "track_list"); list && !list->is_null()) {
+            if (!list->is_array())
+                json::throwTypeMismatch("track_list", "a list", *list);
+            tracks.reserve(list->size());
+            for (const Json& item : *list)
+                tracks.push_back(trackFromPtsl(item));
+        }
+        LogService::i("ProTools: Retrieved " + std::to_string(tracks.size()) + " tracks");
+        co_return Result::success(std::move(tracks));
+    } catch (const std::exception& error) {
+        const auto text = errorText(error);
+        LogService::e("ProTools: Failed to parse track list → " + text);
+        co_return Result::failure("Failed to parse track list → " + text);
+    }
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::createTrack(std::string trackName, TrackType trackType, TrackFormat format, Timebase timebase, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::createTrack(std::string trackName, TrackType trackType,
+                                                             TrackFormat format, Timebase timebase,
+                                                             ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)format;
-    (void)timebase;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("createTrack is not available yet");
+    LogService::i("ProTools: Creating track...");
+    const auto body = ptsl::toIndentedJson(createTrackParams(trackName, trackType, format, timebase));
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::CreateNewTracks, body,
+                                                       std::move(onProgress), "CreateNewTracks");
+    co_return result.withoutValue<void>();
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::deleteTracks(std::string trackName, ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("deleteTracks is not available yet");
+    return runScript({std::move(trackName)}, std::move(onProgress), "RemoveSelectedTrack.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::renameTrack(std::string currentName, std::string newName, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::renameTrack(std::string currentName, std::string newName,
+                                                             ProgressCallback onProgress)
 {
-    (void)currentName;
-    (void)newName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("renameTrack is not available yet");
+    const auto body = ptsl::toIndentedJson(setTrackNameParams(currentName, newName));
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::RenameTargetTrack, body,
+                                                       std::move(onProgress), "RenameTargetTrack");
+    co_return result.withoutValue<void>();
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::selectTracksByName(Names trackNames, bool select, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::selectTracksByName(Names trackNames, bool select,
+                                                                    ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)select;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("selectTracksByName is not available yet");
+    return ProToolsHelperUtils::selectTracksByName(std::move(trackNames), select, std::move(onProgress));
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::soloTracks(Names trackNames, bool solo, ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)solo;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("soloTracks is not available yet");
+    const auto body = ptsl::toIndentedJson(setTracksSoloStateParams(trackNames, solo));
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackSoloState, body,
+                                                       std::move(onProgress), "SetTrackSoloState");
+    co_return result.withoutValue<void>();
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::muteTracks(Names trackNames, bool mute, ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)mute;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("muteTracks is not available yet");
+    const auto body = ptsl::toIndentedJson(setTracksMuteStateParams(trackNames, mute));
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackMuteState, body,
+                                                       std::move(onProgress), "SetTrackMuteState");
+    co_return result.withoutValue<void>();
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::recordEnableTracks(std::string trackName, TrackType trackType, bool recordEnable, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::recordEnableTracks(std::string trackName, TrackType trackType,
+                                                                    bool recordEnable, ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)recordEnable;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("recordEnableTracks is not available yet");
+    return runScript({std::move(trackName), scriptTrackType(trackType), scriptBool(recordEnable)},
+                     std::move(onProgress), "SetTrackRecordingProTools.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::recordSafeEnableTracks(Names trackNames, bool recordSafe, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::recordSafeEnableTracks(Names trackNames, bool recordSafe,
+                                                                        ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)recordSafe;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("recordSafeEnableTracks is not available yet");
+    const auto body = ptsl::toIndentedJson(setTracksRecordSafeEnableStateParams(trackNames, recordSafe));
+    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackRecordSafeEnableState, body,
+                                                       std::move(onProgress), "SetTrackRecordSafeEnableState");
+    co_return result.withoutValue<void>();
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksActive(Names trackNames, bool active, ProgressCallback onProgress)
+// Pro Tools sets the inactive state, so "active" goes out inverted.
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksActive(Names trackNames, bool active,
+                                                                 ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)active;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTracksActive is not available yet");
+    return setTrackState({ptsl::CommandId::SetTrackInactiveState, "SetTracksActive",
+                          "Failed to set tracks active state", "Error setting tracks active state: "},
+                         std::move(trackNames), !active, std::move(onProgress));
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksFrozen(Names trackNames, bool frozen, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksFrozen(Names trackNames, bool frozen,
+                                                                 ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)frozen;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTracksFrozen is not available yet");
+    return setTrackState({ptsl::CommandId::SetTrackFrozenState, "SetTracksFrozen",
+                          "Failed to set tracks frozen state", "Error setting tracks frozen state: "},
+                         std::move(trackNames), frozen, std::move(onProgress));
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksInputMonitor(Names trackNames, bool enabled, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksInputMonitor(Names trackNames, bool enabled,
+                                                                       ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)enabled;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTracksInputMonitor is not available yet");
+    return setTrackState({ptsl::CommandId::SetTrackInputMonitorState, "SetTracksInputMonitor",
+                          "Failed to set tracks input monitor state", "Error setting tracks input monitor state: "},
+                         std::move(trackNames), enabled, std::move(onProgress));
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksOpen(Names trackNames, bool open, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksOpen(Names trackNames, bool open,
+                                                               ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)open;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTracksOpen is not available yet");
+    return setTrackState({ptsl::CommandId::SetTrackOpenState, "SetTracksOpen", "Failed to set tracks open state",
+                          "Error setting tracks open state: "},
+                         std::move(trackNames), open, std::move(onProgress));
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksShown(Names trackNames, bool shown, ProgressCallback onProgress)
+// Pro Tools sets the hidden state, so "shown" goes out inverted.
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTracksShown(Names trackNames, bool shown,
+                                                                ProgressCallback onProgress)
 {
-    (void)trackNames;
-    (void)shown;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTracksShown is not available yet");
+    return setTrackState({ptsl::CommandId::SetTrackHiddenState, "SetTracksShown", "Failed to set tracks shown state",
+                          "Error setting tracks shown state: "},
+                         std::move(trackNames), !shown, std::move(onProgress));
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackVolume(std::string trackName, TrackType trackType, double volume, bool absolute, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackVolume(std::string trackName, TrackType trackType,
+                                                                double volume, bool absolute,
+                                                                ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)volume;
+    // A NaN or an infinity would reach Pro Tools as a word the script cannot use.
+    if (!std::isfinite(volume))
+        co_return CommandResult<void>::failure("Volume must be a finite number");
+    std::string script = absolute ? "SetAbsoluteVolume.applescript" : "SetRelativeVolume.applescript";
+    std::vector<std::string> arguments{std::move(trackName), scriptTrackType(trackType), scriptRealNumber(volume)};
+    co_return co_await runScript(std::move(arguments), std::move(onProgress), std::move(script));
+}
+
+// Pan is always set absolutely: the flag is not used.
+QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackPan(std::string trackName, TrackType trackType,
+                                                             std::vector<double> pan, bool absolute,
+                                                             ProgressCallback onProgress)
+{
     (void)absolute;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTrackVolume is not available yet");
+    if (pan.size() != 1 && pan.size() != 2)
+        co_return CommandResult<void>::failure("Invalid pan array length: " + std::to_string(pan.size())
+                                               + ". Expected 1 (mono) or 2 (stereo) values.");
+    std::vector<std::string> positions;
+    for (double value : pan) {
+        if (!std::isfinite(value))
+            co_return CommandResult<void>::failure("Pan values must be finite numbers");
+        const auto position = panPosition(value);
+        if (!position)
+            co_return CommandResult<void>::failure("Pan value out of range");
+        positions.push_back(std::to_string(*position));
+    }
+    const auto typeWord = scriptTrackType(trackType);
+    if (positions.size() == 1) {
+        std::vector<std::string> mono{trackName, typeWord, positions[0]};
+        co_return co_await runScript(std::move(mono), std::move(onProgress), "SetAbsolutePan.applescript");
+    }
+    // Stereo: left, then right, never together; the right side waits for the left to succeed.
+    std::vector<std::string> leftSide{trackName, typeWord, positions[0], "left"};
+    auto left = co_await runScript(std::move(leftSide), scaledProgress(onProgress, 0, 0.5), "SetAbsolutePan.applescript");
+    if (!left.isSuccess())
+        co_return left;
+    std::vector<std::string> rightSide{trackName, typeWord, positions[1], "right"};
+    co_return co_await runScript(std::move(rightSide), scaledProgress(onProgress, 0.5, 0.5),
+                                 "SetAbsolutePan.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackPan(std::string trackName, TrackType trackType, std::vector<double> pan, bool absolute, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setInputForTrack(std::string trackName, std::string inputName,
+                                                                  ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)pan;
-    (void)absolute;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setTrackPan is not available yet");
+    return runScript({std::move(trackName), std::move(inputName), "", ""}, std::move(onProgress),
+                     "SetInputForTrackProTools.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setInputForTrack(std::string trackName, std::string inputName, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::setOutputForTrack(std::string trackName, std::string outputName,
+                                                                   ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)inputName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setInputForTrack is not available yet");
+    return runScript({std::move(trackName), std::move(outputName)}, std::move(onProgress),
+                     "SetOutputForTrackProTools.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::setOutputForTrack(std::string trackName, std::string outputName, ProgressCallback onProgress)
+QCoro::Task<CommandResult<std::string>> ProToolsFacade::getTrackInput(std::string trackName,
+                                                                      ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)outputName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("setOutputForTrack is not available yet");
+    std::vector<std::string> arguments{std::move(trackName)};
+    auto result =
+        co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress), "GetTrackInput.applescript");
+    if (!result.isSuccess())
+        co_return CommandResult<std::string>::failure(result.error().value_or("Failed to get track input"));
+    co_return CommandResult<std::string>::success(result.result().value_or(std::string()));
 }
 
-QCoro::Task<CommandResult<std::string>> ProToolsFacade::getTrackInput(std::string trackName, ProgressCallback onProgress)
+// The preset goes into the track of that name with the highest " (n)" suffix: the newest one.
+QCoro::Task<CommandResult<void>> ProToolsFacade::loadTrackPreset(std::string trackName, TrackType trackType,
+                                                                 std::string presetFile, std::vector<Track> tracks,
+                                                                 ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)onProgress;
-    co_return CommandResult<std::string>::failure("getTrackInput is not available yet");
+    std::string target = trackName;
+    std::vector<std::string> matching;
+    for (const auto& track : tracks)
+        if (isMatchingTrack(track.name, trackName))
+            matching.push_back(track.name);
+    if (!matching.empty()) {
+        std::stable_sort(matching.begin(), matching.end(), [&trackName](const std::string& a, const std::string& b) {
+            return trackSuffixIndex(a, trackName) < trackSuffixIndex(b, trackName);
+        });
+        target = matching.back();
+    }
+    LogService::i("ProTools: Loading preset → " + presetFile + " into actual track → " + target + "}");
+    std::vector<std::string> arguments{presetFile, target, scriptTrackType(trackType)};
+    co_return co_await runScript(std::move(arguments), std::move(onProgress), "LoadTrackPreset.applescript");
 }
 
-QCoro::Task<CommandResult<void>> ProToolsFacade::loadTrackPreset(std::string trackName, TrackType trackType, std::string presetFile, std::vector<Track> tracks, ProgressCallback onProgress)
+QCoro::Task<CommandResult<Insert>> ProToolsFacade::findFirstFreeInsertSlot(std::string trackName,
+                                                                           TrackType trackType,
+                                                                           std::optional<std::string> insertGroup,
+                                                                           ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)presetFile;
-    (void)tracks;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("loadTrackPreset is not available yet");
+    std::vector<std::string> arguments{std::move(trackName), std::string(enumName(trackType))};
+    if (insertGroup)
+        arguments.push_back(*insertGroup);
+    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
+                                                               "FindFirstFreeInsertSlot.applescript");
+    if (!result.isSuccess())
+        co_return CommandResult<Insert>::failure(result.error().value_or("Failed to find free insert slot"));
+    const auto output = trimmed(result.result().value_or(std::string()));
+    const auto insert = enumFromNameIgnoringCase<Insert>(output);
+    if (!insert)
+        co_return CommandResult<Insert>::failure("Invalid insert slot returned: " + output);
+    co_return CommandResult<Insert>::success(*insert);
 }
 
-QCoro::Task<CommandResult<Insert>> ProToolsFacade::findFirstFreeInsertSlot(std::string trackName, TrackType trackType, std::optional<std::string> insertGroup, ProgressCallback onProgress)
+QCoro::Task<CommandResult<void>> ProToolsFacade::createPlaylist(std::string trackName, std::string playlistName,
+                                                                ProgressCallback onProgress)
 {
-    (void)trackName;
-    (void)trackType;
-    (void)insertGroup;
-    (void)onProgress;
-    co_return CommandResult<Insert>::failure("findFirstFreeInsertSlot is not available yet");
-}
-
-QCoro::Task<CommandResult<void>> ProToolsFacade::createPlaylist(std::string trackName, std::string playlistName, ProgressCallback onProgress)
-{
-    (void)trackName;
-    (void)playlistName;
-    (void)onProgress;
-    co_return CommandResult<void>::failure("createPlaylist is not available yet");
+    return runScript({std::move(trackName), std::move(playlistName)}, std::move(onProgress),
+                     "CreatePlaylist.applescript");
 }
 
 } // namespace tandrel

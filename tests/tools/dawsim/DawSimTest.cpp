@@ -142,7 +142,7 @@ TEST_F(DawSim, RegisterConnectionRefusesABodyWithoutBothNames)
 
 TEST_F(DawSim, CommandsWithoutAHandlerFailAsTheHostWould)
 {
-    for (const std::int32_t id : {42, 0, 4242, -3}) {
+    for (const std::int32_t id : {4242, 9999, -3}) {
         const auto response = call(id, "{}");
         EXPECT_EQ(response.GetStatus(), CommandStatusType::Failed) << id;
         EXPECT_EQ(static_cast<std::int32_t>(response.GetCommandId()), id);
