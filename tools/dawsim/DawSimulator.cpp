@@ -13,6 +13,26 @@ namespace tandrel::dawsim {
 
 using PTSLC_CPP::CommandId;
 
+namespace {
+
+// Hands the open session's markers to the track model's undo history for one handler, and
+// takes them back afterwards, since the handler may open or close a session.
+class MarkerBinding {
+public:
+    explicit MarkerBinding(HostState& state) : m_state(state)
+    {
+        m_state.tracks.attachMarkers(m_state.session.markersForUndo());
+    }
+    ~MarkerBinding() { m_state.tracks.attachMarkers(nullptr); }
+    MarkerBinding(const MarkerBinding&) = delete;
+    MarkerBinding& operator=(const MarkerBinding&) = delete;
+
+private:
+    HostState& m_state;
+};
+
+} // namespace
+
 DawSimulator::DawSimulator()
 {
     addHostCommands(m_commands);
@@ -53,6 +73,7 @@ SimAnswer DawSimulator::dispatch(const CommandRequest& request)
         return hostError("PT_UnknownCommand",
                          "Unsupported command id " + std::to_string(request.commandId));
     try {
+        const MarkerBinding binding(m_state);
         return (*handler)(request, m_state);
     } catch (const std::exception& e) {
         return hostError("PT_UnknownError", e.what());
@@ -77,6 +98,7 @@ ScriptAnswer DawSimulator::runScript(const std::string& name, const std::vector<
             queued->second.pop_front();
         } else {
             try {
+                const MarkerBinding binding(m_state);
                 answer = m_scripts.run(name, args, m_state);
             } catch (const std::exception& e) {
                 answer = {1, {}, std::string(e.what()) + "\n", 0};

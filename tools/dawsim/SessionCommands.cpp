@@ -438,7 +438,9 @@ SimAnswer createMemoryLocation(const CommandRequest& request, HostState& state)
     std::optional<std::int64_t> end;
     if (properties == "TP_Selection")
         end = state.session.position(requiredText(body, "end_time"));
-    state.session.addMarker(number, optionalText(body, "name").value_or(""), start, end);
+    const std::string name = optionalText(body, "name").value_or("");
+    // A new marker is an edit that Undo takes back.
+    state.tracks.undoable([&] { state.session.addMarker(number, name, start, end); });
     return done();
 }
 

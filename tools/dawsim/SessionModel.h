@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryLocation.h"
 #include "SessionClock.h"
 #include "SimJson.h"
 
@@ -48,16 +49,6 @@ struct SelectionState {
     bool postRollEnabled = false;
 
     bool operator==(const SelectionState&) const = default;
-};
-
-// One memory location on the main ruler; `end` only for a selection marker.
-struct MemoryLocation {
-    std::int32_t number = 0;
-    std::string name;
-    std::int64_t start = 0;
-    std::optional<std::int64_t> end;
-
-    bool operator==(const MemoryLocation&) const = default;
 };
 
 // One entry of the session's file list.
@@ -173,6 +164,10 @@ public:
     void noteBroughtToFront() { ++m_frontMostCount; }
 
     Json toJson() const;
+
+    // The open session's markers for the undo history (reading them is not a change); null when
+    // no session is open.
+    std::vector<MemoryLocation>* markersForUndo() { return m_open ? &m_open->document.markers : nullptr; }
 
 private:
     struct OpenSession {

@@ -60,6 +60,7 @@ TrackModel TrackModel::withoutHistory() const
     copy.m_clipboard.clear();
     copy.m_undo.clear();
     copy.m_redo.clear();
+    copy.m_markers = nullptr;
     return copy;
 }
 
@@ -351,7 +352,7 @@ std::vector<std::int64_t> TrackModel::clipBoundaries() const
 
 TrackModel::Snapshot TrackModel::snapshot() const
 {
-    return {m_tracks, m_clips, m_selectedClipIds};
+    return {m_tracks, m_clips, m_selectedClipIds, m_markers ? *m_markers : std::vector<MemoryLocation>{}};
 }
 
 void TrackModel::restore(Snapshot snapshot)
@@ -359,6 +360,8 @@ void TrackModel::restore(Snapshot snapshot)
     m_tracks = std::move(snapshot.tracks);
     m_clips = std::move(snapshot.clips);
     m_selectedClipIds = std::move(snapshot.selectedClipIds);
+    if (m_markers)
+        *m_markers = std::move(snapshot.markers);
 }
 
 void TrackModel::recordUndoPoint()

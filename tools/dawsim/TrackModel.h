@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoryLocation.h"
 #include "EditSettings.h"
 #include "SimClip.h"
 #include "SimJson.h"
@@ -33,7 +34,12 @@ public:
         std::vector<SimTrack> tracks;
         std::vector<SimClip> clips;
         std::vector<std::string> selectedClipIds;
+        std::vector<MemoryLocation> markers;
     };
+
+    // Markers live with the session; each request hands the open session's list over (or null)
+    // so that undo takes marker changes back with the rest.
+    void attachMarkers(std::vector<MemoryLocation>* markers) { m_markers = markers; }
 
     // Empties the model: a session was created, opened or closed.
     void reset();
@@ -118,6 +124,7 @@ private:
     EditSettings m_edit;
     std::string m_monitorPath = "Out 1-2";
     std::uint64_t m_nextId = 1;
+    std::vector<MemoryLocation>* m_markers = nullptr;
 };
 
 } // namespace tandrel::dawsim

@@ -225,7 +225,9 @@ QCoro::Task<CommandResult<std::vector<Marker>>> ProToolsFacade::getMarkers(Progr
         LogService::i("ProToolsFacade: getMarkers");
         const auto result = co_await ProToolsCommandRunner::runSDKCommand(CommandId::GetMemoryLocations, "",
                                                                           std::move(onProgress), "GetMarkers");
-        // The runner has logged the failure; no markers can be read, so there are none to show.
+        // A failed request is not a session without markers: callers must not take it for one.
+        if (!result.isSuccess())
+            co_return result.withoutValue<std::vector<Marker>>();
         if (!result.result())
             co_return Result::success(std::vector<Marker>{});
 

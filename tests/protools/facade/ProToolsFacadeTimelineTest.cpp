@@ -363,7 +363,7 @@ TEST_F(FacadeTimeline, TheHostRefusesCounterFormatsItCannotShow)
     EXPECT_EQ(FacadeTestBed::state()["session"]["open"]["counter_format"], "TLType_BarsBeats");
 }
 
-TEST_F(FacadeTimeline, AMalformedMarkerListFailsAndAFailedRequestIsEmpty)
+TEST_F(FacadeTimeline, AMalformedMarkerListAndAFailedRequestAreFailures)
 {
     struct Case {
         std::string answer;
@@ -392,8 +392,9 @@ TEST_F(FacadeTimeline, AMalformedMarkerListFailsAndAFailedRequestIsEmpty)
     EXPECT_EQ(run(facade().getMarkers({})).result(), std::vector<Marker>{});
     sim().inject(id(CommandId::GetMemoryLocations), {failedAnswer("E")});
     const auto failed = run(facade().getMarkers({}));
-    EXPECT_TRUE(failed.isSuccess());
-    EXPECT_EQ(failed.result(), std::vector<Marker>{});
+    EXPECT_FALSE(failed.isSuccess()) << "a failed request is not a session without markers";
+    EXPECT_TRUE(failed.error()->starts_with("GetMarkers failed with error: ")) << *failed.error();
+    EXPECT_FALSE(failed.result().has_value());
 }
 
 // ---- navigation and zoom ----

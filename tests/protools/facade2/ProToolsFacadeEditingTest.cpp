@@ -190,6 +190,29 @@ TEST_F(EditingTest, CutThenUndoRestoresTheClipList)
     EXPECT_EQ(names(clips()), (std::vector<std::string>{"Gtr_01", "Bass_01", "Gtr_02"}));
 }
 
+TEST_F(EditingTest, UndoTakesBackANewMarkerAndRedoBringsItBack)
+{
+    createSession();
+    const auto markerNames = [this] {
+        std::vector<std::string> names;
+        const auto markers = run(facade.getMarkers({}));
+        EXPECT_TRUE(markers.isSuccess()) << markers.error().value_or("");
+        for (const auto& marker : markers.result().value_or(std::vector<Marker>{}))
+            names.push_back(marker.name);
+        return names;
+    };
+    const auto at = TimelineLocation::fromBarBeat(3, 1, 0);
+    ASSERT_TRUE(run(facade.createMarker("Verse", at, std::nullopt, {})).isSuccess());
+    ASSERT_TRUE(run(facade.createMarker("Chorus", at + TimelineLocation::fromBarBeat(4, 0, 0), std::nullopt, {}))
+                    .isSuccess());
+    EXPECT_EQ(markerNames(), (std::vector<std::string>{"Verse", "Chorus"}));
+
+    ASSERT_TRUE(run(facade.undo({})).isSuccess());
+    EXPECT_EQ(markerNames(), (std::vector<std::string>{"Verse"}));
+    ASSERT_TRUE(run(facade.redo({})).isSuccess());
+    EXPECT_EQ(markerNames(), (std::vector<std::string>{"Verse", "Chorus"}));
+}
+
 TEST_F(EditingTest, NothingToUndoOrCutIsTheHostsFailure)
 {
     EXPECT_EQ(run(facade.undo({})).error().value_or("").rfind("Undo failed with error: ", 0), 0u);
