@@ -72,15 +72,15 @@ TEST_F(FacadeUnreachable, TransportOperationsFail)
     EXPECT_TRUE(failsWith(run(facade().setCountoffBars(2, {})), "AppleScript execution failed: "));
 }
 
-TEST_F(FacadeUnreachable, TimelineOperationsFailAndMarkersAreEmpty)
+TEST_F(FacadeUnreachable, TimelineOperationsAndMarkerListingFail)
 {
     EXPECT_EQ(run(facade().getTimelineSelection(TimelineLocationType::barsBeats, {})).error(),
               "Unexpected response format from GetTimelineSelection: Null");
     EXPECT_EQ(run(facade().setTimelineStartLocation(TimelineLocation::fromBarBeat(3, 1, 0), {})).error(),
               "Failed to get timeline selection");
     const auto markers = run(facade().getMarkers({}));
-    EXPECT_TRUE(markers.isSuccess());
-    EXPECT_EQ(markers.result(), std::vector<Marker>{});
+    EXPECT_FALSE(markers.isSuccess()) << "no answer is not a session without markers";
+    EXPECT_FALSE(markers.result().has_value());
     EXPECT_TRUE(failsWith(run(facade().zoomInTimeline(ZoomDimension::horizontal, 1, {})),
                           "AppleScript execution failed: "));
 }
