@@ -53,6 +53,12 @@ ProToolsFacade& FacadeTestBed::facade()
     return *s_facade;
 }
 
+std::shared_ptr<ProToolsFacade> FacadeTestBed::sharedFacade()
+{
+    facade();
+    return s_facade;
+}
+
 nlohmann::ordered_json FacadeTestBed::state()
 {
     return nlohmann::ordered_json::parse(s_sim->stateJson());

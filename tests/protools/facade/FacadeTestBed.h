@@ -26,6 +26,7 @@ public:
 
     static dawsim::DawSimProcess& sim();
     static ProToolsFacade& facade();
+    static std::shared_ptr<ProToolsFacade> sharedFacade();
 
     // The simulator's state, parsed.
     static nlohmann::ordered_json state();
