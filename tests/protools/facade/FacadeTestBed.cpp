@@ -81,6 +81,22 @@ std::vector<std::int32_t> FacadeTestBed::commandIds()
     return out;
 }
 
+dawsim::SimAnswer answerWithBody(std::string body)
+{
+    dawsim::SimAnswer answer;
+    answer.body = std::move(body);
+    return answer;
+}
+
+dawsim::SimAnswer failedAnswer(std::string error)
+{
+    dawsim::SimAnswer answer;
+    answer.status = 4;
+    answer.progress = 0;
+    answer.error = std::move(error);
+    return answer;
+}
+
 void createSessionOrFail(const std::string& name)
 {
     CreateSessionParams params;

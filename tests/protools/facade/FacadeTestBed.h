@@ -3,6 +3,7 @@
 #include "FixedSessionFolder.h"
 #include "dawsim/DawSimProcess.h"
 #include "protools/facade/ProToolsFacade.h"
+#include "protools/ptsl/CommandId.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +40,16 @@ private:
     static inline std::unique_ptr<dawsim::DawSimProcess> s_sim;
     static inline std::shared_ptr<ProToolsFacade> s_facade;
 };
+
+// The number the simulator logs a command under.
+constexpr std::int32_t id(ptsl::CommandId command)
+{
+    return static_cast<std::int32_t>(command);
+}
+
+// A completed answer with this body, and a failed one with this error, to inject.
+dawsim::SimAnswer answerWithBody(std::string body);
+dawsim::SimAnswer failedAnswer(std::string error);
 
 // Makes a session named `name` through the facade and fails the test when that does not work.
 void createSessionOrFail(const std::string& name);

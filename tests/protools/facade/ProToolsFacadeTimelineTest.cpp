@@ -21,29 +21,11 @@ namespace {
 using namespace tandrel;
 using test::FacadeTestBed;
 using test::run;
+using test::id;
+using test::answerWithBody;
+using test::failedAnswer;
 using OJson = nlohmann::ordered_json;
 using ptsl::CommandId;
-
-constexpr std::int32_t id(CommandId command)
-{
-    return static_cast<std::int32_t>(command);
-}
-
-dawsim::SimAnswer answerWithBody(std::string body)
-{
-    dawsim::SimAnswer answer;
-    answer.body = std::move(body);
-    return answer;
-}
-
-dawsim::SimAnswer failedAnswer(std::string error)
-{
-    dawsim::SimAnswer answer;
-    answer.status = 4;
-    answer.progress = 0;
-    answer.error = std::move(error);
-    return answer;
-}
 
 TimelineLocation bars(std::int64_t bar, std::int64_t beat = 1, std::int64_t tick = 0)
 {
