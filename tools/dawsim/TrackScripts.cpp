@@ -442,40 +442,40 @@ ScriptAnswer load(const Args& args, HostState& state)
     const Json input = Json::parse(args[0]);
     TrackModel& model = state.tracks;
     std::vector<std::pair<std::string, std::string>> folders;
-    for (const auto& spec : fieldOr<Json>(input, "tracks", Json::array())) {
+    for (const auto& item : fieldOr<Json>(input, "tracks", Json::array())) {
         SimTrack track;
-        track.name = spec.at("name").get<std::string>();
-        track.type = fieldOr<std::string>(spec, "type", track.type);
-        track.format = fieldOr<std::string>(spec, "format", track.format);
-        track.timebase = fieldOr<std::string>(spec, "timebase", track.timebase);
-        track.muted = fieldOr(spec, "muted", false);
-        track.soloed = fieldOr(spec, "soloed", false);
-        track.soloSafe = fieldOr(spec, "solo_safe", false);
-        track.recordEnabled = fieldOr(spec, "record_enabled", false);
-        track.selected = fieldOr(spec, "selected", false);
-        track.hidden = fieldOr(spec, "hidden", false);
-        track.input = fieldOr<std::string>(spec, "input", track.input);
-        track.output = fieldOr<std::string>(spec, "output", track.output);
+        track.name = item.at("name").get<std::string>();
+        track.type = fieldOr<std::string>(item, "type", track.type);
+        track.format = fieldOr<std::string>(item, "format", track.format);
+        track.timebase = fieldOr<std::string>(item, "timebase", track.timebase);
+        track.muted = fieldOr(item, "muted", false);
+        track.soloed = fieldOr(item, "soloed", false);
+        track.soloSafe = fieldOr(item, "solo_safe", false);
+        track.recordEnabled = fieldOr(item, "record_enabled", false);
+        track.selected = fieldOr(item, "selected", false);
+        track.hidden = fieldOr(item, "hidden", false);
+        track.input = fieldOr<std::string>(item, "input", track.input);
+        track.output = fieldOr<std::string>(item, "output", track.output);
         if (track.format == "TF_Stereo")
             track.pan = {0, 0};
         const auto name = model.addTrack(std::move(track)).name;
-        if (const auto folder = fieldOr<std::string>(spec, "folder", ""); !folder.empty())
+        if (const auto folder = fieldOr<std::string>(item, "folder", ""); !folder.empty())
             folders.emplace_back(name, folder);
     }
     for (const auto& [name, folder] : folders)
         model.moveIntoFolder(name, folder);
-    for (const auto& spec : fieldOr<Json>(input, "clips", Json::array())) {
+    for (const auto& item : fieldOr<Json>(input, "clips", Json::array())) {
         SimClip clip;
-        clip.fullName = spec.at("name").get<std::string>();
-        if (const auto trackName = fieldOr<std::string>(spec, "track", ""); !trackName.empty())
+        clip.fullName = item.at("name").get<std::string>();
+        if (const auto trackName = fieldOr<std::string>(item, "track", ""); !trackName.empty())
             clip.trackId = model.track(trackName).id;
-        clip.start = fieldOr<std::int64_t>(spec, "start", 0);
-        clip.end = fieldOr<std::int64_t>(spec, "end", clip.start + 48000);
+        clip.start = fieldOr<std::int64_t>(item, "start", 0);
+        clip.end = fieldOr<std::int64_t>(item, "end", clip.start + 48000);
         clip.sync = clip.start;
         clip.originalTimestamp = std::to_string(clip.start);
         clip.userTimestamp = std::to_string(clip.start);
-        clip.clipType = fieldOr<std::string>(spec, "type", clip.clipType);
-        clip.fileId = fieldOr<std::string>(spec, "file_id", "");
+        clip.clipType = fieldOr<std::string>(item, "type", clip.clipType);
+        clip.fileId = fieldOr<std::string>(item, "file_id", "");
         clip.sourceEnd = clip.end - clip.start;
         model.addClip(std::move(clip));
     }

@@ -23,7 +23,7 @@ namespace {
 
 struct FactoryCase {
     std::string name;
-    Json spec;
+    Json fixture;
 };
 
 void PrintTo(const FactoryCase& c, std::ostream* out)
@@ -38,8 +38,8 @@ std::vector<FactoryCase> loadCases()
         return {};
     const Json all = Json::parse(in);
     std::vector<FactoryCase> cases;
-    for (const auto& spec : all)
-        cases.push_back({spec.at("name").get<std::string>(), spec});
+    for (const auto& fixture : all)
+        cases.push_back({fixture.at("name").get<std::string>(), fixture});
     return cases;
 }
 
@@ -66,7 +66,7 @@ class CommandFactoryFixtureTest : public testing::TestWithParam<FactoryCase> {};
 
 TEST_P(CommandFactoryFixtureTest, BuildsWhatTheFixtureSays)
 {
-    const Json& spec = GetParam().spec;
+    const Json& fixture = GetParam().fixture;
     auto facade = std::make_shared<RecordingDAWFacade>();
     LogCapture log;
 
@@ -74,40 +74,40 @@ TEST_P(CommandFactoryFixtureTest, BuildsWhatTheFixtureSays)
     std::optional<std::string> errorText;
     std::string errorType;
     try {
-        command = run(CommandFactory::createCommand(spec.at("operation"), facade));
+        command = run(CommandFactory::createCommand(fixture.at("operation"), facade));
     } catch (const std::exception& error) {
         errorText = error.what();
         errorType = errorTypeOf(error);
     }
 
-    if (spec.contains("command")) {
+    if (fixture.contains("command")) {
         ASSERT_FALSE(errorText) << *errorText;
         ASSERT_TRUE(command) << "no command";
-        EXPECT_EQ(command->className(), spec.at("command").get<std::string>());
+        EXPECT_EQ(command->className(), fixture.at("command").get<std::string>());
         // Keys in order; -6 and -6.0 count as the same number.
-        EXPECT_EQ(command->arguments(), spec.at("arguments"))
-            << "got " << command->arguments().dump() << "\nwant " << spec.at("arguments").dump();
+        EXPECT_EQ(command->arguments(), fixture.at("arguments"))
+            << "got " << command->arguments().dump() << "\nwant " << fixture.at("arguments").dump();
         EXPECT_EQ(command->facadePtr(), facade);
-    } else if (spec.contains("none")) {
+    } else if (fixture.contains("none")) {
         ASSERT_FALSE(errorText) << *errorText;
         EXPECT_FALSE(command) << "got " << command->className();
         EXPECT_TRUE(log.contains("❌ Command not found for operation: ")) << log.text();
     } else {
         ASSERT_TRUE(errorText) << "built " << (command ? std::string(command->className()) : "nothing");
-        if (spec.contains("error"))
-            EXPECT_EQ(*errorText, spec.at("error").get<std::string>());
+        if (fixture.contains("error"))
+            EXPECT_EQ(*errorText, fixture.at("error").get<std::string>());
         else
-            EXPECT_EQ(errorText->rfind(spec.at("errorStartsWith").get<std::string>(), 0), 0u) << *errorText;
-        EXPECT_EQ(errorType, spec.at("errorType").get<std::string>());
+            EXPECT_EQ(errorText->rfind(fixture.at("errorStartsWith").get<std::string>(), 0), 0u) << *errorText;
+        EXPECT_EQ(errorType, fixture.at("errorType").get<std::string>());
     }
 
     // Building never reaches the DAW.
     EXPECT_TRUE(facade->calls().empty());
 
     const auto logText = log.text();
-    for (const auto& line : spec.value("logs", Json::array()))
+    for (const auto& line : fixture.value("logs", Json::array()))
         EXPECT_TRUE(log.contains(line.get<std::string>())) << "missing: " << line << "\n" << logText;
-    for (const auto& piece : spec.value("noLogs", Json::array()))
+    for (const auto& piece : fixture.value("noLogs", Json::array()))
         EXPECT_FALSE(log.contains(piece.get<std::string>())) << "unexpected: " << piece << "\n" << logText;
 }
 
