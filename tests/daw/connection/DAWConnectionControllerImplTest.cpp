@@ -5,7 +5,7 @@
 #include "core/async/Delay.h"
 #include "core/async/UncaughtErrors.h"
 #include "core/errors/AppError.h"
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "daw/fakes/RecordingDAWFacade.h"
 
 #include "core/errors/AppError.h"
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

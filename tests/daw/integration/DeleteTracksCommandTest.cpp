@@ -3,7 +3,7 @@
 #include "daw/integration/DeleteTracksCommand.h"
 #include "daw/integration/TracksDatabase.h"
 
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/errors/AppError.h"
 #include "core/paths/AppPaths.h"
 
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

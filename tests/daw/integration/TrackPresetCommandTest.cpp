@@ -4,7 +4,7 @@
 #include "daw/integration/TrackPresetCommandBuilder.h"
 #include "daw/integration/TracksDatabase.h"
 
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

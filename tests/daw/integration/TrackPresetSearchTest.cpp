@@ -2,7 +2,7 @@
 
 #include "daw/integration/TrackPresetCommandBuilder.h"
 
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "daw/integration/TracksDatabase.h"
 
-#include "protools/runner/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

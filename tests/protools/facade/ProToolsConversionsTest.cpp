@@ -6,7 +6,7 @@
 #include "protools/facade/ProToolsFacade.h"
 #include "protools/facade/PtslRecordModeConverter.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "FixedSessionFolder.h"
 #include "core/errors/AppError.h"
 #include "protools/ptsl/PtslJsonWriter.h"

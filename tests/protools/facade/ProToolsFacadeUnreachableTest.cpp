@@ -3,7 +3,7 @@
 
 #include "protools/facade/ProToolsFacade.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "FacadeTestBed.h"
 #include "support/TestSupport.h"
 

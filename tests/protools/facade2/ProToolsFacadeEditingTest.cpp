@@ -2,7 +2,7 @@
 
 #include "FacadeSimTest.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "protools/ptsl/PTSL.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include "FacadeSimTest.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "FacadeSimTest.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <limits>

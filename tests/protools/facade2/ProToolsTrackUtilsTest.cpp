@@ -7,7 +7,7 @@
 #include "protools/facade/PtslEditToolConverter.h"
 #include "protools/facade/ScriptArguments.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 #include "core/paths/AppPaths.h"
 #include "daw/presets/PresetFolders.h"
 

@@ -4,7 +4,7 @@
 #include "protools/facade/ExportRequestBuilders.h"
 #include "protools/facade/TrackRequestBuilders.h"
 
-#include "../runner/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

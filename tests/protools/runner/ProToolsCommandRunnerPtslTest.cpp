@@ -3,7 +3,7 @@
 #include "protools/runner/ProToolsCommandRunner.h"
 
 #include "FakePtsl.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/assets/AssetBundleImpl.h"
 #include "dawsim/DawSimProcess.h"
 #include "FakePtsl.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
