@@ -1,7 +1,9 @@
 #include "SessionCommands.h"
 
 #include "HostError.h"
+#include "RequestReading.h"
 #include "SessionModel.h"
+#include "TrackModel.h"
 
 #include <any>
 #include <array>
@@ -10,7 +12,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,111 +21,36 @@ using PTSLC_CPP::CommandId;
 
 namespace {
 
-constexpr const char* kInvalid = "PT_InvalidParameter";
+using request::bodyObject;
+using request::completed;
+using request::guarded;
+using request::member;
+using request::optionalText;
+constexpr const char* kInvalid = request::invalid;
 
-// ---- the track model, as far as it offers what a session change needs ----
-
-// A new, opened or closed session starts from the tracks it holds.
-template <class Tracks>
-void resetTracks(Tracks& tracks)
-{
-    if constexpr (requires { tracks.reset(); })
-        tracks.reset();
-}
+// ---- the track model ----
 
 // Saved with the session file, so that opening it brings its tracks back (without the
 // clipboard and undo history, which a session file does not keep).
-template <class Tracks>
-std::any snapshotTracks(const Tracks& tracks)
+std::any snapshotTracks(const TrackModel& tracks)
 {
-    if constexpr (requires { Tracks(tracks.withoutHistory()); })
-        return std::any(Tracks(tracks.withoutHistory()));
-    else if constexpr (std::is_copy_constructible_v<Tracks>)
-        return std::any(tracks);
+    return std::any(tracks.withoutHistory());
+}
+
+// A saved session without tracks starts empty.
+void restoreTracks(TrackModel& tracks, const std::any& saved)
+{
+    if (const auto* copy = std::any_cast<TrackModel>(&saved))
+        tracks = *copy;
     else
-        return {};
-}
-
-template <class Tracks>
-void restoreTracks(Tracks& tracks, const std::any& saved)
-{
-    if constexpr (std::is_copy_assignable_v<Tracks>) {
-        if (const auto* copy = std::any_cast<Tracks>(&saved)) {
-            tracks = *copy;
-            return;
-        }
-    }
-    resetTracks(tracks);
-}
-
-// Sample positions where clips start or end on the selected tracks.
-template <class Tracks>
-std::vector<std::int64_t> clipBoundaries(const Tracks& tracks)
-{
-    if constexpr (requires { tracks.clipBoundaries(); }) {
-        const auto boundaries = tracks.clipBoundaries();
-        return std::vector<std::int64_t>(boundaries.begin(), boundaries.end());
-    } else {
-        return {};
-    }
+        tracks.reset();
 }
 
 // ---- request bodies ----
 
-SimAnswer completed(const Json& body)
-{
-    SimAnswer answer;
-    answer.body = dumpJson(body);
-    return answer;
-}
-
 SimAnswer done()
 {
     return SimAnswer{};
-}
-
-template <class Handler>
-CommandHandler guarded(Handler handler)
-{
-    return [handler](const CommandRequest& request, HostState& state) -> SimAnswer {
-        try {
-            return handler(request, state);
-        } catch (const SessionError& e) {
-            return hostError(e.type(), e.what());
-        }
-    };
-}
-
-Json bodyObject(const CommandRequest& request)
-{
-    auto body = request.json();
-    if (!body || !body->is_object())
-        throw SessionError(kInvalid, "The request body is not a JSON object");
-    return std::move(*body);
-}
-
-const Json* member(const Json& body, const char* key)
-{
-    const auto it = body.find(key);
-    return it == body.end() || it->is_null() ? nullptr : &*it;
-}
-
-std::optional<std::string> optionalText(const Json& body, const char* key)
-{
-    const Json* value = member(body, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw SessionError(kInvalid, std::string(key) + " must be a text");
-    return value->get<std::string>();
-}
-
-std::string requiredText(const Json& body, const char* key)
-{
-    auto value = optionalText(body, key);
-    if (!value)
-        throw SessionError(kInvalid, std::string(key) + " is required");
-    return std::move(*value);
 }
 
 std::optional<bool> optionalBool(const Json& body, const char* key)
@@ -198,27 +124,27 @@ SimAnswer createSession(const CommandRequest& request, HostState& state)
     settings.fileType = optionalText(body, "file_type").value_or("FT_WAVE");
     if (settings.fileType != "FT_WAVE" && settings.fileType != "FT_AIFF")
         throw SessionError(kInvalid, "Unknown file type: " + settings.fileType);
-    settings.sampleRate = sampleRateFromPtsl(requiredText(body, "sample_rate"));
-    settings.bitDepth = requiredText(body, "bit_depth");
+    settings.sampleRate = sampleRateFromPtsl(request::text(body, "sample_rate"));
+    settings.bitDepth = request::text(body, "bit_depth");
     if (settings.bitDepth != "Bit16" && settings.bitDepth != "Bit24" && settings.bitDepth != "Bit32Float")
         throw SessionError(kInvalid, "Unknown bit depth: " + settings.bitDepth);
     if (optionalBool(body, "create_from_template").value_or(false)
-        && (requiredText(body, "template_group").empty() || requiredText(body, "template_name").empty()))
+        && (request::text(body, "template_group").empty() || request::text(body, "template_name").empty()))
         throw SessionError(kInvalid, "A template needs its group and name");
     if (optionalBool(body, "is_cloud_project").value_or(false))
         throw SessionError("PT_NotSupported", "Cloud projects are not supported");
     if (optionalBool(body, "create_from_aaf").value_or(false))
         throw SessionError("PT_NotSupported", "Creating from AAF is not supported");
 
-    state.session.create(requiredText(body, "session_name"), requiredText(body, "session_location"),
+    state.session.create(request::text(body, "session_name"), request::text(body, "session_location"),
                          std::move(settings));
-    resetTracks(state.tracks);
+    state.tracks.reset();
     return done();
 }
 
 SimAnswer openSession(const CommandRequest& request, HostState& state)
 {
-    state.session.open(requiredText(bodyObject(request), "session_path"));
+    state.session.open(request::text(bodyObject(request), "session_path"));
     restoreTracks(state.tracks, state.session.document().tracks);
     return done();
 }
@@ -227,7 +153,7 @@ SimAnswer closeSession(const CommandRequest& request, HostState& state)
 {
     const bool save = requiredBool(bodyObject(request), "save_on_close");
     state.session.close(save, save ? snapshotTracks(state.tracks) : std::any{});
-    resetTracks(state.tracks);
+    state.tracks.reset();
     return done();
 }
 
@@ -240,7 +166,7 @@ SimAnswer saveSession(const CommandRequest&, HostState& state)
 SimAnswer saveSessionAs(const CommandRequest& request, HostState& state)
 {
     const Json body = bodyObject(request);
-    state.session.saveAs(requiredText(body, "session_name"), requiredText(body, "session_location"),
+    state.session.saveAs(request::text(body, "session_name"), request::text(body, "session_location"),
                          snapshotTracks(state.tracks));
     return done();
 }
@@ -365,7 +291,7 @@ SimAnswer getPlaybackMode(const CommandRequest&, HostState& state)
 
 SimAnswer setPlaybackMode(const CommandRequest& request, HostState& state)
 {
-    state.session.setPlaybackMode(requiredText(bodyObject(request), "playback_mode"));
+    state.session.setPlaybackMode(request::text(bodyObject(request), "playback_mode"));
     return done();
 }
 
@@ -434,10 +360,10 @@ SimAnswer createMemoryLocation(const CommandRequest& request, HostState& state)
             throw SessionError(kInvalid, "number must be a whole number from 1");
         number = given->get<std::int32_t>();
     }
-    const std::int64_t start = state.session.position(requiredText(body, "start_time"));
+    const std::int64_t start = state.session.position(request::text(body, "start_time"));
     std::optional<std::int64_t> end;
     if (properties == "TP_Selection")
-        end = state.session.position(requiredText(body, "end_time"));
+        end = state.session.position(request::text(body, "end_time"));
     const std::string name = optionalText(body, "name").value_or("");
     // A new marker is an edit that Undo takes back.
     state.tracks.undoable([&] { state.session.addMarker(number, name, start, end); });
@@ -609,7 +535,7 @@ void addSessionCommands(CommandHandlerTable& commands, ScriptHandlerTable& scrip
                 }));
     scripts.add("NavigateToNextRegion", guardedScript([](const std::vector<std::string>&, HostState& state) {
                     // No later clip boundary: Pro Tools leaves the insertion where it is.
-                    state.session.goToNextBoundary(clipBoundaries(state.tracks));
+                    state.session.goToNextBoundary(state.tracks.clipBoundaries());
                     return succeeded();
                 }));
     scripts.add("ChangeTimelineZoom", guardedScript([](const std::vector<std::string>& args, HostState& state) {
