@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "EditingRequestBuilders.h"
 #include "ProgressSteps.h"
@@ -26,14 +27,6 @@ QCoro::Task<CommandResult<void>> runAction(ptsl::CommandId commandId, std::strin
 {
     const auto result =
         co_await Runner::runSDKCommand(commandId, "{}", std::move(onProgress), std::move(operationName));
-    co_return result.withoutValue<void>();
-}
-
-QCoro::Task<CommandResult<void>> runScript(std::vector<std::string> arguments, ProgressCallback onProgress,
-                                           std::string scriptFileName)
-{
-    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
-                                                               std::move(scriptFileName));
     co_return result.withoutValue<void>();
 }
 
@@ -178,10 +171,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setEditModeOption(EditModeOptio
     if (!current.isSuccess() || !current.result() || !current.result()->is_object())
         co_return CommandResult<void>::failure("Failed to get edit mode options");
     const auto changed = EditModeOptions::fromJson(*current.result()).withOption(option, value);
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetEditModeOptions,
-                                                       createSetEditModeOptionsRequestBody(changed),
-                                                       std::move(onProgress), "SetEditModeOptions");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::SetEditModeOptions, createSetEditModeOptionsRequestBody(changed),
+                                    std::move(onProgress), "SetEditModeOptions");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::copy(ProgressCallback onProgress)
@@ -216,12 +207,12 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::redo(ProgressCallback onProgres
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::duplicateSelection(ProgressCallback onProgress)
 {
-    return runScript({}, std::move(onProgress), "DuplicateSelection.applescript");
+    return runScriptAction({}, std::move(onProgress), "DuplicateSelection.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::repeatSelection(std::int64_t count, ProgressCallback onProgress)
 {
-    return runScript({std::to_string(count)}, std::move(onProgress), "RepeatSelection.applescript");
+    return runScriptAction({std::to_string(count)}, std::move(onProgress), "RepeatSelection.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::quantizeClip(std::string clipName,
@@ -245,7 +236,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::quantizeClip(std::string clipNa
     };
     // Tuplet, offset, randomize and the include/exclude windows are never set.
     arguments.insert(arguments.end(), 7, "null");
-    co_return co_await runScript(std::move(arguments), std::move(onProgress), "QuantizeSelectedClip.applescript");
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress),
+                                       "QuantizeSelectedClip.applescript");
 }
 
 QCoro::Task<CommandResult<std::vector<Clip>>> ProToolsFacade::getClipList(std::optional<std::int64_t> limit,
@@ -281,12 +273,12 @@ QCoro::Task<CommandResult<std::vector<Clip>>> ProToolsFacade::getClipList(std::o
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::selectClipByName(std::string clipName, ProgressCallback onProgress)
 {
-    return runScript({std::move(clipName)}, std::move(onProgress), "SelectClipByName.applescript");
+    return runScriptAction({std::move(clipName)}, std::move(onProgress), "SelectClipByName.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::selectSongStartToEnd(ProgressCallback onProgress)
 {
-    return runScript({}, std::move(onProgress), "SelectSongUsingSelectedTracksRegions.applescript");
+    return runScriptAction({}, std::move(onProgress), "SelectSongUsingSelectedTracksRegions.applescript");
 }
 
 } // namespace tandrel

@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ExportRequestBuilders.h"
 #include "ProgressSteps.h"
@@ -86,9 +87,7 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::exportMix(ExportMixParameters p
                                                            ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(createExportMixRequestBody(parameters));
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(ptsl::CommandId::ExportMix, body,
-                                                                      std::move(onProgress), "ExportMix");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::ExportMix, body, std::move(onProgress), "ExportMix");
 }
 
 } // namespace tandrel

@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ProToolsPluginPaths.h"
 #include "ProToolsTrackUtils.h"
@@ -15,14 +16,6 @@ namespace tandrel {
 namespace {
 
 using Runner = ProToolsCommandRunner;
-
-QCoro::Task<CommandResult<void>> runScript(std::vector<std::string> arguments, ProgressCallback onProgress,
-                                           std::string scriptFileName)
-{
-    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
-                                                               std::move(scriptFileName));
-    co_return result.withoutValue<void>();
-}
 
 } // namespace
 
@@ -43,33 +36,35 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::loadPlugin(std::string trackNam
         co_return CommandResult<void>::failure("Plugin path not found");
     }
     std::vector<std::string> arguments{*path, std::move(trackName), typeWord, insertName};
-    co_return co_await runScript(std::move(arguments), std::move(onProgress), "LoadPlugin.applescript");
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "LoadPlugin.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::removePlugin(std::string trackName, TrackType trackType,
                                                               std::string position, std::string pluginName,
                                                               ProgressCallback onProgress)
 {
-    return runScript({std::move(pluginName), std::move(trackName), scriptTrackType(trackType), std::move(position)},
-                     std::move(onProgress), "RemovePluginProTools.applescript");
+    return runScriptAction(
+        {std::move(pluginName), std::move(trackName), scriptTrackType(trackType), std::move(position)},
+        std::move(onProgress), "RemovePluginProTools.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::setPluginPreset(std::string presetName, std::string pluginName,
                                                                  std::string trackName, TrackType trackType,
                                                                  std::string position, ProgressCallback onProgress)
 {
-    return runScript({std::move(presetName), std::move(pluginName), std::move(trackName), scriptTrackType(trackType),
-                      std::move(position)},
-                     std::move(onProgress), "SetPresetForPluginForTrack.applescript");
+    return runScriptAction(
+        {std::move(presetName), std::move(pluginName), std::move(trackName), scriptTrackType(trackType),
+         std::move(position)},
+        std::move(onProgress), "SetPresetForPluginForTrack.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::removeBus(std::string trackName, TrackType trackType,
                                                            std::int64_t position, std::int64_t busNumber,
                                                            ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), scriptTrackType(trackType), std::to_string(position),
-                      std::to_string(busNumber)},
-                     std::move(onProgress), "RemoveBus.applescript");
+    return runScriptAction({std::move(trackName), scriptTrackType(trackType), std::to_string(position),
+                            std::to_string(busNumber)},
+                           std::move(onProgress), "RemoveBus.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::setBusLevel(std::string trackName, TrackType trackType,
@@ -81,19 +76,19 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setBusLevel(std::string trackNa
         co_return CommandResult<void>::failure("Bus level must be a finite number");
     std::vector<std::string> arguments{std::move(trackName), scriptTrackType(trackType), std::to_string(position),
                                        std::to_string(busNumber), scriptRealNumber(level)};
-    co_return co_await runScript(std::move(arguments), std::move(onProgress), "SetLevelForBus.applescript");
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "SetLevelForBus.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::createClickTrack(ProgressCallback onProgress)
 {
-    return runScript({}, std::move(onProgress), "CreateClickTrack.applescript");
+    return runScriptAction({}, std::move(onProgress), "CreateClickTrack.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::updateClick(std::string trackName, std::string presetName,
                                                              ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), std::move(presetName)}, std::move(onProgress),
-                     "UpdateClickPluginClick.applescript");
+    return runScriptAction({std::move(trackName), std::move(presetName)}, std::move(onProgress),
+                           "UpdateClickPluginClick.applescript");
 }
 
 // A monitor_path that is present but not a text raises: the answer has an unexpected shape.

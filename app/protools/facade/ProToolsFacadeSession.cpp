@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ProToolsConversions.h"
 #include "ProgressSteps.h"
@@ -99,9 +100,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::createSession(CreateSessionPara
 QCoro::Task<CommandResult<void>> ProToolsFacade::openSession(std::string sessionPath, ProgressCallback onProgress)
 {
     const auto body = ptsl::OpenSessionRequestBody::create(std::move(sessionPath));
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::OpenSession, ptsl::toIndentedJson(body), std::move(onProgress), "OpenSession");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::OpenSession, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "OpenSession");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::openLastSession(ProgressCallback onProgress)
@@ -116,9 +116,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::closeSession(bool saveOnClose, 
 {
     LogService::i("ProTools: Closing current session...");
     const auto body = ptsl::CloseSessionRequestBody::create(saveOnClose);
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::CloseSession, ptsl::toIndentedJson(body), std::move(onProgress), "CloseSession");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::CloseSession, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "CloseSession");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::saveSession(ProgressCallback onProgress)
@@ -148,9 +147,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::saveSessionAs(std::string sessi
 
     LogService::i("ProTools: Saving session as → " + newName + " to " + folder);
     const auto body = ptsl::SaveSessionAsRequestBody::create(newName, folder);
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::SaveSessionAs, ptsl::toIndentedJson(body), std::move(onProgress), "SaveAsSession");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::SaveSessionAs, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "SaveAsSession");
 }
 
 QCoro::Task<CommandResult<std::string>> ProToolsFacade::getSessionPath(ProgressCallback onProgress)

@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ProToolsConversions.h"
 
@@ -92,9 +93,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setTimelineSelection(TimelineSe
         ptslLocationText(selection.preRoll()), ptslLocationText(selection.postRoll()),
         tripleBool(selection.enablePreRoll()), tripleBool(selection.enablePostRoll()),
         ptslLocationTypeOf(selection.start()));
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::SetTimelineSelection, ptsl::toIndentedJson(body), std::move(onProgress), "SetTimelineSelection");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::SetTimelineSelection, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "SetTimelineSelection");
 }
 
 namespace {
@@ -213,9 +213,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::createMarker(std::string name, 
     const auto properties = endPosition ? ptsl::TimeProperties::TP_Selection : ptsl::TimeProperties::TP_Marker;
     const auto body = ptsl::CreateMemoryLocationRequestBody::create(std::move(name), ptslLocationText(startPosition),
                                                                     std::move(endTime), properties);
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::CreateMemoryLocation, ptsl::toIndentedJson(body), std::move(onProgress), "CreateMarker");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::CreateMemoryLocation, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "CreateMarker");
 }
 
 QCoro::Task<CommandResult<std::vector<Marker>>> ProToolsFacade::getMarkers(ProgressCallback onProgress)
@@ -253,9 +252,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setMainCounterFormat(TimelineLo
                                                                       ProgressCallback onProgress)
 {
     const auto body = ptsl::SetMainCounterFormatRequestBody::create(toPtslLocationType(type));
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::SetMainCounterFormat, ptsl::toIndentedJson(body), std::move(onProgress), "SetMainCounterFormat");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::SetMainCounterFormat, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "SetMainCounterFormat");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::navigateToSessionStart(ProgressCallback onProgress)
@@ -280,9 +278,7 @@ QCoro::Task<CommandResult<void>> changeZoom(ZoomDimension dimension, std::string
     // Built before the await: g++ 12 mishandles a braced list inside a co_await expression.
     std::vector<std::string> arguments{std::string(enumName(dimension)), std::move(direction),
                                        std::to_string(steps)};
-    const auto result = co_await ProToolsCommandRunner::runAppleScriptCommand(
-        std::move(arguments), std::move(onProgress), "ChangeTimelineZoom.applescript");
-    co_return result.withoutValue<void>();
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "ChangeTimelineZoom.applescript");
 }
 
 } // namespace

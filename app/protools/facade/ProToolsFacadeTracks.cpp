@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ProToolsHelperUtils.h"
 #include "ProToolsTrackUtils.h"
@@ -45,14 +46,6 @@ QCoro::Task<CommandResult<void>> setTrackState(TrackStateRequest request, std::v
     } catch (const std::exception& error) {
         co_return CommandResult<void>::failure(request.errorPrefix + errorText(error));
     }
-}
-
-QCoro::Task<CommandResult<void>> runScript(std::vector<std::string> arguments, ProgressCallback onProgress,
-                                           std::string scriptFileName)
-{
-    const auto result = co_await Runner::runAppleScriptCommand(std::move(arguments), std::move(onProgress),
-                                                               std::move(scriptFileName));
-    co_return result.withoutValue<void>();
 }
 
 std::string trimmed(const std::string& text)
@@ -111,23 +104,20 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::createTrack(std::string trackNa
 {
     LogService::i("ProTools: Creating track...");
     const auto body = ptsl::toIndentedJson(createTrackParams(trackName, trackType, format, timebase));
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::CreateNewTracks, body,
-                                                       std::move(onProgress), "CreateNewTracks");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::CreateNewTracks, body, std::move(onProgress), "CreateNewTracks");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::deleteTracks(std::string trackName, ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName)}, std::move(onProgress), "RemoveSelectedTrack.applescript");
+    return runScriptAction({std::move(trackName)}, std::move(onProgress), "RemoveSelectedTrack.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::renameTrack(std::string currentName, std::string newName,
                                                              ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(setTrackNameParams(currentName, newName));
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::RenameTargetTrack, body,
-                                                       std::move(onProgress), "RenameTargetTrack");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::RenameTargetTrack, body, std::move(onProgress),
+                                    "RenameTargetTrack");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::selectTracksByName(Names trackNames, bool select,
@@ -139,33 +129,30 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::selectTracksByName(Names trackN
 QCoro::Task<CommandResult<void>> ProToolsFacade::soloTracks(Names trackNames, bool solo, ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(setTracksSoloStateParams(trackNames, solo));
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackSoloState, body,
-                                                       std::move(onProgress), "SetTrackSoloState");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::SetTrackSoloState, body, std::move(onProgress),
+                                    "SetTrackSoloState");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::muteTracks(Names trackNames, bool mute, ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(setTracksMuteStateParams(trackNames, mute));
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackMuteState, body,
-                                                       std::move(onProgress), "SetTrackMuteState");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::SetTrackMuteState, body, std::move(onProgress),
+                                    "SetTrackMuteState");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::recordEnableTracks(std::string trackName, TrackType trackType,
                                                                     bool recordEnable, ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), scriptTrackType(trackType), scriptBool(recordEnable)},
-                     std::move(onProgress), "SetTrackRecordingProTools.applescript");
+    return runScriptAction({std::move(trackName), scriptTrackType(trackType), scriptBool(recordEnable)},
+                           std::move(onProgress), "SetTrackRecordingProTools.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::recordSafeEnableTracks(Names trackNames, bool recordSafe,
                                                                         ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(setTracksRecordSafeEnableStateParams(trackNames, recordSafe));
-    const auto result = co_await Runner::runSDKCommand(ptsl::CommandId::SetTrackRecordSafeEnableState, body,
-                                                       std::move(onProgress), "SetTrackRecordSafeEnableState");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::SetTrackRecordSafeEnableState, body, std::move(onProgress),
+                                    "SetTrackRecordSafeEnableState");
 }
 
 // Pro Tools sets the inactive state, so "active" goes out inverted.
@@ -219,7 +206,7 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackVolume(std::string trac
         co_return CommandResult<void>::failure("Volume must be a finite number");
     std::string script = absolute ? "SetAbsoluteVolume.applescript" : "SetRelativeVolume.applescript";
     std::vector<std::string> arguments{std::move(trackName), scriptTrackType(trackType), scriptRealNumber(volume)};
-    co_return co_await runScript(std::move(arguments), std::move(onProgress), std::move(script));
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), std::move(script));
 }
 
 // Pan is always set absolutely: the flag is not used.
@@ -243,30 +230,31 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setTrackPan(std::string trackNa
     const auto typeWord = scriptTrackType(trackType);
     if (positions.size() == 1) {
         std::vector<std::string> mono{trackName, typeWord, positions[0]};
-        co_return co_await runScript(std::move(mono), std::move(onProgress), "SetAbsolutePan.applescript");
+        co_return co_await runScriptAction(std::move(mono), std::move(onProgress), "SetAbsolutePan.applescript");
     }
     // Stereo: left, then right, never together; the right side waits for the left to succeed.
     std::vector<std::string> leftSide{trackName, typeWord, positions[0], "left"};
-    auto left = co_await runScript(std::move(leftSide), scaledProgress(onProgress, 0, 0.5), "SetAbsolutePan.applescript");
+    auto left = co_await runScriptAction(std::move(leftSide), scaledProgress(onProgress, 0, 0.5),
+                                         "SetAbsolutePan.applescript");
     if (!left.isSuccess())
         co_return left;
     std::vector<std::string> rightSide{trackName, typeWord, positions[1], "right"};
-    co_return co_await runScript(std::move(rightSide), scaledProgress(onProgress, 0.5, 0.5),
-                                 "SetAbsolutePan.applescript");
+    co_return co_await runScriptAction(std::move(rightSide), scaledProgress(onProgress, 0.5, 0.5),
+                                       "SetAbsolutePan.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::setInputForTrack(std::string trackName, std::string inputName,
                                                                   ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), std::move(inputName), "", ""}, std::move(onProgress),
-                     "SetInputForTrackProTools.applescript");
+    return runScriptAction({std::move(trackName), std::move(inputName), "", ""}, std::move(onProgress),
+                           "SetInputForTrackProTools.applescript");
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::setOutputForTrack(std::string trackName, std::string outputName,
                                                                    ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), std::move(outputName)}, std::move(onProgress),
-                     "SetOutputForTrackProTools.applescript");
+    return runScriptAction({std::move(trackName), std::move(outputName)}, std::move(onProgress),
+                           "SetOutputForTrackProTools.applescript");
 }
 
 QCoro::Task<CommandResult<std::string>> ProToolsFacade::getTrackInput(std::string trackName,
@@ -298,7 +286,7 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::loadTrackPreset(std::string tra
     }
     LogService::i("ProTools: Loading preset → " + presetFile + " into actual track → " + target + "}");
     std::vector<std::string> arguments{presetFile, target, scriptTrackType(trackType)};
-    co_return co_await runScript(std::move(arguments), std::move(onProgress), "LoadTrackPreset.applescript");
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "LoadTrackPreset.applescript");
 }
 
 QCoro::Task<CommandResult<Insert>> ProToolsFacade::findFirstFreeInsertSlot(std::string trackName,
@@ -323,8 +311,8 @@ QCoro::Task<CommandResult<Insert>> ProToolsFacade::findFirstFreeInsertSlot(std::
 QCoro::Task<CommandResult<void>> ProToolsFacade::createPlaylist(std::string trackName, std::string playlistName,
                                                                 ProgressCallback onProgress)
 {
-    return runScript({std::move(trackName), std::move(playlistName)}, std::move(onProgress),
-                     "CreatePlaylist.applescript");
+    return runScriptAction({std::move(trackName), std::move(playlistName)}, std::move(onProgress),
+                           "CreatePlaylist.applescript");
 }
 
 } // namespace tandrel

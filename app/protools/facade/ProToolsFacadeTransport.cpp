@@ -1,4 +1,5 @@
 #include "ProToolsFacade.h"
+#include "ProToolsActions.h"
 
 #include "ProgressSteps.h"
 #include "PtslRecordModeConverter.h"
@@ -72,9 +73,7 @@ double parseTempo(std::string_view text)
 
 QCoro::Task<CommandResult<void>> togglePlayState(std::string operationName, ProgressCallback onProgress)
 {
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(CommandId::TogglePlayState, "",
-                                                                      std::move(onProgress), std::move(operationName));
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::TogglePlayState, "", std::move(onProgress), std::move(operationName));
 }
 
 } // namespace
@@ -171,9 +170,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::enableLoopPlayback(bool enable,
 {
     const auto body = ptsl::SetPlaybackModeRequestBody::create(enable ? ptsl::PlaybackMode::PM_Loop
                                                                       : ptsl::PlaybackMode::PM_Normal);
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(
-        CommandId::SetPlaybackMode, ptsl::toIndentedJson(body), std::move(onProgress), "SetPlaybackMode");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(CommandId::SetPlaybackMode, ptsl::toIndentedJson(body), std::move(onProgress),
+                                    "SetPlaybackMode");
 }
 
 QCoro::Task<CommandResult<double>> ProToolsFacade::getTempo(ProgressCallback onProgress)
@@ -192,18 +190,13 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::setTempo(double tempo, bool abs
         co_return CommandResult<void>::failure("Invalid tempo: the tempo must be a finite number");
     std::vector<std::string> arguments{scriptRealNumber(tempo)};
     std::string script = absolute ? "SetAbsoluteTempo.applescript" : "SetRelativeTempo.applescript";
-    const auto result = co_await ProToolsCommandRunner::runAppleScriptCommand(std::move(arguments),
-                                                                              std::move(onProgress), std::move(script));
-    co_return result.withoutValue<void>();
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), std::move(script));
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::setCountoffBars(std::int64_t countoffBars, ProgressCallback onProgress)
 {
     std::vector<std::string> arguments{std::to_string(countoffBars)};
-    const auto result = co_await ProToolsCommandRunner::runAppleScriptCommand(std::move(arguments),
-                                                                              std::move(onProgress),
-                                                                              "SetCountoffBars.applescript");
-    co_return result.withoutValue<void>();
+    co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "SetCountoffBars.applescript");
 }
 
 } // namespace tandrel

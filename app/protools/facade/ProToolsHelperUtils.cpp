@@ -1,4 +1,5 @@
 #include "ProToolsHelperUtils.h"
+#include "ProToolsActions.h"
 
 #include "TrackRequestBuilders.h"
 
@@ -10,9 +11,8 @@ QCoro::Task<CommandResult<void>> ProToolsHelperUtils::selectTracksByName(std::ve
                                                                          bool select, ProgressCallback onProgress)
 {
     const auto body = ptsl::toIndentedJson(setTracksSelectedStateParams(trackNames, select));
-    const auto result = co_await ProToolsCommandRunner::runSDKCommand(ptsl::CommandId::SelectTracksByName, body,
-                                                                      std::move(onProgress), "SelectTracksByName");
-    co_return result.withoutValue<void>();
+    co_return co_await runSdkAction(ptsl::CommandId::SelectTracksByName, body, std::move(onProgress),
+                                    "SelectTracksByName");
 }
 
 } // namespace tandrel
