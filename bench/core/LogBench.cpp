@@ -1,6 +1,5 @@
 #include "core/log/LogService.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
@@ -54,11 +53,3 @@ BENCHMARK(BM_ErrorWithDetailsBelowOff);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
