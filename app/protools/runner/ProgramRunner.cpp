@@ -1,12 +1,11 @@
 #include "ProgramRunner.h"
 
+#include "core/async/Wakeup.h"
 #include "core/errors/AppError.h"
 
-#include <QCoro/QCoroSignal>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 
 namespace tandrel {
 
@@ -26,20 +25,19 @@ QCoro::Task<ProgramOutcome> ProgramRunner::run(std::string program, std::vector<
 
     // One wake-up for both ways a run ends: it finished, or it never started (then Qt sends no
     // finished signal).
-    QTimer ended;
-    ended.setSingleShot(true);
-    QObject::connect(&process, &QProcess::finished, &ended, [&ended] { ended.start(0); });
+    Wakeup ended;
+    QObject::connect(&process, &QProcess::finished, &ended, [&ended] { ended.wake(); });
     QObject::connect(&process, &QProcess::errorOccurred, &ended, [&ended](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            ended.start(0);
+            ended.wake();
     });
 
     process.start(QIODevice::ReadOnly);
     if (process.state() != QProcess::NotRunning) {
-        const auto fired = co_await qCoro(&ended, &QTimer::timeout, limit);
+        const bool fired = co_await ended.wait(limit);
         if (!fired && process.state() != QProcess::NotRunning) {
             process.kill();
-            co_await qCoro(&ended, &QTimer::timeout, 5s);
+            co_await ended.wait(5s);
             throw TimeoutError(program + " did not finish within "
                                + std::to_string(limit.count()) + " ms and was stopped");
         }
