@@ -178,8 +178,13 @@ QCoro::Task<CommandResult<void>> SessionFacade::createTrack(std::string trackNam
                                                             ProgressCallback onProgress)
 {
     auto answer = co_await RecordingDAWFacade::createTrack(trackName, trackType, format, timebase, std::move(onProgress));
-    if (answer.isSuccess())
-        addTrack(trackName, trackType);
+    if (!answer.isSuccess())
+        co_return answer;
+    // As the DAW does: a name already taken becomes "Name (2)", "Name (3)", ...
+    auto name = trackName;
+    for (int n = 2; hasTrack(name); ++n)
+        name = trackName + " (" + std::to_string(n) + ")";
+    addTrack(std::move(name), trackType);
     co_return answer;
 }
 

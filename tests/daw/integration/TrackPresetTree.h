@@ -53,8 +53,8 @@ private:
 };
 
 // A recording facade that also keeps a session's track list: createTrack adds a track with a
-// fresh id, deleteTracks removes the track of that name, getTracks lists them. Scripted failures
-// of the recording fake still win.
+// fresh id (a taken name gets " (2)", " (3)", ... as in the DAW), deleteTracks removes the track
+// of that name, getTracks lists them. Scripted failures of the recording fake still win.
 class SessionFacade : public RecordingDAWFacade {
 public:
     Track& addTrack(std::string name, TrackType type);
