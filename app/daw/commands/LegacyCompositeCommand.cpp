@@ -5,13 +5,19 @@
 
 namespace tandrel {
 
+QCoro::Task<void> LegacyCompositeCommand::beforeChild(std::size_t)
+{
+    co_return;
+}
+
 QCoro::Task<CommandResult<void>> LegacyCompositeCommand::run()
 {
-    for (const auto& child : m_commands) {
+    for (std::size_t index = 0; index < m_commands.size(); ++index) {
         std::optional<std::string> failure;
         std::optional<CommandResult<Json>> result;
         try {
-            result = co_await child->executeAsJson();
+            co_await beforeChild(index);
+            result = co_await m_commands[index]->executeAsJson();
         } catch (...) {
             failure = "Error executing command: " + errorText(std::current_exception());
         }

@@ -2,6 +2,7 @@
 
 #include "daw/commands/Command.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,11 @@ protected:
     }
 
     QCoro::Task<CommandResult<void>> run() override;
+
+    // Runs just before the child at `index`, once the children before it succeeded; it may put
+    // another command in that child's place (through mutableCommands), for a step that depends on
+    // what the earlier ones did. What it raises fails the composite like a child's error.
+    virtual QCoro::Task<void> beforeChild(std::size_t index);
 
     std::vector<std::unique_ptr<CommandBase>>& mutableCommands() { return m_commands; }
 

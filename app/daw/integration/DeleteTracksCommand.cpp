@@ -39,6 +39,16 @@ std::string joined(const std::vector<std::string>& parts)
     return text;
 }
 
+// The names in their first-given order, each once.
+std::vector<std::string> withoutRepeats(const std::vector<std::string>& names)
+{
+    std::vector<std::string> unique;
+    for (const auto& name : names)
+        if (std::find(unique.begin(), unique.end(), name) == unique.end())
+            unique.push_back(name);
+    return unique;
+}
+
 } // namespace
 
 DeleteTracksCommand::DeleteTracksCommand(std::shared_ptr<DAWFacade> facade, std::vector<std::string> trackNames)
@@ -49,14 +59,17 @@ DeleteTracksCommand::DeleteTracksCommand(std::shared_ptr<DAWFacade> facade, std:
 
 QCoro::Task<CommandResult<Json>> DeleteTracksCommand::run()
 {
+    // Asked to delete nothing, the command did nothing: not a success the caller could report.
+    if (trackNames.empty())
+        co_return CommandResult<Json>::failure("No track name given");
+    // A name given twice is one track: its second lookup would find the deleted track in the
+    // list read here, and its failure would fail the whole.
+    const auto names = withoutRepeats(trackNames);
+
     const auto sessionTracks = co_await DAWUtils::getTracks(facadePtr());
     // Without the session's tracks no name can be checked: that is a failure, not "nothing to do".
     if (!sessionTracks)
         co_return CommandResult<Json>::failure("Failed to get tracks");
-    if (sessionTracks->empty() && trackNames.empty()) {
-        LogService::d("No tracks found");
-        co_return CommandResult<Json>::success(Json("No tracks found"));
-    }
 
     auto& registry = TracksDatabase::instance();
     std::vector<Track> zombies;
@@ -72,10 +85,10 @@ QCoro::Task<CommandResult<Json>> DeleteTracksCommand::run()
             registry.unregisterTrack(zombie.id);
     }
 
-    LogService::d("Executing DeleteTracksCommand for track " + joined(trackNames));
+    LogService::d("Executing DeleteTracksCommand for track " + joined(names));
 
     std::vector<CommandResult<void>> results;
-    for (const auto& name : trackNames) {
+    for (const auto& name : names) {
         const auto track = std::find_if(sessionTracks->begin(), sessionTracks->end(),
                                         [&name](const Track& candidate) { return candidate.name == name; });
         if (track == sessionTracks->end()) {

@@ -1,6 +1,7 @@
 #include "RecursiveFileSearch.h"
 
 #include "core/errors/AppError.h"
+#include "core/log/LogService.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,11 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace tandrel {
@@ -24,9 +26,10 @@ constexpr unsigned kMaxThreads = 8;
 class TreeSearch {
 public:
     TreeSearch(std::string root, const std::function<bool(std::string_view)>& matches)
-        : m_matches(matches)
+        : m_root(std::move(root))
+        , m_matches(matches)
     {
-        m_pending.push_back(std::move(root));
+        m_pending.push_back(m_root);
     }
 
     std::vector<std::string> run()
@@ -40,6 +43,10 @@ public:
             helper.join();
         if (m_error)
             std::rethrow_exception(m_error);
+        // Logged here, on the caller's thread, in a fixed order.
+        std::sort(m_skipped.begin(), m_skipped.end());
+        for (const auto& reason : m_skipped)
+            LogService::w("Skipping a folder that cannot be listed: " + reason);
         return std::move(m_found);
     }
 
@@ -59,17 +66,31 @@ private:
                 ++m_busy;
             }
             std::vector<std::string> subfolders;
+            std::vector<std::string> files;
             std::exception_ptr error;
+            std::optional<std::string> skipped;
             try {
-                list(folder, subfolders, found);
+                if (auto failure = list(folder, subfolders, files)) {
+                    // Only the root decides the search; one unreadable folder below it (a
+                    // user's own, say) must not hide every preset elsewhere in the tree.
+                    if (folder == m_root)
+                        throw StateError(*failure);
+                    skipped = std::move(failure);
+                    subfolders.clear();
+                    files.clear();
+                }
             } catch (...) {
                 error = std::current_exception();
             }
+            for (auto& file : files)
+                found.push_back(std::move(file));
             {
                 std::lock_guard lock(m_mutex);
                 --m_busy;
                 if (error && !m_error)
                     m_error = error;
+                if (skipped)
+                    m_skipped.push_back(std::move(*skipped));
                 for (auto& subfolder : subfolders)
                     m_pending.push_back(std::move(subfolder));
             }
@@ -80,18 +101,25 @@ private:
             m_found.push_back(std::move(file));
     }
 
-    void list(const std::string& folder, std::vector<std::string>& subfolders, std::vector<std::string>& found) const
+    static std::string cannotList(const std::string& folder, int error)
+    {
+        return "Cannot list " + folder + ": " + std::system_category().message(error);
+    }
+
+    // Fills the folder's sub-folders and matching files; the reason when it cannot be listed.
+    std::optional<std::string> list(const std::string& folder, std::vector<std::string>& subfolders,
+                                    std::vector<std::string>& found) const
     {
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
         if (!dir)
-            throw StateError("Cannot list " + folder + ": " + std::strerror(errno));
+            return cannotList(folder, errno);
         const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
         for (;;) {
             errno = 0;
             const dirent* entry = readdir(dir.get());
             if (!entry) {
                 if (errno != 0)
-                    throw StateError("Cannot list " + folder + ": " + std::strerror(errno));
+                    return cannotList(folder, errno);
                 break;
             }
             const std::string_view name = entry->d_name;
@@ -112,13 +140,16 @@ private:
             else if (isFile && m_matches(path))
                 found.push_back(std::move(path));
         }
+        return std::nullopt;
     }
 
+    const std::string m_root;
     const std::function<bool(std::string_view)>& m_matches;
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::vector<std::string> m_pending;
     std::vector<std::string> m_found;
+    std::vector<std::string> m_skipped;
     int m_busy = 0;
     std::exception_ptr m_error;
 };

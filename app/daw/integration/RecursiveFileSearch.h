@@ -11,7 +11,8 @@ namespace tandrel {
 // root as given) `matches` accepts, sorted by that path. Symbolic links to files count as files;
 // linked folders are not entered. Folders are listed on several threads at once because a preset
 // tree is thousands of small folders, so `matches` must be safe to call concurrently.
-// Raises StateError when any folder of the tree cannot be listed (the root included).
+// A folder below the root that cannot be listed is skipped with a warning; only a root that
+// cannot be listed raises StateError.
 std::vector<std::filesystem::path> findFilesRecursively(const std::filesystem::path& root,
                                                         const std::function<bool(std::string_view path)>& matches);
 

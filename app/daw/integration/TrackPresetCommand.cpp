@@ -1,7 +1,10 @@
 #include "TrackPresetCommand.h"
 
+#include "daw/commands/track/LoadTrackPresetCommand.h"
+#include "daw/commands/track/RecordEnableTracksCommand.h"
 #include "daw/commands/utility/DAWUtils.h"
 #include "daw/integration/AuxTrackDeletion.h"
+#include "daw/integration/PresetTargetTrack.h"
 #include "daw/integration/TrackNameList.h"
 #include "daw/integration/TracksDatabase.h"
 
@@ -50,6 +53,24 @@ QCoro::Task<void> TrackPresetCommand::postRun()
     auto unused = registry.updateCoreTrack(*m_existingTrack, newAuxTracks, m_existingAuxTrackNames);
     LogService::d("Deleted aux tracks: " + joinedTrackNames(unused));
     co_await deleteAuxTracks(facadePtr(), std::move(unused), m_tracksAfter, progressCallback());
+}
+
+QCoro::Task<void> TrackPresetCommand::beforeChild(std::size_t index)
+{
+    auto& children = mutableCommands();
+    if (index == 0)
+        co_return;
+    const auto* arm = dynamic_cast<const RecordEnableTracksCommand*>(children[index].get());
+    const auto* load = dynamic_cast<const LoadTrackPresetCommand*>(children[index - 1].get());
+    if (!arm || !load || arm->trackNames.size() != 1 || arm->trackNames.front() != load->trackName)
+        co_return;
+    // The load step was given the track list it chose its track from.
+    auto target = presetTargetTrack(load->trackName, load->tracks());
+    if (target == arm->trackNames.front())
+        co_return;
+    LogService::d("Arming " + target + ", the track that received the preset for " + load->trackName);
+    children[index] = std::make_unique<RecordEnableTracksCommand>(facadePtr(), std::vector<std::string>{std::move(target)},
+                                                                  arm->trackType, arm->recordEnable);
 }
 
 } // namespace tandrel

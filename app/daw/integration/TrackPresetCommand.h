@@ -37,6 +37,10 @@ protected:
     // Raise StateError when the session's tracks cannot be read.
     QCoro::Task<void> preRun() override;
     QCoro::Task<void> postRun() override;
+    // An arm step right after a preset load arms the track the preset went into: with a track of
+    // the requested name already there, the DAW names the new one "Name (2)" and the preset goes
+    // to that one, so the requested name would arm the older track.
+    QCoro::Task<void> beforeChild(std::size_t index) override;
 
 private:
     std::optional<Track> m_existingTrack;

@@ -89,6 +89,25 @@ TEST(CommandFactoryRuns, AnIntegerVolumeReachesTheFacadeAsItsValue)
     EXPECT_EQ(calls[0].arguments.at("volume").get<double>(), -6.0);
 }
 
+TEST(CommandFactoryRuns, RemoveWithoutATrackNameFailsAndDeletesNothing)
+{
+    const Json withoutName[] = {
+        Json{{"operationType", "track"}, {"action", "remove"}},
+        Json{{"operationType", "track"}, {"action", "remove"}, {"name", nullptr}},
+        Json{{"operationType", "track"}, {"action", "remove"}, {"trackNames", Json::array()}, {"name", "Bass"}},
+    };
+    for (const auto& data : withoutName) {
+        auto facade = std::make_shared<RecordingDAWFacade>();
+        auto command = run(CommandFactory::createCommand(data, facade));
+        ASSERT_TRUE(command) << data.dump();
+        EXPECT_EQ(command->commandType(), CommandType::deleteTracksCommand);
+        const auto result = run(command->executeAsJson());
+        EXPECT_FALSE(result.isSuccess()) << data.dump();
+        EXPECT_EQ(result.error(), "No track name given") << data.dump();
+        EXPECT_TRUE(facade->calls().empty()) << data.dump();
+    }
+}
+
 TEST(CommandFactoryRuns, EachCommandHasItsOwnProgress)
 {
     auto facade = std::make_shared<RecordingDAWFacade>();

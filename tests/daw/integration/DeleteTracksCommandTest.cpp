@@ -101,17 +101,42 @@ TEST_F(DeleteTracksCommandTest, UnreadableTrackListIsAFailure)
     EXPECT_EQ(db().allCoreTracks().size(), 2u);
 }
 
-TEST_F(DeleteTracksCommandTest, EmptySession)
+TEST_F(DeleteTracksCommandTest, NoNameFailsWithoutTouchingTheSession)
+{
+    for (const bool emptySession : {false, true}) {
+        if (emptySession)
+            facade->tracks.clear();
+        facade->clearCalls();
+        const auto result = remove({});
+        EXPECT_FALSE(result.isSuccess()) << "empty session: " << emptySession;
+        EXPECT_EQ(result.error(), "No track name given");
+        EXPECT_TRUE(facade->calls().empty());
+    }
+    EXPECT_EQ(db().allCoreTracks().size(), 2u);
+}
+
+TEST_F(DeleteTracksCommandTest, EmptySessionHasNoTrackOfThatName)
 {
     facade->tracks.clear();
-    // Asked for nothing in an empty session: nothing to do.
-    const auto nothing = remove({});
-    ASSERT_TRUE(nothing.isSuccess());
-    EXPECT_EQ(*nothing.result(), Json("No tracks found"));
     // A name that is not there is not deleted, so it is no success.
     const auto missing = remove({"Lead"});
     EXPECT_FALSE(missing.isSuccess());
     EXPECT_EQ(missing.error(), "Failed to get track ID");
+}
+
+TEST_F(DeleteTracksCommandTest, ANameGivenTwiceIsDeletedOnce)
+{
+    test::LogCapture log;
+    const auto result = remove({"Lead", "Drums", "Lead"});
+
+    ASSERT_TRUE(result.isSuccess()) << result.toString();
+    EXPECT_EQ(*result.result(), (Json{{"results", Json::array({okMap(), okMap()})}}));
+    EXPECT_EQ(facade->deletedNames(), (std::vector<std::string>{"Lead", "Slap", "Drums"}));
+    EXPECT_EQ(namesOf(facade->tracks), (std::vector<std::string>{"Plate", "Keys"}));
+    EXPECT_TRUE(log.contains("Executing DeleteTracksCommand for track Lead, Drums"));
+    EXPECT_FALSE(log.contains("Executing DeleteTracksCommand for track Lead, Drums, Lead"));
+    // The request is kept as it was asked.
+    EXPECT_EQ(DeleteTracksCommand(facade, {"A", "A"}).arguments().dump(), R"({"trackNames":["A","A"]})");
 }
 
 TEST_F(DeleteTracksCommandTest, RegistryChangesOnlyAfterTheDawDeleted)

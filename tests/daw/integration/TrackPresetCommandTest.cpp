@@ -73,6 +73,61 @@ TEST_F(TrackPresetCommandTest, CreateRegistersCoreAndEffectTracks)
                                         "getTracks"}));
 }
 
+// The track names a facade call was given in its "tracks" argument.
+std::vector<std::string> listedNames(const test::FakeCall& call)
+{
+    std::vector<std::string> names;
+    for (const auto& track : call.arguments.at("tracks"))
+        names.push_back(track.at("name").get<std::string>());
+    return names;
+}
+
+struct ArmCase {
+    const char* name;
+    std::vector<std::string> sessionBefore; // instrument tracks
+    bool create;
+    std::vector<std::string> listedToLoad; // the tracks the preset load chooses from
+    std::string armed;
+};
+
+TEST_F(TrackPresetCommandTest, ArmsTheTrackThatReceivedThePreset)
+{
+    const ArmCase cases[] = {
+        {"first of its name", {}, true, {"Organ"}, "Organ"},
+        {"second of its name", {"Organ"}, true, {"Organ", "Organ (2)"}, "Organ (2)"},
+        {"third of its name", {"Organ", "Organ (2)"}, true, {"Organ", "Organ (2)", "Organ (3)"}, "Organ (3)"},
+        {"new preset on a name used twice", {"Organ", "Organ (2)"}, false, {"Organ", "Organ (2)"}, "Organ (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry().clearForTesting();
+        facade = std::make_shared<SessionFacade>();
+        for (const auto& name : c.sessionBefore)
+            facade->addTrack(name, TrackType::instrument);
+
+        const auto result = request("Organ", TrackType::instrument, {"Organ", std::nullopt, "Dirty"}, c.create);
+        ASSERT_TRUE(result.isSuccess()) << result.toString();
+
+        std::vector<test::FakeCall> loads, arms;
+        for (const auto& call : facade->calls()) {
+            if (call.operation == "loadTrackPreset")
+                loads.push_back(call);
+            if (call.operation == "recordEnableTracks")
+                arms.push_back(call);
+        }
+        // The preset goes to the newest track of the name (the highest " (n)") of this list.
+        ASSERT_EQ(loads.size(), 1u);
+        EXPECT_EQ(loads[0].arguments.at("trackName"), "Organ");
+        EXPECT_EQ(listedNames(loads[0]), c.listedToLoad);
+        ASSERT_EQ(arms.size(), 1u);
+        EXPECT_EQ(arms[0].arguments.at("trackName"), c.armed);
+        EXPECT_EQ(arms[0].arguments.at("recordEnable"), true);
+        if (c.create) {
+            EXPECT_EQ(namesOf(registry().allCoreTracks()), std::vector<std::string>{c.armed});
+        }
+    }
+}
+
 TEST_F(TrackPresetCommandTest, EffectSharedWithAnExistingTrackIsAttachedToBoth)
 {
     ASSERT_TRUE(request("Lead", TrackType::audio, {"Female Vocal", "soft", "Warmer"}, true).isSuccess());

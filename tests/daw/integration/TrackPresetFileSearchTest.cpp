@@ -4,6 +4,8 @@
 
 #include "core/errors/AppError.h"
 
+#include "support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,6 +50,62 @@ TEST(TrackPresetFileSearchTest, ListsEveryLevelSortedAndLeavesLinkedFoldersOut)
     // Paths start with the root as given.
     EXPECT_EQ(found.front(), root / "a" / "linked.ptxp");
 }
+
+using Unlistable = test::TrackPresetTree::Unlistable;
+
+struct UnlistableCase {
+    const char* name;
+    Unlistable how;
+};
+
+class UnlistableFolderTest : public ::testing::TestWithParam<UnlistableCase> {
+protected:
+    // Makes the folder and skips the test when this process can list it all the same.
+    fs::path unlistable(const std::string& relativePath)
+    {
+        auto folder = tree.addUnlistableFolder(relativePath, GetParam().how);
+        if (test::TrackPresetTree::canList(folder))
+            ADD_FAILURE() << "still listable: " << folder;
+        return folder;
+    }
+    void SetUp() override
+    {
+        if (GetParam().how == Unlistable::permissionDenied && !test::TrackPresetTree::folderModesStopListing())
+            GTEST_SKIP() << "This process lists folders whatever their mode (it runs as root), so a folder of "
+                            "mode 000 cannot be made unlistable here; the too-long-path case still runs.";
+    }
+
+    test::TrackPresetTree tree;
+};
+
+TEST_P(UnlistableFolderTest, AFolderBelowTheRootIsSkippedWithAWarning)
+{
+    tree.addFile("a/1.ptxp");
+    tree.addFile("m/2.ptxp");
+    tree.addFile("z/3.ptxp");
+    const auto refusing = unlistable("m/locked");
+    test::LogCapture log;
+
+    const auto found = findFilesRecursively(tree.root(), [](std::string_view path) { return path.ends_with(".ptxp"); });
+
+    EXPECT_EQ(relativeTo(tree.root(), found), (std::vector<std::string>{"a/1.ptxp", "m/2.ptxp", "z/3.ptxp"}));
+    EXPECT_TRUE(log.contains("Skipping a folder that cannot be listed: Cannot list " + refusing.generic_string()))
+        << log.text();
+}
+
+TEST_P(UnlistableFolderTest, AnUnlistableRootStillRaises)
+{
+    const auto refusing = unlistable("locked");
+    EXPECT_THROW(findFilesRecursively(refusing, [](std::string_view) { return true; }), StateError);
+}
+
+const UnlistableCase kUnlistableCases[] = {
+    {"PermissionDenied", Unlistable::permissionDenied},
+    {"PathTooLong", Unlistable::pathTooLong},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnlistableFolderTest, ::testing::ValuesIn(kUnlistableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackPresetFileSearchTest, UnlistableRootRaises)
 {

@@ -131,6 +131,27 @@ TEST(TrackPresetSearchErrorsTest, MissingPresetRootRaises)
                  std::exception);
 }
 
+TEST(TrackPresetSearchErrorsTest, AnUnlistableFolderBelowTheRootDoesNotStopTheSearch)
+{
+    TrackPresetTree tree;
+    tree.addStandardPresets();
+    // Sorted before and after the presets' own folders; the too-long path stops root as well.
+    const auto first = tree.addUnlistableFolder("A Private", TrackPresetTree::Unlistable::pathTooLong);
+    const auto inside = tree.addUnlistableFolder("KEYS/piano/vi/BRIGHT/old", TrackPresetTree::Unlistable::pathTooLong);
+    test::LogCapture log;
+
+    const auto files
+        = test::run(TrackPresetCommandBuilder::getPresetFiles({"Piano", std::nullopt, "Bright"}, tree.root(), "VI"));
+
+    ASSERT_TRUE(files.corePreset);
+    EXPECT_EQ(TrackPresetCommandBuilder::presetReference(*files.corePreset, tree.root()),
+              "Tandrel/KEYS/piano/vi/BRIGHT/PIANO");
+    ASSERT_EQ(files.effectPresets.size(), 1u);
+    EXPECT_EQ(files.effectPresets[0].filename(), "room.ptxp");
+    EXPECT_TRUE(log.contains("Skipping a folder that cannot be listed: Cannot list " + first.generic_string()));
+    EXPECT_TRUE(log.contains("Skipping a folder that cannot be listed: Cannot list " + inside.generic_string()));
+}
+
 TEST(TrackPresetSearchErrorsTest, FindFileCaseInsensitiveLooksInOneFolderOnly)
 {
     TrackPresetTree tree;

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -19,6 +25,9 @@ TrackPresetTree::TrackPresetTree()
 
 TrackPresetTree::~TrackPresetTree()
 {
+    // Undone newest first, so the temporary folder can be removed.
+    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
+        (*undo)();
     AppPaths::clearOverrides();
 }
 
@@ -67,6 +76,56 @@ void TrackPresetTree::addStandardPresets()
     addFile("Drums/Kit/Tracking/Dry/effects.json", R"(["Comp", 3])");
     // A sound whose name ends another sound's folder name.
     addFile("Vox/Female Vocal/Tracking/Warm/Vocal.ptxp");
+}
+
+fs::path TrackPresetTree::addUnlistableFolder(const std::string& relativePath, Unlistable how)
+{
+    const auto top = root() / relativePath;
+    if (how == Unlistable::permissionDenied) {
+        addFile(relativePath + "/hidden/Hidden.ptxp");
+        fs::permissions(top, fs::perms::none);
+        m_undo.emplace_back([top] { fs::permissions(top, fs::perms::owner_all); });
+        return top;
+    }
+
+    // Folders of 100 characters until the path nearly reaches the limit; only the last one,
+    // made relative to its parent, lies beyond it.
+    auto parent = top;
+    while (parent.string().size() + 101 < PATH_MAX - 100)
+        parent /= std::string(100, 'd');
+    fs::create_directories(parent);
+    const std::string last(PATH_MAX + 50 - parent.string().size(), 'x');
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0 || ::mkdirat(parentFd, last.c_str(), 0700) != 0) {
+        ADD_FAILURE() << "cannot make a folder below " << parent;
+        if (parentFd >= 0)
+            ::close(parentFd);
+        return parent / last;
+    }
+    m_undo.emplace_back([parentFd, last] {
+        ::unlinkat(parentFd, last.c_str(), AT_REMOVEDIR);
+        ::close(parentFd);
+    });
+    return parent / last;
+}
+
+bool TrackPresetTree::canList(const fs::path& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
+
+bool TrackPresetTree::folderModesStopListing()
+{
+    QTemporaryDir probe;
+    const fs::path folder = probe.path().toStdString();
+    fs::permissions(folder, fs::perms::none);
+    const bool stops = !canList(folder);
+    fs::permissions(folder, fs::perms::owner_all);
+    return stops;
 }
 
 Track& SessionFacade::addTrack(std::string name, TrackType type)
@@ -119,8 +178,13 @@ QCoro::Task<CommandResult<void>> SessionFacade::createTrack(std::string trackNam
                                                             ProgressCallback onProgress)
 {
     auto answer = co_await RecordingDAWFacade::createTrack(trackName, trackType, format, timebase, std::move(onProgress));
-    if (answer.isSuccess())
-        addTrack(trackName, trackType);
+    if (!answer.isSuccess())
+        co_return answer;
+    // As the DAW does: a name already taken becomes "Name (2)", "Name (3)", ...
+    auto name = trackName;
+    for (int n = 2; hasTrack(name); ++n)
+        name = trackName + " (" + std::to_string(n) + ")";
+    addTrack(std::move(name), trackType);
     co_return answer;
 }
 

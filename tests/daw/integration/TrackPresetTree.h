@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,31 @@ public:
     // shared and unshared effects, a missing effect file and a broken effects.json.
     void addStandardPresets();
 
+    // Ways a folder can refuse to be listed.
+    enum class Unlistable {
+        // Mode 000, with a preset inside. A process that may read anything (root) still lists it:
+        // check canList.
+        permissionDenied,
+        // Reached through folders so deep that its full path is longer than the system takes,
+        // which stops any process.
+        pathTooLong,
+    };
+    // Makes a folder at `relativePath` below the root that cannot be listed, and returns the path
+    // of the folder that refuses (for pathTooLong, the deepest of the chain below `relativePath`;
+    // every folder above it can be listed). Undone when the tree goes.
+    std::filesystem::path addUnlistableFolder(const std::string& relativePath, Unlistable how);
+    static bool canList(const std::filesystem::path& folder);
+    // False when a folder of mode 000 can still be listed by this process (it runs as root).
+    static bool folderModesStopListing();
+
 private:
     QTemporaryDir m_dir;
+    std::vector<std::function<void()>> m_undo;
 };
 
 // A recording facade that also keeps a session's track list: createTrack adds a track with a
-// fresh id, deleteTracks removes the track of that name, getTracks lists them. Scripted failures
-// of the recording fake still win.
+// fresh id (a taken name gets " (2)", " (3)", ... as in the DAW), deleteTracks removes the track
+// of that name, getTracks lists them. Scripted failures of the recording fake still win.
 class SessionFacade : public RecordingDAWFacade {
 public:
     Track& addTrack(std::string name, TrackType type);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "daw/values/Track.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tandrel {
+
+// The track that a preset loaded for `trackName` goes into, given the track list handed to
+// loadTrackPreset: of the tracks named `trackName` or `trackName (n)`, the one with the highest n
+// (the plain name counts as 0, and of equals the later one in the list); `trackName` itself when
+// none is there. The DAW numbers a second track of a name "Name (2)", so this is the newest one.
+// ProToolsFacade::loadTrackPreset picks its target by the same rule; steps that must act on the
+// track that received a preset (arming it) use this to find it.
+std::string presetTargetTrack(std::string_view trackName, const std::vector<Track>& tracks);
+
+} // namespace tandrel
