@@ -109,6 +109,7 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::createTrack(std::string trackNa
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::deleteTracks(std::string trackName, ProgressCallback onProgress)
 {
+    // Built outside the co_await: g++ 12 cannot compile a braced list inside one.
     std::vector<std::string> arguments(1, trackName);
     auto deleted = co_await runScriptAction(std::move(arguments), std::move(onProgress), "RemoveSelectedTrack.applescript");
     if (!deleted.isSuccess())
