@@ -13,34 +13,78 @@ on run argv
 		end tell
 	end tell
 	my clickMenu({"Track", "Delete..."})
-	tell application "System Events"
-		tell process "Pro Tools"
-			-- Pro Tools asks only when the track holds clips or playlists.
-			delay 0.3
-			repeat with w in windows
-				if exists button "Delete" of w then
-					click button "Delete" of w
-					exit repeat
-				end if
-			end repeat
-		end tell
-	end tell
+	-- Pro Tools asks first when the track holds clips or playlists, and its question may come
+	-- late. Poll, within a bound, until the track is gone, answering the question when it shows;
+	-- success is only reported once the track's strip has gone.
+	set answered to false
+	repeat 50 times
+		if not my hasTrackStrip(trackName) then return
+		if not answered then set answered to my confirmDelete()
+		delay 0.1
+	end repeat
+	if my hasTrackStrip(trackName) then error "Track still present after delete: " & trackName number 5
 end run
 
--- The track's strip in the Mix window: its group is named "<track> - <type word>...".
+-- The track's strip in the Mix window: see isTrackGroup.
 on trackStrip(proTools, trackName, typeWord)
 	tell application "System Events"
 		repeat with w in (windows of proTools)
 			if name of w starts with "Mix: " then
 				repeat with g in (groups of w)
-					set groupName to name of g
-					if groupName starts with (trackName & " - ") and (typeWord is "" or groupName contains typeWord) then return g
+					if my isTrackGroup(name of g, trackName, typeWord) then return g
 				end repeat
 			end if
 		end repeat
 	end tell
 	error "Track not found: " & trackName number 4
 end trackStrip
+
+-- Whether a strip or header group belongs to the named track. Pro Tools names the group
+-- "<track> - <type>...", and the type part never holds " - " while a track name may
+-- ("Vocal - Lead"), so the track's name is all before the last " - ". It must equal the
+-- name whole and with case considered: "Vocal" is neither "Vocal - Lead" nor "vocal".
+on isTrackGroup(groupName, trackName, typeWord)
+	if groupName is missing value then return false
+	considering case
+		if groupName does not start with (trackName & " - ") then return false
+	end considering
+	set nameLength to (length of trackName) + 3
+	if (length of groupName) is nameLength then
+		set typePart to ""
+	else
+		set typePart to text (nameLength + 1) thru -1 of groupName
+	end if
+	-- The " - " after the name must be the last one, also where one would overlap it.
+	if ("- " & typePart) contains " - " then return false
+	return typeWord is "" or typePart contains typeWord
+end isTrackGroup
+
+on hasTrackStrip(trackName)
+	tell application "System Events"
+		try
+			my trackStrip(process "Pro Tools", trackName, "")
+			return true
+		on error errorText number errorNumber
+			if errorNumber is 4 then return false
+			error errorText number errorNumber
+		end try
+	end tell
+end hasTrackStrip
+
+-- Clicks Delete in Pro Tools' question, if it shows; true when it did.
+on confirmDelete()
+	tell application "System Events"
+		tell process "Pro Tools"
+			repeat with w in windows
+				if exists button "Delete" of w then
+					click button "Delete" of w
+					return true
+				end if
+			end repeat
+		end tell
+	end tell
+	return false
+end confirmDelete
 
 on bringToFront()
 	tell application "Pro Tools" to activate

@@ -87,20 +87,39 @@ on parseWhole(valueText)
 	return sign * n
 end parseWhole
 
--- The track's strip in the Mix window: its group is named "<track> - <type word>...".
+-- The track's strip in the Mix window: see isTrackGroup.
 on trackStrip(proTools, trackName, typeWord)
 	tell application "System Events"
 		repeat with w in (windows of proTools)
 			if name of w starts with "Mix: " then
 				repeat with g in (groups of w)
-					set groupName to name of g
-					if groupName starts with (trackName & " - ") and (typeWord is "" or groupName contains typeWord) then return g
+					if my isTrackGroup(name of g, trackName, typeWord) then return g
 				end repeat
 			end if
 		end repeat
 	end tell
 	error "Track not found: " & trackName number 4
 end trackStrip
+
+-- Whether a strip or header group belongs to the named track. Pro Tools names the group
+-- "<track> - <type>...", and the type part never holds " - " while a track name may
+-- ("Vocal - Lead"), so the track's name is all before the last " - ". It must equal the
+-- name whole and with case considered: "Vocal" is neither "Vocal - Lead" nor "vocal".
+on isTrackGroup(groupName, trackName, typeWord)
+	if groupName is missing value then return false
+	considering case
+		if groupName does not start with (trackName & " - ") then return false
+	end considering
+	set nameLength to (length of trackName) + 3
+	if (length of groupName) is nameLength then
+		set typePart to ""
+	else
+		set typePart to text (nameLength + 1) thru -1 of groupName
+	end if
+	-- The " - " after the name must be the last one, also where one would overlap it.
+	if ("- " & typePart) contains " - " then return false
+	return typeWord is "" or typePart contains typeWord
+end isTrackGroup
 
 on bringToFront()
 	tell application "Pro Tools" to activate

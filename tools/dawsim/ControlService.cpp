@@ -68,9 +68,10 @@ grpc::Status ControlService::Reset(grpc::ServerContext*, const wire::Empty*, wir
 grpc::Status ControlService::RunScript(grpc::ServerContext*, const wire::RunScriptRequest* request,
                                        wire::ScriptAnswer* reply)
 {
-    const ScriptAnswer answer =
-        m_simulator.runScript(request->name(), {request->args().begin(), request->args().end()});
-    toWire(answer, reply);
+    const auto answer = m_simulator.runScript(request->name(), {request->args().begin(), request->args().end()});
+    if (!answer)
+        return shuttingDown();
+    toWire(*answer, reply);
     return grpc::Status::OK;
 }
 

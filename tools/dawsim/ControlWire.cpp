@@ -69,4 +69,9 @@ void toWire(const LoggedScript& script, wire::LoggedScript* wire)
         wire->add_args(arg);
 }
 
+grpc::Status shuttingDown()
+{
+    return {grpc::StatusCode::UNAVAILABLE, "The DAW simulator is shutting down"};
+}
+
 } // namespace tandrel::dawsim

@@ -6,6 +6,8 @@
 
 #include "dawsim_control.pb.h"
 
+#include <grpcpp/support/status.h>
+
 namespace tandrel::dawsim {
 
 // Conversions between the control messages and our plain values, for both ends of the wire.
@@ -20,5 +22,8 @@ void toWire(const LoggedRequest& request, wire::LoggedRequest* wire);
 
 LoggedScript fromWire(const wire::LoggedScript& wire);
 void toWire(const LoggedScript& script, wire::LoggedScript* wire);
+
+// What a call gets whose answer was still being delayed when the simulator began to stop.
+grpc::Status shuttingDown();
 
 } // namespace tandrel::dawsim

@@ -40,7 +40,7 @@ DawSimulator::DawSimulator()
     addTrackCommands(m_commands, m_scripts);
 }
 
-SimAnswer DawSimulator::answer(const CommandRequest& request)
+std::optional<SimAnswer> DawSimulator::answer(const CommandRequest& request)
 {
     SimAnswer answer;
     {
@@ -59,7 +59,8 @@ SimAnswer DawSimulator::answer(const CommandRequest& request)
         if (!answer.commandId)
             answer.commandId = request.commandId;
     }
-    waitFor(answer.delayMs);
+    if (!waitFor(answer.delayMs))
+        return std::nullopt;
     return answer;
 }
 
@@ -86,7 +87,8 @@ bool DawSimulator::launchHost()
     return m_state.model.launch();
 }
 
-ScriptAnswer DawSimulator::runScript(const std::string& name, const std::vector<std::string>& args)
+std::optional<ScriptAnswer> DawSimulator::runScript(const std::string& name,
+                                                    const std::vector<std::string>& args)
 {
     ScriptAnswer answer;
     {
@@ -105,7 +107,8 @@ ScriptAnswer DawSimulator::runScript(const std::string& name, const std::vector<
             }
         }
     }
-    waitFor(answer.delayMs);
+    if (!waitFor(answer.delayMs))
+        return std::nullopt;
     return answer;
 }
 
@@ -189,12 +192,12 @@ void DawSimulator::shutdown()
     m_wake.notify_all();
 }
 
-void DawSimulator::waitFor(std::int32_t delayMs)
+bool DawSimulator::waitFor(std::int32_t delayMs)
 {
     if (delayMs <= 0)
-        return;
+        return true;
     std::unique_lock guard(m_lock);
-    m_wake.wait_for(guard, std::chrono::milliseconds(delayMs), [this] { return m_shuttingDown; });
+    return !m_wake.wait_for(guard, std::chrono::milliseconds(delayMs), [this] { return m_shuttingDown; });
 }
 
 } // namespace tandrel::dawsim

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,13 @@ public:
     DawSimulator();
 
     // One PTSL request: logged, then answered by an injected answer if one is queued for its
-    // command id, else by the command's handler. Waits the answer's delay before returning.
-    SimAnswer answer(const CommandRequest& request);
+    // command id, else by the command's handler. Waits the answer's delay before returning;
+    // nothing when the simulator began to shut down before the delay was over, since the
+    // host went away without answering.
+    std::optional<SimAnswer> answer(const CommandRequest& request);
     bool launchHost();
-    ScriptAnswer runScript(const std::string& name, const std::vector<std::string>& args);
+    // One AppleScript run, as answer() does for PTSL requests.
+    std::optional<ScriptAnswer> runScript(const std::string& name, const std::vector<std::string>& args);
 
     void inject(std::int32_t commandId, std::vector<SimAnswer> answers);
     void injectScript(const std::string& name, std::vector<ScriptAnswer> answers);
@@ -40,12 +44,13 @@ public:
     void setLaunchResult(bool launched);
     void reset();
 
-    // Ends every delay under way, so the transport can stop.
+    // Ends every delay under way, so the transport can stop; the delayed answers are not given.
     void shutdown();
 
 private:
     SimAnswer dispatch(const CommandRequest& request);
-    void waitFor(std::int32_t delayMs);
+    // False when shutting down cut the wait short (or had begun before it).
+    bool waitFor(std::int32_t delayMs);
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;

@@ -1,5 +1,7 @@
 #include "PtslLinkService.h"
 
+#include "ControlWire.h"
+
 namespace tandrel::dawsim {
 
 PtslLinkService::PtslLinkService(DawSimulator& simulator)
@@ -10,8 +12,10 @@ PtslLinkService::PtslLinkService(DawSimulator& simulator)
 grpc::Status PtslLinkService::Send(grpc::ServerContext*, const tandrel::ptsllink::LinkRequest* request,
                                    tandrel::ptsllink::LinkResponse* response)
 {
-    const SimAnswer answer =
-        m_simulator.answer({request->command_id(), request->body(), request->session_id()});
+    const auto given = m_simulator.answer({request->command_id(), request->body(), request->session_id()});
+    if (!given)
+        return shuttingDown();
+    const SimAnswer& answer = *given;
     response->set_task_id(answer.taskId);
     response->set_command_id(answer.commandId.value_or(request->command_id()));
     response->set_status(answer.status);

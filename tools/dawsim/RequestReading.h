@@ -6,6 +6,7 @@
 #include "SimJson.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,6 +60,18 @@ inline bool boolean(const Json& body, const char* key)
     return value->get<bool>();
 }
 
+inline std::optional<bool> optionalBoolean(const Json& body, const char* key)
+{
+    const Json* value = member(body, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw SessionError(invalid, std::string(key) + " must be a boolean");
+    return value->get<bool>();
+}
+
+// A whole number that fits 64 signed bits; a fraction, 1e300 or a larger unsigned number is
+// refused rather than rounded or wrapped.
 inline std::optional<std::int64_t> optionalInteger(const Json& body, const char* key)
 {
     const Json* value = member(body, key);
@@ -66,6 +79,9 @@ inline std::optional<std::int64_t> optionalInteger(const Json& body, const char*
         return std::nullopt;
     if (!value->is_number_integer())
         throw SessionError(invalid, std::string(key) + " must be an integer");
+    if (value->is_number_unsigned()
+        && value->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        throw SessionError(invalid, std::string(key) + " is too large");
     return value->get<std::int64_t>();
 }
 

@@ -1,5 +1,7 @@
 #include "TrackScripts.h"
 
+#include "RequestReading.h"
+#include "SessionClock.h"
 #include "SessionModel.h"
 
 #include <algorithm>
@@ -20,6 +22,13 @@ constexpr double kMinGain = -144.0;   // dB, as far down as a fader goes before 
 constexpr std::int64_t kMaxPan = 100;
 constexpr std::size_t kMaxSends = 10;
 constexpr std::int64_t kMaxGenerated = 20000;
+// RemoveSelectedTrack's bound on waiting for the track to go: 50 polls 0.1 s apart.
+constexpr std::int32_t kDeleteWaitMs = 5000;
+constexpr std::int32_t kMaxDialogDelayMs = 60000;
+// No loaded clip lies further than a day at 192 kHz from the session start, so later edits
+// (duplicates, repeats) of loaded clips cannot overflow a position.
+constexpr std::int64_t kMaxLoadedPosition = SessionClock::maxSeconds * 192000;
+constexpr std::int64_t kDefaultClipLength = 48000;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -84,11 +93,52 @@ void checkTypeWord(const SimTrack& track, const std::string& word)
             fail("Track " + track.name + " is no " + word);
 }
 
-SimTrack& scriptTrack(HostState& state, const std::string& name, const std::string& typeWord)
+// ---- the Mix window, as the scripts see it ----
+
+// What Pro Tools writes after the track's name in the name of its strip's group.
+std::string_view stripTypeText(const SimTrack& track)
 {
-    SimTrack& track = state.tracks.track(name);
-    checkTypeWord(track, typeWord);
-    return track;
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kTexts{{
+        {"TT_Audio", "Audio Track"},
+        {"TT_Midi", "MIDI Track"},
+        {"TT_Aux", "Aux Track"},
+        {"TT_Instrument", "Inst Track"},
+        {"TT_Master", "Master Track"},
+        {"TT_BasicFolder", "Folder Track"},
+        {"TT_RoutingFolder", "Routing Folder Track"},
+        {"TT_Vca", "VCA Track"},
+    }};
+    for (const auto& [type, text] : kTexts)
+        if (track.type == type)
+            return text;
+    return "Track";
+}
+
+std::string stripGroupName(const SimTrack& track)
+{
+    return track.name + " - " + std::string(stripTypeText(track));
+}
+
+// The scripts' own rule (isTrackGroup): the type part of a group name never holds " - " while a
+// track name may, so the track's name is all before the last " - ", compared whole and with
+// case considered. "Vocal" thus finds neither "Vocal - Lead - Audio Track" nor "vocal - ...".
+bool isTrackGroup(std::string_view groupName, std::string_view trackName)
+{
+    const auto separator = groupName.rfind(" - ");
+    return separator != std::string_view::npos && groupName.substr(0, separator) == trackName;
+}
+
+// The track whose strip the scripts would find; an empty type word is not checked.
+SimTrack& scriptTrack(HostState& state, const std::string& name, const std::string& typeWord = {})
+{
+    for (const SimTrack& strip : state.tracks.tracks()) {
+        if (!isTrackGroup(stripGroupName(strip), name))
+            continue;
+        SimTrack& track = state.tracks.track(strip.name);
+        checkTypeWord(track, typeWord);
+        return track;
+    }
+    fail("Track not found: " + name);
 }
 
 std::size_t insertIndex(const std::string& text)
@@ -140,7 +190,7 @@ ScriptAnswer setInput(const Args& args, HostState& state)
     expectArgs(args, 4, 4, "SetInputForTrackProTools");
     if (args[1].empty())
         fail("No input named");
-    state.tracks.track(args[0]).input = args[1];
+    scriptTrack(state, args[0]).input = args[1];
     return printed();
 }
 
@@ -149,14 +199,14 @@ ScriptAnswer setOutput(const Args& args, HostState& state)
     expectArgs(args, 2, 2, "SetOutputForTrackProTools");
     if (args[1].empty())
         fail("No output named");
-    state.tracks.track(args[0]).output = args[1];
+    scriptTrack(state, args[0]).output = args[1];
     return printed();
 }
 
 ScriptAnswer getTrackInput(const Args& args, HostState& state)
 {
     expectArgs(args, 1, 1, "GetTrackInput");
-    return printed(state.tracks.track(args[0]).input);
+    return printed(scriptTrack(state, args[0]).input);
 }
 
 // Mono tracks take one position; stereo tracks one side at a time.
@@ -210,7 +260,7 @@ ScriptAnswer loadTrackPreset(const Args& args, HostState& state)
     if (args[0].empty())
         fail("No track preset named");
     scriptTrack(state, args[1], args[2]);
-    state.tracks.undoable([&] { state.tracks.track(args[1]).trackPreset = args[0]; });
+    state.tracks.undoable([&] { scriptTrack(state, args[1]).trackPreset = args[0]; });
     return printed();
 }
 
@@ -219,7 +269,7 @@ ScriptAnswer findFirstFreeInsertSlot(const Args& args, HostState& state)
     static constexpr std::array<std::string_view, 9> kTypeNames{
         "unknown", "audio", "midi", "aux", "group", "master", "instrument", "folder", "routingFolder"};
     expectArgs(args, 2, 3, "FindFirstFreeInsertSlot");
-    const SimTrack& track = state.tracks.track(args[0]);
+    const SimTrack& track = scriptTrack(state, args[0]);
     if (std::find(kTypeNames.begin(), kTypeNames.end(), args[1]) == kTypeNames.end())
         fail("Unknown track type " + args[1]);
     std::size_t first = 0;
@@ -239,12 +289,19 @@ ScriptAnswer findFirstFreeInsertSlot(const Args& args, HostState& state)
     fail("Track " + track.name + " has no free insert");
 }
 
+// The script waits this long for the track to go, answering Pro Tools' question when it shows,
+// and fails when the track is still there; its answer comes when the wait ends.
 ScriptAnswer removeSelectedTrack(const Args& args, HostState& state)
 {
     expectArgs(args, 1, 1, "RemoveSelectedTrack");
-    state.tracks.track(args[0]);
-    state.tracks.undoable([&] { state.tracks.removeTrack(args[0]); });
-    return printed();
+    const std::string name = scriptTrack(state, args[0]).name;
+    const auto dialogDelay = state.deleteDialogDelayMs;
+    if (!dialogDelay || *dialogDelay > kDeleteWaitMs)
+        return {1, {}, "Track still present after delete: " + name + "\n", kDeleteWaitMs};
+    state.tracks.undoable([&] { state.tracks.removeTrack(name); });
+    ScriptAnswer answer = printed();
+    answer.delayMs = *dialogDelay;
+    return answer;
 }
 
 ScriptAnswer createPlaylist(const Args& args, HostState& state)
@@ -254,7 +311,7 @@ ScriptAnswer createPlaylist(const Args& args, HostState& state)
     if (name.empty() || name.size() > TrackModel::maxNameLength)
         fail("Not a playlist name: " + name);
     state.tracks.undoable([&] {
-        SimTrack& track = state.tracks.track(args[0]);
+        SimTrack& track = scriptTrack(state, args[0]);
         if (std::find(track.playlists.begin(), track.playlists.end(), name) != track.playlists.end())
             fail("Track " + track.name + " already has a playlist named " + name);
         if (track.playlists.size() >= SimTrack::maxPlaylists)
@@ -331,7 +388,7 @@ ScriptAnswer loadPlugin(const Args& args, HostState& state)
     if (args[3].size() != 1)
         fail("No insert " + args[3]);
     const auto slot = insertIndex(args[3]);
-    state.tracks.undoable([&] { state.tracks.track(args[1]).inserts[slot] = SimInsert{plugin, args[0], {}}; });
+    state.tracks.undoable([&] { scriptTrack(state, args[1]).inserts[slot] = SimInsert{plugin, args[0], {}}; });
     return printed();
 }
 
@@ -341,7 +398,7 @@ ScriptAnswer removePlugin(const Args& args, HostState& state)
     scriptTrack(state, args[1], args[2]);
     const auto slot = insertIndex(args[3]);
     state.tracks.undoable([&] {
-        SimInsert& insert = state.tracks.track(args[1]).inserts[slot];
+        SimInsert& insert = scriptTrack(state, args[1]).inserts[slot];
         if (insert.plugin != args[0])
             fail("Insert " + args[3] + " of " + args[1] + " holds no " + args[0]);
         insert = SimInsert{};
@@ -384,7 +441,7 @@ ScriptAnswer removeBus(const Args& args, HostState& state)
     const auto position = sendPosition(args[2]);
     const auto bus = integerArg(args[3], "The bus number");
     state.tracks.undoable([&] {
-        SimTrack& track = state.tracks.track(args[0]);
+        SimTrack& track = scriptTrack(state, args[0]);
         const auto send = track.sends.find(position);
         if (send == track.sends.end() || send->second.bus != bus)
             fail("Send " + args[2] + " of " + track.name + " does not feed bus " + args[3]);
@@ -410,7 +467,7 @@ ScriptAnswer createClickTrack(const Args& args, HostState& state)
 ScriptAnswer updateClick(const Args& args, HostState& state)
 {
     expectArgs(args, 2, 2, "UpdateClickPluginClick");
-    SimTrack& track = state.tracks.track(args[0]);
+    SimTrack& track = scriptTrack(state, args[0]);
     const auto insert = std::find_if(track.inserts.begin(), track.inserts.end(),
                                      [](const SimInsert& i) { return i.plugin == "Click"; });
     if (insert == track.inserts.end())
@@ -423,62 +480,125 @@ ScriptAnswer updateClick(const Args& args, HostState& state)
 
 // ---- for tests and benchmarks ----
 
-const Json* field(const Json& object, const char* key)
+// Runs one part of a load, naming the item it reads in any error.
+template <class Read>
+void reading(const std::string& what, Read read)
 {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
+    try {
+        read();
+    } catch (const SessionError& e) {
+        fail("dawsim.load: " + what + ": " + e.what());
+    }
 }
 
-template <class T>
-T fieldOr(const Json& object, const char* key, T fallback)
+const Json& listOf(const Json& input, const char* key)
 {
-    const Json* value = field(object, key);
-    return value ? value->get<T>() : fallback;
+    static const Json kNone = Json::array();
+    const Json* list = request::member(input, key);
+    if (!list)
+        return kNone;
+    if (!list->is_array())
+        fail(std::string("dawsim.load: ") + key + " must be a list");
+    return *list;
 }
 
+std::int64_t position(const Json& item, const char* key, std::int64_t fallback)
+{
+    const auto value = request::optionalInteger(item, key).value_or(fallback);
+    if (value < 0 || value > kMaxLoadedPosition)
+        fail(std::string(key) + " must lie between 0 and " + std::to_string(kMaxLoadedPosition) + ", got "
+             + std::to_string(value));
+    return value;
+}
+
+SimTrack loadedTrack(const Json& item)
+{
+    if (!item.is_object())
+        fail("not an object");
+    SimTrack track;
+    track.name = request::text(item, "name");
+    track.type = request::optionalText(item, "type").value_or(track.type);
+    track.format = request::optionalText(item, "format").value_or(track.format);
+    track.timebase = request::optionalText(item, "timebase").value_or(track.timebase);
+    track.muted = request::optionalBoolean(item, "muted").value_or(false);
+    track.soloed = request::optionalBoolean(item, "soloed").value_or(false);
+    track.soloSafe = request::optionalBoolean(item, "solo_safe").value_or(false);
+    track.recordEnabled = request::optionalBoolean(item, "record_enabled").value_or(false);
+    track.selected = request::optionalBoolean(item, "selected").value_or(false);
+    track.hidden = request::optionalBoolean(item, "hidden").value_or(false);
+    track.input = request::optionalText(item, "input").value_or(track.input);
+    track.output = request::optionalText(item, "output").value_or(track.output);
+    if (track.format == "TF_Stereo")
+        track.pan = {0, 0};
+    return track;
+}
+
+SimClip loadedClip(const Json& item, TrackModel& model)
+{
+    if (!item.is_object())
+        fail("not an object");
+    SimClip clip;
+    clip.fullName = request::text(item, "name");
+    if (const auto trackName = request::optionalText(item, "track").value_or(""); !trackName.empty())
+        clip.trackId = model.track(trackName).id;
+    clip.start = position(item, "start", 0);
+    // Checked before the default end is worked out from it.
+    clip.end = position(item, "end", std::min(clip.start + kDefaultClipLength, kMaxLoadedPosition));
+    if (clip.end <= clip.start)
+        fail("end must lie after start, got " + std::to_string(clip.start) + " to " + std::to_string(clip.end));
+    clip.sync = clip.start;
+    clip.originalTimestamp = std::to_string(clip.start);
+    clip.userTimestamp = std::to_string(clip.start);
+    clip.clipType = request::optionalText(item, "type").value_or(clip.clipType);
+    clip.fileId = request::optionalText(item, "file_id").value_or("");
+    clip.sourceEnd = clip.end - clip.start;
+    return clip;
+}
+
+// Every value is checked before it is used; a load that fails leaves the model as it was.
 ScriptAnswer load(const Args& args, HostState& state)
 {
     expectArgs(args, 1, 1, "dawsim.load");
-    const Json input = Json::parse(args[0]);
+    const auto input = parseJson(args[0]);
+    if (!input || !input->is_object())
+        fail("dawsim.load takes a JSON object");
     TrackModel& model = state.tracks;
-    std::vector<std::pair<std::string, std::string>> folders;
-    for (const auto& item : fieldOr<Json>(input, "tracks", Json::array())) {
-        SimTrack track;
-        track.name = item.at("name").get<std::string>();
-        track.type = fieldOr<std::string>(item, "type", track.type);
-        track.format = fieldOr<std::string>(item, "format", track.format);
-        track.timebase = fieldOr<std::string>(item, "timebase", track.timebase);
-        track.muted = fieldOr(item, "muted", false);
-        track.soloed = fieldOr(item, "soloed", false);
-        track.soloSafe = fieldOr(item, "solo_safe", false);
-        track.recordEnabled = fieldOr(item, "record_enabled", false);
-        track.selected = fieldOr(item, "selected", false);
-        track.hidden = fieldOr(item, "hidden", false);
-        track.input = fieldOr<std::string>(item, "input", track.input);
-        track.output = fieldOr<std::string>(item, "output", track.output);
-        if (track.format == "TF_Stereo")
-            track.pan = {0, 0};
-        const auto name = model.addTrack(std::move(track)).name;
-        if (const auto folder = fieldOr<std::string>(item, "folder", ""); !folder.empty())
-            folders.emplace_back(name, folder);
+    const TrackModel before = model;
+    try {
+        std::vector<std::pair<std::string, std::string>> folders;
+        const Json& tracks = listOf(*input, "tracks");
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            reading("track " + std::to_string(i + 1), [&] {
+                const auto name = model.addTrack(loadedTrack(tracks[i])).name;
+                if (const auto folder = request::optionalText(tracks[i], "folder").value_or(""); !folder.empty())
+                    folders.emplace_back(name, folder);
+            });
+        }
+        for (const auto& [name, folder] : folders)
+            reading("folder of " + name, [&] { model.moveIntoFolder(name, folder); });
+        const Json& clips = listOf(*input, "clips");
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            reading("clip " + std::to_string(i + 1), [&] { model.addClip(loadedClip(clips[i], model)); });
+    } catch (...) {
+        model = before;
+        throw;
     }
-    for (const auto& [name, folder] : folders)
-        model.moveIntoFolder(name, folder);
-    for (const auto& item : fieldOr<Json>(input, "clips", Json::array())) {
-        SimClip clip;
-        clip.fullName = item.at("name").get<std::string>();
-        if (const auto trackName = fieldOr<std::string>(item, "track", ""); !trackName.empty())
-            clip.trackId = model.track(trackName).id;
-        clip.start = fieldOr<std::int64_t>(item, "start", 0);
-        clip.end = fieldOr<std::int64_t>(item, "end", clip.start + 48000);
-        clip.sync = clip.start;
-        clip.originalTimestamp = std::to_string(clip.start);
-        clip.userTimestamp = std::to_string(clip.start);
-        clip.clipType = fieldOr<std::string>(item, "type", clip.clipType);
-        clip.fileId = fieldOr<std::string>(item, "file_id", "");
-        clip.sourceEnd = clip.end - clip.start;
-        model.addClip(std::move(clip));
+    return printed();
+}
+
+// "dawsim.deleteDialog" [delay]: when Pro Tools' question before deleting a track shows, in
+// ms after Track > Delete, or "never".
+ScriptAnswer deleteDialog(const Args& args, HostState& state)
+{
+    expectArgs(args, 1, 1, "dawsim.deleteDialog");
+    if (args[0] == "never") {
+        state.deleteDialogDelayMs.reset();
+        return printed();
     }
+    const auto delay = integerArg(args[0], "The dialog delay");
+    if (delay < 0 || delay > kMaxDialogDelayMs)
+        fail("The dialog delay must lie between 0 and " + std::to_string(kMaxDialogDelayMs) + " ms, got " + args[0]);
+    state.deleteDialogDelayMs = static_cast<std::int32_t>(delay);
     return printed();
 }
 
@@ -544,6 +664,7 @@ void addTrackScripts(ScriptHandlerTable& scripts)
     scripts.add("UpdateClickPluginClick", updateClick);
     scripts.add("dawsim.load", load);
     scripts.add("dawsim.generate", generate);
+    scripts.add("dawsim.deleteDialog", deleteDialog);
 }
 
 } // namespace tandrel::dawsim

@@ -109,7 +109,21 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::createTrack(std::string trackNa
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::deleteTracks(std::string trackName, ProgressCallback onProgress)
 {
-    return runScriptAction({std::move(trackName)}, std::move(onProgress), "RemoveSelectedTrack.applescript");
+    // Built outside the co_await: g++ 12 cannot compile a braced list inside one.
+    std::vector<std::string> arguments(1, trackName);
+    auto deleted = co_await runScriptAction(std::move(arguments), std::move(onProgress), "RemoveSelectedTrack.applescript");
+    if (!deleted.isSuccess())
+        co_return deleted;
+    // Callers forget a track once it is reported deleted, so the script's word is checked
+    // against the session: a confirmation that came too late leaves the track in place.
+    const auto listed = co_await getTracks([](double) {});
+    if (!listed.isSuccess() || !listed.result())
+        co_return CommandResult<void>::failure("Could not confirm that track " + trackName
+                                               + " was deleted: " + listed.error().value_or("no track list"));
+    const auto& remaining = *listed.result();
+    if (std::any_of(remaining.begin(), remaining.end(), [&trackName](const Track& t) { return t.name == trackName; }))
+        co_return CommandResult<void>::failure("Track still present after delete: " + trackName);
+    co_return deleted;
 }
 
 QCoro::Task<CommandResult<void>> ProToolsFacade::renameTrack(std::string currentName, std::string newName,

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace tandrel::test {
@@ -488,6 +489,94 @@ TEST_F(TracksTest, DeletingAndPlaylists)
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].name, "Guitar");
     EXPECT_FALSE(run(facade.deleteTracks("Vocal", {})).isSuccess());
+}
+
+// Operations by track name act on that track alone: "Vocal" is neither "Vocal - Lead" nor
+// "vocal", whether the operation goes through PTSL or through a script.
+TEST_F(TracksTest, ANameThatBeginsAnotherTracksNameIsAnotherTrack)
+{
+    for (const char* name : {"Vocal - Lead", "Vocal", "vocal"})
+        create(name);
+    struct Case {
+        std::string what;
+        std::function<QCoro::Task<CommandResult<void>>()> act;
+        std::string field;
+        Json value;
+    };
+    const std::vector<Case> cases{
+        {"mute", [this] { return facade.muteTracks({"Vocal"}, true, {}); }, "muted", true},
+        {"solo", [this] { return facade.soloTracks({"Vocal"}, true, {}); }, "soloed", true},
+        {"record", [this] { return facade.recordEnableTracks("Vocal", TrackType::audio, true, {}); },
+         "record_enabled", true},
+        {"volume", [this] { return facade.setTrackVolume("Vocal", TrackType::audio, -6.0, true, {}); }, "volume",
+         -6.0},
+        {"pan", [this] { return facade.setTrackPan("Vocal", TrackType::audio, {-30}, true, {}); }, "pan",
+         Json::array({-30})},
+        {"input", [this] { return facade.setInputForTrack("Vocal", "In 3", {}); }, "input", "In 3"},
+        {"output", [this] { return facade.setOutputForTrack("Vocal", "Bus 5-6", {}); }, "output", "Bus 5-6"},
+        {"playlist", [this] { return facade.createPlaylist("Vocal", "Take 2", {}); }, "playlist", "Take 2"},
+    };
+    for (const auto& c : cases) {
+        const Json lead = modelTrack("Vocal - Lead");
+        const Json lower = modelTrack("vocal");
+        const auto result = run(c.act());
+        ASSERT_TRUE(result.isSuccess()) << c.what << ": " << result.error().value_or("");
+        EXPECT_EQ(modelTrack("Vocal").at(c.field), c.value) << c.what;
+        EXPECT_EQ(modelTrack("Vocal - Lead"), lead) << c.what;
+        EXPECT_EQ(modelTrack("vocal"), lower) << c.what;
+    }
+
+    const auto names = [this] {
+        std::vector<std::string> list;
+        for (const auto& track : tracks())
+            list.push_back(track.name);
+        return list;
+    };
+    ASSERT_TRUE(run(facade.deleteTracks("Vocal", {})).isSuccess());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Vocal - Lead", "vocal"}));
+    EXPECT_FALSE(run(facade.deleteTracks("Vocal", {})).isSuccess());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Vocal - Lead", "vocal"}));
+
+    ASSERT_TRUE(run(facade.renameTrack("vocal", "Vocal", {})).isSuccess());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Vocal - Lead", "Vocal"}));
+    ASSERT_TRUE(run(facade.deleteTracks("Vocal - Lead", {})).isSuccess());
+    EXPECT_EQ(names(), (std::vector<std::string>{"Vocal"}));
+}
+
+// Pro Tools may ask late before deleting: the delete waits for the question within a bound, and
+// a track still there afterwards is a failure, never a success that callers would forget it by.
+TEST_F(TracksTest, ADeleteWaitsForALateQuestionAndFailsWhenTheTrackStays)
+{
+    create("Vocal");
+    create("Guitar");
+    ASSERT_EQ(sim().runScript("dawsim.deleteDialog", {"1000"}).exitCode, 0);
+    const auto late = run(facade.deleteTracks("Vocal", {}));
+    ASSERT_TRUE(late.isSuccess()) << late.error().value_or("");
+    ASSERT_EQ(tracks().size(), 1u);
+
+    ASSERT_EQ(sim().runScript("dawsim.deleteDialog", {"never"}).exitCode, 0);
+    const auto never = run(facade.deleteTracks("Guitar", {}));
+    EXPECT_FALSE(never.isSuccess());
+    EXPECT_NE(never.error().value_or("").find("Track still present after delete: Guitar"), std::string::npos)
+        << never.error().value_or("");
+    const auto list = tracks();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].name, "Guitar");
+}
+
+TEST_F(TracksTest, ADeleteIsOnlyASuccessWhenTheSessionNoLongerHasTheTrack)
+{
+    create("Vocal");
+    // A script that claims success while the track stays.
+    sim().injectScript("RemoveSelectedTrack", {ScriptAnswer{0, "", "", 0}});
+    EXPECT_EQ(run(facade.deleteTracks("Vocal", {})).error(), "Track still present after delete: Vocal");
+
+    // Without a listing nothing confirms the delete.
+    sim().injectScript("RemoveSelectedTrack", {ScriptAnswer{0, "", "", 0}});
+    sim().inject(kGetTrackList, {SimAnswer{.status = 4, .error = R"({"command_error_type":"PT_Busy"})"}});
+    EXPECT_EQ(run(facade.deleteTracks("Vocal", {})).error(),
+              R"(Could not confirm that track Vocal was deleted: GetTracks failed with error: {"command_error_type":"PT_Busy"})");
+    EXPECT_NE(find(tracks(), "Vocal"), nullptr);
 }
 
 } // namespace

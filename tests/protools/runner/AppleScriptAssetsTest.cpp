@@ -55,4 +55,33 @@ TEST(AppleScriptAssetsTest, NoScriptIsDeliveredThatNobodyRuns)
     }
 }
 
+// Scripts that act on a named track all find it with the one exact rule, isTrackGroup: never by
+// a prefix of the group's name, which let "Vocal" reach "Vocal - Lead", and with case considered.
+TEST(AppleScriptAssetsTest, ScriptsFindATrackByItsWholeNameWithCaseConsidered)
+{
+    const std::vector<std::string> byTrack = {
+        "GetTrackInput", "FindFirstFreeInsertSlot", "CreatePlaylist", "RemoveSelectedTrack", "LoadTrackPreset",
+        "SetAbsolutePan", "SetAbsoluteVolume", "SetRelativeVolume", "SetInputForTrackProTools",
+        "SetOutputForTrackProTools", "SetTrackRecordingProTools", "LoadPlugin", "RemovePluginProTools",
+        "SetPresetForPluginForTrack", "SetLevelForBus", "RemoveBus", "UpdateClickPluginClick",
+    };
+    AssetBundleImpl bundle(test::binDir() + "/assets");
+    std::string rule;
+    for (const auto& name : byTrack) {
+        const auto text =
+            bundle.loadText(std::string(ProToolsCommandRunner::assetFolder) + "/" + name + ".applescript");
+        EXPECT_EQ(text.find("starts with (trackName"), std::string::npos) << name;
+        EXPECT_NE(text.find("if my isTrackGroup(name of g, trackName, "), std::string::npos) << name;
+        const auto begin = text.find("\non isTrackGroup(groupName, trackName, typeWord)\n");
+        const auto end = text.find("\nend isTrackGroup\n");
+        ASSERT_NE(begin, std::string::npos) << name;
+        ASSERT_NE(end, std::string::npos) << name;
+        const auto handler = text.substr(begin, end - begin);
+        EXPECT_NE(handler.find("considering case"), std::string::npos) << name;
+        if (rule.empty())
+            rule = handler;
+        EXPECT_EQ(handler, rule) << name << " finds its track by another rule";
+    }
+}
+
 } // namespace

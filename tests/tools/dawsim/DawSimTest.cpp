@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <regex>
 #include <string>
@@ -63,6 +64,31 @@ protected:
     }
 
     Json state() { return Json::parse(sim->stateJson()); }
+
+    std::vector<std::string> trackNames()
+    {
+        std::vector<std::string> names;
+        const Json now = state();
+        for (const auto& track : now["tracks"]["tracks"])
+            names.push_back(track["name"]);
+        return names;
+    }
+
+    Json trackNamed(const std::string& name)
+    {
+        const Json now = state();
+        for (const auto& track : now["tracks"]["tracks"])
+            if (track["name"] == name)
+                return track;
+        ADD_FAILURE() << "no track " << name;
+        return Json::object();
+    }
+
+    void load(const Json& content)
+    {
+        const ScriptAnswer answer = sim->runScript("dawsim.load", {content.dump()});
+        ASSERT_EQ(answer.exitCode, 0) << answer.stderrText;
+    }
 
     std::unique_ptr<DawSimProcess> sim;
     std::unique_ptr<PTSLC_CPP::CppPTSLClient> client;
@@ -323,6 +349,139 @@ TEST_F(DawSim, AStoppedSimulatorRefusesControlCalls)
     EXPECT_FALSE(client->LaunchProTools());
 }
 
+TEST_F(DawSim, AnAnswerStillDelayedWhenTheSimulatorStopsIsNotGivenAsASuccess)
+{
+    sim->inject(42, {{.status = 3, .body = R"({"session_name":"Song"})", .delayMs = 60000}});
+    auto pending = std::async(std::launch::async, [this] { return call(CommandId::GetSessionName, ""); });
+    ASSERT_TRUE(waitUntil([this] { return state()["request_count"] == 1; }));
+    sim->stop();
+    const auto response = pending.get();
+    EXPECT_EQ(response.GetStatus(), CommandStatusType::NoResponseReceived);
+    EXPECT_EQ(response.GetResponseBodyJson(), "");
+}
+
+// Values dawsim.load must refuse with a reason, leaving the model as it was and the simulator
+// serving on.
+TEST_F(DawSim, TheLoaderRefusesNumbersOutOfRangeAndValuesOfTheWrongType)
+{
+    load({{"tracks", {{{"name", "Keep"}}}}});
+    struct Case {
+        std::string content;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {R"({"clips":[{"name":"c","start":9223372036854775807}]})", "clip 1: start must lie between 0 and"},
+        {R"({"clips":[{"name":"c","start":9223372036854775808}]})", "clip 1: start is too large"},
+        {R"({"clips":[{"name":"c","end":18446744073709551615}]})", "clip 1: end is too large"},
+        {R"({"clips":[{"name":"c","start":99999999999999999999999}]})", "clip 1: start must be an integer"},
+        {R"({"clips":[{"name":"c","start":0,"end":9223372036854775807}]})", "clip 1: end must lie between 0 and"},
+        {R"({"clips":[{"name":"c","start":-1}]})", "clip 1: start must lie between 0 and"},
+        {R"({"clips":[{"name":"c","start":-9223372036854775808}]})", "clip 1: start must lie between 0 and"},
+        {R"({"clips":[{"name":"c","start":1e300}]})", "clip 1: start must be an integer"},
+        {R"({"clips":[{"name":"c","start":1.5}]})", "clip 1: start must be an integer"},
+        {R"({"clips":[{"name":"c","start":"10"}]})", "clip 1: start must be an integer"},
+        {R"({"clips":[{"name":"c","start":100,"end":100}]})", "clip 1: end must lie after start"},
+        {R"({"clips":[{"name":"c","start":16588800000}]})", "clip 1: end must lie after start"},
+        {R"({"clips":[{"name":"a"},{"name":7}]})", "clip 2: name must be a text"},
+        {R"({"clips":[{"name":"a","track":"Nope"}]})", "clip 1: Track not found: Nope"},
+        {R"({"clips":[3]})", "clip 1: not an object"},
+        {R"({"tracks":[{"name":"New"},{"name":"Bad","muted":1}]})", "track 2: muted must be a boolean"},
+        {R"({"tracks":[{"type":"TT_Audio"}]})", "track 1: name is required"},
+        {R"({"tracks":[{"name":"In","folder":"Nowhere"}]})", "folder of In:"},
+        {R"({"tracks":{"name":"x"}})", "tracks must be a list"},
+        {R"([1,2])", "dawsim.load takes a JSON object"},
+        {R"({"tracks":)", "dawsim.load takes a JSON object"},
+    };
+    for (const auto& c : cases) {
+        const ScriptAnswer answer = sim->runScript("dawsim.load", {c.content});
+        EXPECT_EQ(answer.exitCode, 1) << c.content;
+        EXPECT_NE(answer.stderrText.find(c.reason), std::string::npos) << c.content << " → " << answer.stderrText;
+        EXPECT_EQ(trackNames(), std::vector<std::string>{"Keep"}) << c.content;
+        EXPECT_EQ(state()["tracks"]["clip_count"], 0) << c.content;
+    }
+    EXPECT_EQ(call(CommandId::HostReadyCheck, "{}").GetStatus(), CommandStatusType::Completed);
+
+    // The far end of the range still loads, and an end left out stays inside it.
+    load({{"clips", {{{"name", "Last"}, {"start", 16588799999}}, {{"name", "Whole"}, {"start", 0}, {"end", 16588800000}}}}});
+    const Json clips = state()["tracks"]["clips"];
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(clips[0]["end"], 16588800000);
+    EXPECT_EQ(clips[1]["end"], 16588800000);
+}
+
+// The scripts find a track by the name its strip shows, exactly: a name that begins another
+// track's name, or differs in case, is another track.
+TEST_F(DawSim, ScriptsTellATrackFromOneWhoseNameItBegins)
+{
+    load({{"tracks",
+           {{{"name", "Vocal - Lead"}},
+            {{"name", "Vocal -"}},
+            {{"name", "Vocal"}},
+            {{"name", "Vocal - Lead - Double"}},
+            {{"name", "vocal"}}}}});
+    struct Case {
+        std::string script;
+        std::vector<std::string> args;
+        std::string field;
+        Json value;
+    };
+    const std::vector<Case> cases{
+        {"SetTrackRecordingProTools", {"Vocal", "Audio", "true"}, "record_enabled", true},
+        {"SetAbsoluteVolume", {"Vocal", "Audio", "-6.0"}, "volume", -6.0},
+        {"SetAbsolutePan", {"Vocal", "Audio", "-30"}, "pan", Json::array({-30})},
+        {"SetInputForTrackProTools", {"Vocal", "In 3", "", ""}, "input", "In 3"},
+        {"SetOutputForTrackProTools", {"Vocal", "Bus 5-6"}, "output", "Bus 5-6"},
+        {"CreatePlaylist", {"Vocal", "Take 2"}, "playlist", "Take 2"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Json> others;
+        for (const char* other : {"Vocal - Lead", "Vocal -", "vocal"})
+            others.push_back(trackNamed(other));
+        const ScriptAnswer answer = sim->runScript(c.script, c.args);
+        ASSERT_EQ(answer.exitCode, 0) << c.script << ": " << answer.stderrText;
+        EXPECT_EQ(trackNamed("Vocal")[c.field], c.value) << c.script;
+        EXPECT_EQ((std::vector<Json>{trackNamed("Vocal - Lead"), trackNamed("Vocal -"), trackNamed("vocal")}), others)
+            << c.script;
+    }
+
+    for (const std::string name : {"VOCAL", "Vocal - ", "Vocal - -", "Lead", "Vocal - Lead - "}) {
+        const ScriptAnswer answer = sim->runScript("SetOutputForTrackProTools", {name, "Out 3-4"});
+        EXPECT_EQ(answer.exitCode, 1) << name;
+        EXPECT_EQ(answer.stderrText, "Track not found: " + name + "\n") << name;
+    }
+
+    ASSERT_EQ(sim->runScript("RemoveSelectedTrack", {"Vocal"}).exitCode, 0);
+    EXPECT_EQ(trackNames(), (std::vector<std::string>{"Vocal - Lead", "Vocal -", "Vocal - Lead - Double", "vocal"}));
+    ASSERT_EQ(sim->runScript("RemoveSelectedTrack", {"Vocal - Lead"}).exitCode, 0);
+    ASSERT_EQ(sim->runScript("RemoveSelectedTrack", {"Vocal -"}).exitCode, 0);
+    EXPECT_EQ(trackNames(), (std::vector<std::string>{"Vocal - Lead - Double", "vocal"}));
+    EXPECT_EQ(sim->runScript("RemoveSelectedTrack", {"Vocal"}).stderrText, "Track not found: Vocal\n");
+    EXPECT_EQ(trackNames(), (std::vector<std::string>{"Vocal - Lead - Double", "vocal"}));
+}
+
+// Pro Tools may ask late before deleting: the script waits for the question within its bound,
+// and reports a track that is still there as a failure.
+TEST_F(DawSim, DeletingWaitsForALateQuestionAndFailsWhenItNeverComes)
+{
+    load({{"tracks", {{{"name", "Bass"}}, {{"name", "Drums"}}, {{"name", "Keys"}}}}});
+
+    ASSERT_EQ(sim->runScript("dawsim.deleteDialog", {"800"}).exitCode, 0);
+    EXPECT_EQ(sim->runScript("RemoveSelectedTrack", {"Bass"}), (ScriptAnswer{0, "", "", 800}));
+    EXPECT_EQ(trackNames(), (std::vector<std::string>{"Drums", "Keys"}));
+
+    ASSERT_EQ(sim->runScript("dawsim.deleteDialog", {"never"}).exitCode, 0);
+    EXPECT_EQ(sim->runScript("RemoveSelectedTrack", {"Drums"}),
+              (ScriptAnswer{1, "", "Track still present after delete: Drums\n", 5000}));
+    EXPECT_EQ(trackNames(), (std::vector<std::string>{"Drums", "Keys"}));
+
+    for (const std::string bad : {"-1", "60001", "soon", "", "1.5"})
+        EXPECT_EQ(sim->runScript("dawsim.deleteDialog", {bad}).exitCode, 1) << bad;
+
+    sim->reset();
+    load({{"tracks", {{{"name", "Keys"}}}}});
+    EXPECT_EQ(sim->runScript("RemoveSelectedTrack", {"Keys"}), (ScriptAnswer{0, "", "", 0}));
+}
+
 TEST_F(DawSim, ScriptsNobodyKnowsFailAsUnknown)
 {
     const ScriptAnswer answer = sim->runScript("GetEngine.applescript", {});
@@ -353,13 +512,18 @@ protected:
         std::string err;
     };
 
-    Run run(const QStringList& arguments)
+    void start(QProcess& process, const QStringList& arguments)
     {
-        QProcess process;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TANDREL_DAWSIM_CONTROL", QString::fromStdString(sim->address()));
         process.setProcessEnvironment(environment);
         process.start(QString::fromStdString(binDir() + "/fakebin/osascript"), arguments);
+    }
+
+    Run run(const QStringList& arguments)
+    {
+        QProcess process;
+        start(process, arguments);
         EXPECT_TRUE(process.waitForFinished(10000));
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
                 process.readAllStandardError().toStdString()};
@@ -421,6 +585,18 @@ TEST_F(FakeOsascript, AnUnknownScriptFailsWithTheSimulatorsText)
     const Run result = run({"-e", kScript, "--"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err, "unknown script: SetAbsoluteVolume.applescript\n");
+}
+
+TEST_F(FakeOsascript, AScriptAnswerStillDelayedWhenTheSimulatorStopsIsAFailure)
+{
+    sim->injectScript("SetAbsoluteVolume.applescript", {{0, "done\n", "", 60000}});
+    QProcess process;
+    start(process, {"-e", kScript, "--", "Vox 1"});
+    ASSERT_TRUE(waitUntil([this] { return state()["script_count"] == 1; }));
+    sim->stop();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }
 
 TEST_F(FakeOsascript, AGoneSimulatorIsAFailureNotAHang)
