@@ -230,6 +230,8 @@ const ReplyCase replyCases[] = {
     {"NotJson", {200, "<html>"}, Expect::typeError, std::nullopt, "GET /session: the reply is not JSON"},
     {"TooDeep", {200, std::string(100, '[') + std::string(100, ']')}, Expect::typeError, std::nullopt,
      "GET /session: the reply nests deeper than 64 levels"},
+    {"NaNExpiry", {200, R"({"id":"s","client_secret":{"value":"v","expires_at":NaN}})"}, Expect::typeError,
+     std::nullopt, "not JSON"},
     {"NumberPastDoubles", {200, R"({"id":"s","client_secret":{"value":"v","expires_at":1e400}})"}, Expect::typeError,
      std::nullopt, "not JSON"},
 };
