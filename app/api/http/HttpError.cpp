@@ -1,0 +1,12 @@
+#include "HttpError.h"
+
+namespace tandrel {
+
+HttpError::HttpError(HttpErrorKind kind, std::string route, std::string message, std::optional<int> status,
+                     std::string replyBody)
+    : AppError(route + ": " + message), kind_(kind), route_(std::move(route)), status_(status),
+      replyBody_(std::move(replyBody))
+{
+}
+
+} // namespace tandrel

@@ -1,0 +1,226 @@
+#include "FakeBackend.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace tandrel::fakebackend {
+
+namespace {
+
+std::string text(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+}
+
+const char* methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Head: return "HEAD";
+    case QHttpServerRequest::Method::Options: return "OPTIONS";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+bool matches(const FakeRoute& route, const std::string& method, const std::string& path)
+{
+    if (route.method != method)
+        return false;
+    if (route.path.empty() || route.path.back() != '/')
+        return path == route.path;
+    // A prefix route takes exactly one non-empty segment after it.
+    if (path.size() <= route.path.size() || path.compare(0, route.path.size(), route.path) != 0)
+        return false;
+    return path.find('/', route.path.size()) == std::string::npos;
+}
+
+const char* reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 422: return "Unprocessable Entity";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray httpReply(const ScriptedAnswer& answer)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+    out += "Content-Type: application/json\r\n";
+    out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(answer.body.size())) + "\r\n\r\n";
+    out += QByteArray::fromStdString(answer.body);
+    return out;
+}
+
+} // namespace
+
+int RecordedRequest::headerCount(const std::string& name) const
+{
+    return static_cast<int>(std::count_if(headers.begin(), headers.end(),
+                                          [&](const auto& entry) { return sameName(entry.first, name); }));
+}
+
+std::optional<std::string> RecordedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name))
+            return value;
+    return std::nullopt;
+}
+
+class FakeBackend::Server : public QAbstractHttpServer {
+public:
+    std::uint16_t port = 0;
+    std::vector<RecordedRequest> log;
+    std::map<std::string, std::deque<ScriptedAnswer>> scripts;
+    std::map<std::string, ScriptedAnswer> answers;
+    std::function<void(const RecordedRequest&, const ScriptedAnswer&)> listener;
+
+    Server()
+    {
+        for (const auto& route : fakeRoutes())
+            answers[route.name] = route.answer;
+    }
+
+    void requireRoute(const std::string& name) const
+    {
+        if (!answers.contains(name))
+            throw std::invalid_argument("the fake backend has no route " + name);
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        RecordedRequest recorded;
+        recorded.method = methodName(request.method());
+        const QUrl url = request.url();
+        recorded.path = text(url.path(QUrl::FullyEncoded).toUtf8());
+        const QString query = url.query(QUrl::FullyEncoded);
+        if (!query.isEmpty()) {
+            for (const QString& pair : query.split(u'&')) {
+                const auto equals = pair.indexOf(u'=');
+                const QString key = equals < 0 ? pair : pair.left(equals);
+                const QString value = equals < 0 ? QString() : pair.mid(equals + 1);
+                recorded.query.emplace_back(text(QUrl::fromPercentEncoding(key.toUtf8()).toUtf8()),
+                                            text(QUrl::fromPercentEncoding(value.toUtf8()).toUtf8()));
+            }
+        }
+        for (const auto& [name, value] : request.headers())
+            recorded.headers.emplace_back(text(name), text(value));
+        recorded.body = text(request.body());
+
+        ScriptedAnswer answer{404, R"({"detail":"Not Found"})"};
+        for (const auto& route : fakeRoutes()) {
+            if (!matches(route, recorded.method, recorded.path))
+                continue;
+            recorded.route = route.name;
+            auto& queue = scripts[route.name];
+            if (!queue.empty()) {
+                answer = queue.front();
+                queue.pop_front();
+            } else {
+                answer = answers[route.name];
+            }
+            break;
+        }
+        log.push_back(recorded);
+        if (listener)
+            listener(recorded, answer);
+
+        // Answered on the socket directly, so a late answer or a dropped connection needs no
+        // responder kept alive; the client may have gone by then.
+        QPointer<QTcpSocket> target(socket);
+        const auto respond = [target, answer] {
+            if (!target)
+                return;
+            if (answer.dropConnection)
+                target->abort();
+            else
+                target->write(httpReply(answer));
+        };
+        if (answer.delay.count() > 0)
+            QTimer::singleShot(answer.delay, this, respond);
+        else
+            respond();
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+};
+
+FakeBackend::FakeBackend(std::uint16_t port) : server_(std::make_unique<Server>())
+{
+    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
+    if (server_->port == 0)
+        throw std::runtime_error("the fake backend cannot listen on 127.0.0.1:" + std::to_string(port));
+}
+
+FakeBackend::~FakeBackend() = default;
+
+std::uint16_t FakeBackend::port() const
+{
+    return server_->port;
+}
+
+std::string FakeBackend::baseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(server_->port);
+}
+
+void FakeBackend::script(const std::string& route, std::vector<ScriptedAnswer> answers)
+{
+    server_->requireRoute(route);
+    auto& queue = server_->scripts[route];
+    for (auto& answer : answers)
+        queue.push_back(std::move(answer));
+}
+
+void FakeBackend::setAnswer(const std::string& route, ScriptedAnswer answer)
+{
+    server_->requireRoute(route);
+    server_->answers[route] = std::move(answer);
+}
+
+const std::vector<RecordedRequest>& FakeBackend::requests() const
+{
+    return server_->log;
+}
+
+void FakeBackend::clearRequests()
+{
+    server_->log.clear();
+}
+
+void FakeBackend::onRequest(std::function<void(const RecordedRequest&, const ScriptedAnswer&)> listener)
+{
+    server_->listener = std::move(listener);
+}
+
+} // namespace tandrel::fakebackend

@@ -1,0 +1,36 @@
+#include "FakeBackend.h"
+
+namespace tandrel::fakebackend {
+
+namespace {
+
+ScriptedAnswer ok(std::string body)
+{
+    return {200, std::move(body)};
+}
+
+} // namespace
+
+const std::vector<FakeRoute>& fakeRoutes()
+{
+    static const std::vector<FakeRoute> routes{
+        {"getUserProfile", "GET", "/users/me",
+         ok(R"({"display_name":"Ada","id":"u1","email":"ada@example.com","photo_url":null,"is_active":true,)"
+            R"("created_at":"2024-01-02T03:04:05.000Z","updated_at":null,"last_login":null})")},
+        {"updateUserProfile", "PUT", "/users/me",
+         ok(R"({"display_name":"Ada","id":"u1","email":"ada@example.com","photo_url":null,"is_active":true,)"
+            R"("created_at":"2024-01-02T03:04:05.000Z","updated_at":null,"last_login":null})")},
+        {"getSession", "GET", "/session",
+         ok(R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":"ek_fake","expires_at":1893456000}})")},
+        {"listMessagesForOpenaiSession", "GET", "/message-history/by-openai-session/",
+         ok(R"({"items":[],"nextCursor":null})")},
+        {"listOpenaiSessions", "GET", "/message-history/openai-sessions", ok(R"({"sessionIds":[],"nextCursor":null})")},
+        {"saveUserMessage", "POST", "/message-history",
+         ok(R"({"userId":"u1","messageId":"m1","timestamp":1700000000000,"stored":true})")},
+        {"sendUsage", "POST", "/billing/usage",
+         ok(R"({"total_billable_ktokens":1.5,"period_start":"2024-01-01","period_end":"2024-02-01"})")},
+    };
+    return routes;
+}
+
+} // namespace tandrel::fakebackend
