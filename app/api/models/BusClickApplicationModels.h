@@ -250,3 +250,13 @@ struct YOXApplicationAction : Model<YOXApplicationAction> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(YOXBusContextUpdateTypeLevel)
+TANDREL_API_EXTERN_MODEL(YOXBusContextUpdateTypePosition)
+TANDREL_API_EXTERN_MODEL(Updatetype)
+TANDREL_API_EXTERN_MODEL(YOXBusAction)
+TANDREL_API_EXTERN_MODEL(YOXClickTrackContextUpdateTypeSound)
+TANDREL_API_EXTERN_MODEL(YOXClickTrackContextUpdateTypeClickNotes)
+TANDREL_API_EXTERN_MODEL(Updatetype1)
+TANDREL_API_EXTERN_MODEL(YOXClickTrackAction)
+TANDREL_API_EXTERN_MODEL(YOXApplicationAction)

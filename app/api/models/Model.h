@@ -1021,6 +1021,19 @@ E valueOf(std::string_view name)
 
 } // namespace tandrel_api
 
+// Each model's machinery is compiled once, in Models.cpp; its header declares it extern so that
+// the units that use the model do not compile it again.
+#define TANDREL_API_MODEL_TEMPLATES(prefix, X)                                                       \
+    prefix template tandrel_api::Result<X> tandrel_api::readValue<X>(const tandrel_api::Json&,          \
+                                                                     tandrel_api::ReadContext&);       \
+    prefix template tandrel_api::Json tandrel_api::writeObject<X>(const X&);                           \
+    prefix template tandrel_api::Json tandrel_api::writeList<X>(const X&);                             \
+    prefix template void tandrel_api::appendText<X>(const X&, std::string&);                           \
+    prefix template std::uint32_t tandrel_api::hashOf<X>(const X&);                                    \
+    prefix template bool tandrel_api::modelEquals<X>(const X&, const X&);                              \
+    prefix template tandrel_api::Result<X> tandrel_api::buildModel<X>(tandrel_api::Builder<X>&&);
+#define TANDREL_API_EXTERN_MODEL(X) TANDREL_API_MODEL_TEMPLATES(extern, tandrel_api::X)
+
 template <tandrel_api::ModelType R>
 struct std::hash<R> {
     std::size_t operator()(const R& value) const { return value.hashCode(); }

@@ -3,6 +3,7 @@ set(TANDREL_API_MODEL_SOURCES
   models/Model.cpp models/Model.h
   models/ModelError.cpp models/ModelError.h
   models/ModelValues.cpp models/ModelValues.h
+  models/Models.cpp
   models/BusClickApplicationModels.h
   models/RegistryModels.h
   models/ServerCommandModels.h

@@ -253,3 +253,15 @@ struct HTTPValidationError : Model<HTTPValidationError> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(UserResponse)
+TANDREL_API_EXTERN_MODEL(UserUpdate)
+TANDREL_API_EXTERN_MODEL(ProToolsSessionIn)
+TANDREL_API_EXTERN_MODEL(MessageIn)
+TANDREL_API_EXTERN_MODEL(MessagesPage)
+TANDREL_API_EXTERN_MODEL(SessionsPage)
+TANDREL_API_EXTERN_MODEL(ProToolsSessionsPage)
+TANDREL_API_EXTERN_MODEL(SaveResponse)
+TANDREL_API_EXTERN_MODEL(ValidationErrorLocInner)
+TANDREL_API_EXTERN_MODEL(ValidationError)
+TANDREL_API_EXTERN_MODEL(HTTPValidationError)

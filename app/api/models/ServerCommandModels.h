@@ -140,3 +140,10 @@ struct YOXResponse : Model<YOXResponse> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(YOXCurrentState)
+TANDREL_API_EXTERN_MODEL(YOXRequest)
+TANDREL_API_EXTERN_MODEL(Message)
+TANDREL_API_EXTERN_MODEL(YOXAPIContextOperationsInner)
+TANDREL_API_EXTERN_MODEL(YOXAPIContext)
+TANDREL_API_EXTERN_MODEL(YOXResponse)

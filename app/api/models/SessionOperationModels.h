@@ -309,3 +309,12 @@ struct YOXSessionAction : Model<YOXSessionAction> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(YOXSessionName)
+TANDREL_API_EXTERN_MODEL(YOXSessionAudioFormat)
+TANDREL_API_EXTERN_MODEL(YOXSessionBitDepth)
+TANDREL_API_EXTERN_MODEL(YOXSessionSampleRate)
+TANDREL_API_EXTERN_MODEL(YOXTempoLocation)
+TANDREL_API_EXTERN_MODEL(YOXTempo)
+TANDREL_API_EXTERN_MODEL(Updatetype2)
+TANDREL_API_EXTERN_MODEL(YOXSessionAction)

@@ -97,3 +97,8 @@ struct SessionPassEntryResponse : Model<SessionPassEntryResponse> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(OpenAISessionIn)
+TANDREL_API_EXTERN_MODEL(SessionPassEntryIn)
+TANDREL_API_EXTERN_MODEL(SessionPassEntryRequest)
+TANDREL_API_EXTERN_MODEL(SessionPassEntryResponse)

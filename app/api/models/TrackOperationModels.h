@@ -302,3 +302,10 @@ struct YOXTrackAction : Model<YOXTrackAction> {
 };
 
 } // namespace tandrel_api
+
+TANDREL_API_EXTERN_MODEL(YOXTrackSound)
+TANDREL_API_EXTERN_MODEL(YOXTrackSoundSubtype)
+TANDREL_API_EXTERN_MODEL(YOXTrackAdjective)
+TANDREL_API_EXTERN_MODEL(YOXTrackPreset)
+TANDREL_API_EXTERN_MODEL(Updatetype3)
+TANDREL_API_EXTERN_MODEL(YOXTrackAction)
