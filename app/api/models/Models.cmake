@@ -4,6 +4,7 @@ set(TANDREL_API_MODEL_SOURCES
   models/ModelError.cpp models/ModelError.h
   models/ModelValues.cpp models/ModelValues.h
   models/Models.cpp
+  models/SerializerRegistry.cpp models/SerializerRegistry.h
   models/BusClickApplicationModels.h
   models/RegistryModels.h
   models/ServerCommandModels.h

@@ -91,12 +91,15 @@ TEST_P(DecodeCase, ReadsAsTheRowSays)
         return;
     }
     ASSERT_TRUE(out.ok) << out.error;
-    if (c.object)
+    if (c.object) {
         EXPECT_EQ(out.object, std::string(c.object) == "=" ? json.dump() : std::string(c.object));
-    if (c.list)
+    }
+    if (c.list) {
         EXPECT_NE(out.list.find(c.list), std::string::npos) << out.list;
-    if (c.text)
+    }
+    if (c.text) {
         EXPECT_NE(out.text.find(c.text), std::string::npos) << out.text;
+    }
 }
 
 const Case kCases[] = {
@@ -146,7 +149,7 @@ const Case kCases[] = {
     {"YOXBusAction", R"({"operationType":"bus","action":"set","updateType":{"position":3}})", R"({"operationType":"bus","action":"set","updateType":{"position":3}})",
      "\"updateType\",[\"position\",3]", "{1: YOXBusContextUpdateTypePosition {"},
     {"YOXBusAction", R"({"operationType":"bus","action":"set","updateType":{"level":0.5,"position":3}})", "=",
-     "\"updateType\",[\"level\",0.5]]", "anyOf={0: YOXBusContextUpdateTypeLevel {\n        level=0.5,\n      }, 1: YOXBusContextUpdateTypePosition {"},
+     "\"updateType\",[\"level\",0.5]]", "anyOf={0: YOXBusContextUpdateTypeLevel {\n      level=0.5,\n    }, 1: YOXBusContextUpdateTypePosition {"},
     {"YOXBusAction", R"({"operationType":"bus","action":"set","updateType":{}})", nullptr, nullptr, nullptr,
      "failed to deserialize to any of the provided types: AnyOf<YOXBusContextUpdateTypeLevel, YOXBusContextUpdateTypePosition>"},
     {"YOXBusAction", R"({"operationType":"bus","action":"set","updateType":{"gain":1}})", nullptr, nullptr, nullptr, "failed to deserialize to any of the provided types"},
