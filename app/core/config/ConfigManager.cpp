@@ -11,7 +11,7 @@
 #include <mutex>
 
 #ifndef TANDREL_REMOTE_CONFIG_URL
-#define TANDREL_REMOTE_CONFIG_URL "https://config.tandrel.invalid/"
+#define TANDREL_REMOTE_CONFIG_URL ""
 #endif
 
 namespace tandrel {
@@ -60,8 +60,10 @@ QCoro::Task<void> ConfigManager::init(std::string appVersion)
         auto& s = state();
         std::lock_guard lock(s.mutex);
         s.appVersion = std::move(appVersion);
-        s.remoteEnabled = !s.testSettings.remoteSwitchOff;
         s.remoteUrl = s.testSettings.remoteUrl.value_or(builtInRemoteUrl());
+        // A build without a remote address has nothing to fetch: the switch stays off and the
+        // local file is read, instead of a fetch that can only fall back to the defaults.
+        s.remoteEnabled = !s.testSettings.remoteSwitchOff && !s.remoteUrl.empty();
     }
     co_await _loadConfig();
 }

@@ -14,7 +14,7 @@ class RemoteAppConfigRepository;
 
 // What tests put in place of the built-in remote step.
 struct ConfigManagerTestSettings {
-    std::optional<std::string> remoteUrl;                    // instead of the built-in document URL
+    std::optional<std::string> remoteUrl;                    // instead of the built-in document URL; "" is none
     bool remoteSwitchOff = false;                            // read only the local file
     std::shared_ptr<RemoteAppConfigRepository> repository;   // instead of the default repository
 };
@@ -23,7 +23,8 @@ struct ConfigManagerTestSettings {
 // output with a plain print: logging is configured from the record being loaded.
 class ConfigManager {
 public:
-    // Never fails: every path ends with a record in place.
+    // Never fails: every path ends with a record in place. The remote step runs only when there is
+    // a remote document URL; without one the local file is read.
     static QCoro::Task<void> init(std::string appVersion);
     // Raises StateError before init() has run.
     static QCoro::Task<AppConfig> getAppConfig();
@@ -32,7 +33,7 @@ public:
     // The configured log file, or the default one in the platform's log folder.
     static QCoro::Task<std::string> getLogFilePath();
 
-    // The built-in remote document URL (a build setting).
+    // The built-in remote document URL (a build setting); empty when the build has none.
     static std::string builtInRemoteUrl();
 
     static void setTestSettings(ConfigManagerTestSettings settings);

@@ -42,11 +42,13 @@ constexpr bool takeSign(std::string_view& text)
 }
 
 // A whole decimal integer with an optional sign; white space around it is ignored. ASCII digits
-// only, and a value past the 64-bit range is reported rather than wrapped.
-constexpr NumberStatus readInteger(std::string_view text, Int& out)
+// only, and a value past the 64-bit range is reported rather than wrapped. `minus` tells whether
+// the text carried a minus, which a zero field cannot keep.
+constexpr NumberStatus readInteger(std::string_view text, Int& out, bool& minus)
 {
     text = trimmed(text);
     const bool negative = takeSign(text);
+    minus = negative;
     if (text.empty())
         return NumberStatus::malformed;
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : std::uint64_t{std::numeric_limits<Int>::max()};
@@ -61,6 +63,12 @@ constexpr NumberStatus readInteger(std::string_view text, Int& out)
     }
     out = negative ? static_cast<Int>(0 - magnitude) : static_cast<Int>(magnitude);
     return NumberStatus::ok;
+}
+
+constexpr NumberStatus readInteger(std::string_view text, Int& out)
+{
+    bool minus = false;
+    return readInteger(text, out, minus);
 }
 
 // The digits after the point, as a fraction of a second: "5" is 500 ms, "25" 250 ms, "025" 25 ms.
@@ -144,6 +152,19 @@ Int checkedMul(Int a, Int b)
     if (__builtin_mul_overflow(a, b, &result))
         throw ArgumentError("Timeline location out of range");
     return result;
+}
+
+// The millisecond total of minutes:seconds fields: the sign of the first negative field applies to
+// the fields below it.
+Int signedTotal(bool minutesNegative, bool secondsNegative, Int minutes, Int seconds, Int milliseconds)
+{
+    const Int fromMinutes = checkedMul(minutes, kMillisPerMinute);
+    const Int fromSeconds = checkedMul(seconds, kMillisPerSecond);
+    if (minutesNegative)
+        return checkedSub(checkedSub(fromMinutes, fromSeconds), milliseconds);
+    if (secondsNegative)
+        return checkedSub(checkedAdd(fromMinutes, fromSeconds), milliseconds);
+    return checkedAdd(checkedAdd(fromMinutes, fromSeconds), milliseconds);
 }
 
 void appendInteger(std::string& out, Int value)
@@ -240,11 +261,27 @@ TimelineLocation TimelineLocation::parse(std::string_view text, TimelineLocation
             throwBadText("minutes:seconds", text, NumberStatus::malformed);
         const auto fractionText = takePart(secondsAndFraction, '.', found);
         Int minutes = 0, seconds = 0, milliseconds = 0;
-        if ((status = readInteger(minutesText, minutes)) != NumberStatus::ok
-            || (status = readInteger(secondsText, seconds)) != NumberStatus::ok
+        bool minutesMinus = false, secondsMinus = false;
+        if ((status = readInteger(minutesText, minutes, minutesMinus)) != NumberStatus::ok
+            || (status = readInteger(secondsText, seconds, secondsMinus)) != NumberStatus::ok
             || (status = readMillisecondFraction(fractionText, milliseconds)) != NumberStatus::ok)
             throwBadText("minutes:seconds", text, status);
-        return fromMinutesSeconds(minutes, seconds, milliseconds);
+        // "-0:30.000" is half a minute before zero: a minus on a zero field counts like the sign
+        // of a negative one. The field cannot keep it, so the value is the split of its total
+        // (the sign then sits on the first non-zero field).
+        const bool minutesNegative = minutes < 0 || minutesMinus;
+        const bool secondsNegative = seconds < 0 || secondsMinus;
+        const bool signOnZeroField =
+            (minutesMinus && minutes == 0) || (!minutesNegative && secondsMinus && seconds == 0);
+        if (!signOnZeroField)
+            return fromMinutesSeconds(minutes, seconds, milliseconds);
+        Int total = 0;
+        try {
+            total = signedTotal(minutesNegative, secondsNegative, minutes, seconds, milliseconds);
+        } catch (const ArgumentError&) {
+            throwBadText("minutes:seconds", text, NumberStatus::outOfRange);
+        }
+        return fromMilliseconds(total);
     }
     case TimelineLocationType::barsBeats: {
         std::string_view rest = text;
@@ -313,9 +350,14 @@ TimelineLocation TimelineLocation::fromJson(const Json& json)
     case TimelineLocationType::barsBeats:
         return fromBarBeat(json::require<Int>(json, "bar"), json::require<Int>(json, "beat"),
                            json::require<Int>(json, "tick"));
-    case TimelineLocationType::minutesSeconds:
-        return fromMinutesSeconds(json::require<Int>(json, "minutes"), json::require<Int>(json, "seconds"),
-                                  json::require<Int>(json, "milliseconds"));
+    case TimelineLocationType::minutesSeconds: {
+        // Normalised, so that every value read prints a text that reads back: 5000 ms as given
+        // would print as "0:00.5000", which is no minutes:seconds text.
+        const auto given = fromMinutesSeconds(json::require<Int>(json, "minutes"),
+                                              json::require<Int>(json, "seconds"),
+                                              json::require<Int>(json, "milliseconds"));
+        return fromMilliseconds(given.totalMilliseconds());
+    }
     default: return fromSample(json::require<Int>(json, "sample"));
     }
 }
@@ -341,14 +383,7 @@ Int TimelineLocation::sample() const { return field(TimelineLocationType::sample
 Int TimelineLocation::totalMilliseconds() const
 {
     const Int minutes = this->minutes();
-    const Int fromMinutes = checkedMul(minutes, kMillisPerMinute);
-    const Int fromSeconds = checkedMul(second_, kMillisPerSecond);
-    // The sign of the first negative field applies to the fields below it.
-    if (minutes < 0)
-        return checkedSub(checkedSub(fromMinutes, fromSeconds), third_);
-    if (second_ < 0)
-        return checkedSub(checkedAdd(fromMinutes, fromSeconds), third_);
-    return checkedAdd(checkedAdd(fromMinutes, fromSeconds), third_);
+    return signedTotal(minutes < 0, second_ < 0, minutes, second_, third_);
 }
 
 std::string TimelineLocation::toString() const

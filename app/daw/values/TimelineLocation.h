@@ -27,8 +27,9 @@ public:
 
     // Reads the text form of one kind ("17|3|480", "1:02.500", "48000"). The digits after the point
     // of a minutes:seconds text are a fraction of a second (1:02.5 is 1:02.500; at most three
-    // digits). Raises ArgumentError on a malformed text or a number out of range, and
-    // "<Kind> not implemented" for kinds without a location.
+    // digits). A minus on a zero minutes or seconds field counts like the sign of a negative one:
+    // "-0:30.000" is the split of -30 000 ms, 0:-30.000. Raises ArgumentError on a malformed text
+    // or a number out of range, and "<Kind> not implemented" for kinds without a location.
     static TimelineLocation parse(std::string_view text, TimelineLocationType type);
     // Bars when the text holds "|", else minutes:seconds when it holds ":", else samples.
     static TimelineLocation parseAutoType(std::string_view text);
@@ -39,7 +40,9 @@ public:
     static TimelineLocation min(const TimelineLocation& a, const TimelineLocation& b);
     static TimelineLocation max(const TimelineLocation& a, const TimelineLocation& b);
 
-    // Reads the JSON map written by toJson().
+    // Reads the JSON map written by toJson(). Minutes:seconds fields are normalised (the split of
+    // their total: 0:00.5000 reads as 0:05.000, 0:90.000 as 1:30.000) so the value's text reads
+    // back; bars and samples are kept as given.
     static TimelineLocation fromJson(const Json& json);
 
     TimelineLocationType type() const { return type_; }

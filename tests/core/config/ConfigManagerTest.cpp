@@ -159,21 +159,54 @@ void expectLines(const std::string& output, const std::vector<std::string>& expe
 
 TEST_F(ConfigManagerTest, LocalFileWhenTheRemoteSwitchIsOff)
 {
-    for (const auto& c : localCases(configFile())) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(configFile());
-        if (c.fileText)
-            writeConfigFile(*c.fileText);
-        ConfigManager::reset();
-        ConfigManager::setTestSettings({.remoteSwitchOff = true});
+    // Switched off by hand, or by a build without a remote address.
+    const std::vector<std::pair<const char*, ConfigManagerTestSettings>> switches = {
+        {"switchedOff", {.remoteSwitchOff = true}},
+        {"noRemoteAddress", {.remoteUrl = ""}},
+    };
+    for (const auto& [switchName, settings] : switches) {
+        for (const auto& c : localCases(configFile())) {
+            SCOPED_TRACE(std::string(switchName) + " " + c.name);
+            std::filesystem::remove(configFile());
+            if (c.fileText)
+                writeConfigFile(*c.fileText);
+            ConfigManager::reset();
+            ConfigManager::setTestSettings(settings);
 
-        const auto output = init();
+            const auto output = init();
 
-        EXPECT_EQ(loaded(), c.expected);
-        auto lines = c.expectedLines;
-        lines.insert(lines.begin(), "🔧 Loading config file...");
-        expectLines(output, lines);
+            EXPECT_EQ(loaded(), c.expected);
+            auto lines = c.expectedLines;
+            lines.insert(lines.begin(), "🔧 Loading config file...");
+            expectLines(output, lines);
+        }
     }
+}
+
+TEST_F(ConfigManagerTest, BuildWithoutRemoteAddressUsesTheLocalFile)
+{
+    if (!ConfigManager::builtInRemoteUrl().empty())
+        GTEST_SKIP() << "this build has a remote configuration address";
+    writeConfigFile(R"({"environment":"localhost","logLevel":"debug","useFileLogging":true})");
+
+    const auto output = init();
+
+    EXPECT_EQ(loaded().environment, "localhost");
+    EXPECT_EQ(loaded().logLevel, "debug");
+    EXPECT_TRUE(loaded().useFileLogging);
+    expectLines(output, {"🔧 Loading config file...", "Config file path: " + configFile()});
+}
+
+TEST_F(ConfigManagerTest, BuildWithoutRemoteAddressAndNoLocalFileUsesDefaults)
+{
+    if (!ConfigManager::builtInRemoteUrl().empty())
+        GTEST_SKIP() << "this build has a remote configuration address";
+
+    const auto output = init();
+
+    EXPECT_EQ(loaded(), AppConfig{});
+    expectLines(output, {"🔧 Loading config file...", "Config file path: " + configFile(),
+                         "⚠️ Config file not found, using defaults."});
 }
 
 TEST_F(ConfigManagerTest, LocalFileWhenTheRemoteStepRaises)
@@ -184,7 +217,8 @@ TEST_F(ConfigManagerTest, LocalFileWhenTheRemoteStepRaises)
         if (c.fileText)
             writeConfigFile(*c.fileText);
         ConfigManager::reset();
-        ConfigManager::setTestSettings({.repository = std::make_shared<RaisingRepository>()});
+        ConfigManager::setTestSettings(
+            {.remoteUrl = test::unreachableUrl(), .repository = std::make_shared<RaisingRepository>()});
 
         const auto output = init();
 
@@ -219,9 +253,11 @@ TEST_F(ConfigManagerTest, GetAppConfigBeforeInitRaises)
     EXPECT_THROW(loaded(), StateError);
 }
 
-TEST_F(ConfigManagerTest, BuiltInRemoteUrlIsAnHttpsRoot)
+TEST_F(ConfigManagerTest, BuiltInRemoteUrlIsNoneOrAnHttpsRoot)
 {
     const auto url = ConfigManager::builtInRemoteUrl();
+    if (url.empty())
+        return;
     EXPECT_TRUE(url.starts_with("https://")) << url;
     EXPECT_TRUE(url.ends_with("/")) << url;
 }

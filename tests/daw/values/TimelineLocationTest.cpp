@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
@@ -17,14 +18,15 @@ using T = TimelineLocationType;
 constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
 constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
 
-// The location, or the text of the error it raised.
-struct Parsed {
-    std::optional<L> value;
+// The result, or the text of the error it raised.
+template <class V>
+struct Outcome {
+    std::optional<V> value;
     std::string error;
 };
 
 template <class F>
-Parsed attempt(F&& f)
+auto attempt(F&& f) -> Outcome<decltype(f())>
 {
     try {
         return {f(), {}};
@@ -120,6 +122,94 @@ TEST(TimelineLocationParse, TableOfTexts)
     }
 }
 
+struct SignCase {
+    std::string text;
+    T type;
+    std::string printed;                      // the value's text, or the error's
+    std::optional<std::int64_t> total = {};   // minutes:seconds only
+};
+
+// Signs (a minus on a zero field included) and what the value prints; every value read must read
+// back from its own text.
+TEST(TimelineLocationParse, SignsAndRoundTrips)
+{
+    const std::vector<SignCase> cases = {
+        // minutes:seconds: a minus on a zero field counts like the sign of a negative field
+        {"-0:30.000", T::minutesSeconds, "0:-30.000", -30000},
+        {"-0:00.500", T::minutesSeconds, "0:00.-500", -500},
+        {"-0:00.005", T::minutesSeconds, "0:00.-005", -5},
+        {" -0 : 00.500", T::minutesSeconds, "0:00.-500", -500},
+        {"0:-0.500", T::minutesSeconds, "0:00.-500", -500},
+        {"-0:-0.500", T::minutesSeconds, "0:00.-500", -500},
+        {"-00:05.5", T::minutesSeconds, "0:-5.500", -5500},
+        {"-0:75.250", T::minutesSeconds, "-1:15.250", -75250},
+        {"1:-0.500", T::minutesSeconds, "0:59.500", 59500}, // the seconds' sign applies to the milliseconds
+        {"-0:00.000", T::minutesSeconds, "0:00.000", 0},
+        {"0:-0.000", T::minutesSeconds, "0:00.000", 0},
+        {"0:00.-0", T::minutesSeconds, "0:00.000", 0},
+        {"+0:30.000", T::minutesSeconds, "0:30.000", 30000},
+        {"0:+30.+5", T::minutesSeconds, "0:30.500", 30500},
+        // signs on non-zero fields stay where they are
+        {"-1:30.500", T::minutesSeconds, "-1:30.500", -90500},
+        {"0:-5.300", T::minutesSeconds, "0:-5.300", -5300},
+        {"0:-30.000", T::minutesSeconds, "0:-30.000", -30000},
+        {"0:00.-500", T::minutesSeconds, "0:00.-500", -500},
+        {"0:00.-5", T::minutesSeconds, "0:00.-500", -500},
+        {"1:02.-5", T::minutesSeconds, "1:02.-500", 61500},
+        {"0:75.000", T::minutesSeconds, "0:75.000", 75000},
+        {"3:7.25", T::minutesSeconds, "3:07.250", 187250},
+        {"-0:9223372036854775807.000", T::minutesSeconds, "Timeline location out of range: \"-0:9223372036854775807.000\""},
+        {"-0:30", T::minutesSeconds, "Invalid minutes:seconds location: \"-0:30\""},
+        {"-0:30.-", T::minutesSeconds, "Invalid minutes:seconds location: \"-0:30.-\""},
+        // bars|beats|ticks: each field counts alone, so a zero stays zero whatever its sign
+        {"-0|2|0", T::barsBeats, "0|2|0"},
+        {"0|-0|-0", T::barsBeats, "0|0|0"},
+        {"-2|+1|-5", T::barsBeats, "-2|1|-5"},
+        {"-9223372036854775808|-1|9223372036854775807", T::barsBeats, "-9223372036854775808|-1|9223372036854775807"},
+        // samples
+        {"-0", T::samples, "0"},
+        {"+0", T::samples, "0"},
+        {"-48000", T::samples, "-48000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("text \"" + c.text + "\" as " + toString(c.type));
+        const auto parsed = attempt([&] { return L::parse(c.text, c.type); });
+        if (!parsed.value) {
+            EXPECT_EQ(parsed.error, c.printed);
+            continue;
+        }
+        EXPECT_EQ(parsed.value->toString(), c.printed);
+        if (c.total) {
+            EXPECT_EQ(parsed.value->totalMilliseconds(), *c.total);
+        }
+        EXPECT_EQ(L::parse(parsed.value->toString(), c.type), *parsed.value);
+        EXPECT_EQ(L::parseAutoType(parsed.value->toString()), *parsed.value);
+    }
+}
+
+// A minus in front of a minutes:seconds text negates it, whatever its fields hold.
+TEST(TimelineLocationParse, LeadingMinusNegatesTheWholeTime)
+{
+    const std::vector<std::string> minutes = {"0", "00", "1", "12"};
+    const std::vector<std::string> seconds = {"0", "00", "5", "05", "59", "75"};
+    const std::vector<std::string> fractions = {"0", "000", "5", "050", "500", "999"};
+    for (const auto& m : minutes)
+        for (const auto& sec : seconds)
+            for (const auto& f : fractions) {
+                const std::string text = m + ":" + sec + "." + f;
+                SCOPED_TRACE(text);
+                const auto positive = L::parse(text, T::minutesSeconds);
+                const auto negative = L::parse("-" + text, T::minutesSeconds);
+                EXPECT_EQ(negative.totalMilliseconds(), -positive.totalMilliseconds());
+                EXPECT_EQ(L::parse(negative.toString(), T::minutesSeconds), negative);
+                if (m.find_first_not_of('0') == std::string::npos) {
+                    // With no minutes, a minus on the seconds means the same.
+                    EXPECT_EQ(L::parse(m + ":-" + sec + "." + f, T::minutesSeconds).totalMilliseconds(),
+                              -positive.totalMilliseconds());
+                }
+            }
+}
+
 TEST(TimelineLocationParse, UnimplementedErrorsCarryNoOtherText)
 {
     EXPECT_EQ(attempt([] { return L::parse("12", T::ticks); }).error, "Ticks not implemented");
@@ -198,8 +288,82 @@ TEST(TimelineLocationText, JsonForms)
     EXPECT_EQ(L::fromMinutesSeconds(0, -5, 300).toJson().dump(),
               R"({"type":"minutesSeconds","minutes":0,"seconds":-5,"milliseconds":300})");
     EXPECT_EQ(L::fromSample(48000).toJson().dump(), R"({"type":"samples","sample":48000})");
-    for (const auto& location : {L::fromBarBeat(17, 3, 480), L::fromMinutesSeconds(0, 75, 0), L::fromSample(kMin)})
+    for (const auto& location : {L::fromBarBeat(17, 3, 480), L::fromBarBeat(0, -1, kMax),
+                                 L::fromMinutesSeconds(1, 15, 0), L::fromMinutesSeconds(0, -5, 300),
+                                 L::fromMinutesSeconds(0, 0, -500), L::fromSample(kMin)})
         EXPECT_EQ(L::fromJson(location.toJson()), location);
+}
+
+// The map reader normalises minutes:seconds fields to the split of their total, so the value
+// prints a text that reads back; a total past 64 bits is refused.
+TEST(TimelineLocationText, JsonReaderNormalisesMinutesSeconds)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":0,"milliseconds":5000})", "0:05.000"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":90,"milliseconds":0})", "1:30.000"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":75,"milliseconds":0})", "1:15.000"},
+        {R"({"type":"minutesSeconds","minutes":2,"seconds":0,"milliseconds":-1})", "1:59.999"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":0,"milliseconds":-5000})", "0:-5.000"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":-90,"milliseconds":1500})", "-1:31.500"},
+        {R"({"type":"minutesSeconds","minutes":-1,"seconds":30,"milliseconds":500})", "-1:30.500"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":0,"milliseconds":0})", "0:00.000"},
+        {R"({"type":"minutesSeconds","minutes":153722867280912,"seconds":0,"milliseconds":0})",
+         "153722867280912:00.000"},
+        {R"({"type":"minutesSeconds","minutes":153722867280913,"seconds":0,"milliseconds":0})",
+         "Timeline location out of range"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":0,"milliseconds":-9223372036854775808})",
+         "-153722867280912:55.808"},
+        {R"({"type":"minutesSeconds","minutes":0,"seconds":-9223372036854775808,"milliseconds":0})",
+         "Timeline location out of range"},
+    };
+    for (const auto& [json, printed] : cases) {
+        SCOPED_TRACE(json);
+        const auto read = attempt([&] { return L::fromJson(Json::parse(json)); });
+        EXPECT_EQ(read.value ? read.value->toString() : read.error, printed);
+        if (read.value) {
+            EXPECT_EQ(L::parse(read.value->toString(), T::minutesSeconds), *read.value);
+        }
+    }
+}
+
+// Every value the map reader accepts, over a grid of field values, reads back from its text; a
+// minutes:seconds value keeps the total of the fields given.
+TEST(TimelineLocationText, MapReaderValuesReadBackFromTheirText)
+{
+    const std::vector<std::int64_t> grid = {kMin, kMin / 1000, -3600000, -60001, -60000, -5000, -1000, -999, -61,
+                                            -60, -59, -1, 0, 1, 59, 60, 61, 999, 1000, 5000, 60000, 90000,
+                                            kMax / 60000, kMax};
+    const auto readsBack = [](const L& value) {
+        const auto text = value.toString();
+        SCOPED_TRACE(text);
+        EXPECT_EQ(L::parse(text, value.type()), value);
+        EXPECT_EQ(L::parseAutoType(text), value);
+        EXPECT_EQ(L::parse(text, value.type()).toString(), text);
+    };
+    std::size_t refused = 0;
+    for (const auto a : grid) {
+        readsBack(L::fromJson({{"type", "samples"}, {"sample", a}}));
+        for (const auto b : grid)
+            for (const auto c : grid) {
+                SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+                readsBack(L::fromJson({{"type", "barsBeats"}, {"bar", a}, {"beat", b}, {"tick", c}}));
+
+                const Json map = {{"type", "minutesSeconds"}, {"minutes", a}, {"seconds", b}, {"milliseconds", c}};
+                const auto given = attempt([&] { return L::fromMinutesSeconds(a, b, c).totalMilliseconds(); });
+                const auto read = attempt([&] { return L::fromJson(map); });
+                ASSERT_EQ(read.value.has_value(), given.value.has_value()) << read.error << given.error;
+                if (!read.value) {
+                    EXPECT_EQ(read.error, "Timeline location out of range");
+                    ++refused;
+                    continue;
+                }
+                EXPECT_EQ(read.value->totalMilliseconds(), *given.value);
+                EXPECT_LT(std::abs(read.value->seconds()), 60);
+                EXPECT_LT(std::abs(read.value->milliseconds()), 1000);
+                readsBack(*read.value);
+            }
+    }
+    EXPECT_GT(refused, 0u); // the grid reaches past the 64-bit range
 }
 
 TEST(TimelineLocationText, JsonReaderRejectsWrongShapes)
@@ -252,6 +416,9 @@ TEST(TimelineLocationArithmetic, TableAcrossKinds)
         {"0:00.500", '-', "0:01.000", "0:00.-500"},
         {"0:75.000", '+', "0:00.000", "1:15.000"},
         {"-1:30.500", '+', "1:30.500", "0:00.000"},
+        {"-0:30.000", '+', "0:30.000", "0:00.000"},
+        {"0:00.000", '-', "-0:00.500", "0:00.500"},
+        {"-0:01.000", '-', "0:01.000", "0:-2.000"},
         {"3|2|240", '-', "1|1|0", "2|2|240"},
         {"3|2|240", '+', "0|4|0", "3|2|240"},
         {"5|2|120", '+', "2|1|0", "7|2|120"},

@@ -60,6 +60,21 @@ TEST(TimelineSelection, JsonFormUsesLocationTexts)
     EXPECT_EQ(TimelineSelection::fromJson(selection.toJson()), selection);
 }
 
+// Locations read from maps (with fields out of their usual ranges) make a selection whose JSON
+// form reads back as the same selection.
+TEST(TimelineSelection, SelectionOfMapReadLocationsReadsBack)
+{
+    const auto ms = [](std::int64_t minutes, std::int64_t seconds, std::int64_t milliseconds) {
+        return L::fromJson(
+            {{"type", "minutesSeconds"}, {"minutes", minutes}, {"seconds", seconds}, {"milliseconds", milliseconds}});
+    };
+    const TimelineSelection selection(ms(0, 0, 5000), ms(0, 90, 0), ms(0, 0, -1500), ms(0, 89, 2500), true, true);
+    EXPECT_EQ(selection.toJson().dump(),
+              R"({"start":"0:05.000","end":"1:30.000","preRoll":"0:-1.500","postRoll":"1:31.500",)"
+              R"("enablePreRoll":true,"enablePostRoll":true})");
+    EXPECT_EQ(TimelineSelection::fromJson(selection.toJson()), selection);
+}
+
 TEST(TimelineSelection, ReaderValidatesAndChecksTypes)
 {
     EXPECT_THROW(TimelineSelection::fromJson(Json::parse(
