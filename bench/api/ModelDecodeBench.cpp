@@ -8,7 +8,7 @@
 
 namespace {
 
-using tandrel_api::Json;
+using tandrel::api::Json;
 
 // A reply of `count` operations, cycling through the fixture's mix of every kind.
 Json replyWith(std::size_t count)
@@ -30,7 +30,7 @@ void BM_DecodeReply(benchmark::State& state)
 {
     const Json reply = replyWith(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto decoded = tandrel_api::readObjectForm<tandrel_api::YOXResponse>(reply);
+        auto decoded = tandrel::api::readObjectForm<tandrel::api::YOXResponse>(reply);
         benchmark::DoNotOptimize(decoded);
     }
     state.SetComplexityN(state.range(0));
@@ -39,10 +39,10 @@ BENCHMARK(BM_DecodeReply)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicros
 
 void BM_WriteListForms(benchmark::State& state)
 {
-    const auto reply = tandrel_api::readObjectForm<tandrel_api::YOXResponse>(replyWith(1000));
+    const auto reply = tandrel::api::readObjectForm<tandrel::api::YOXResponse>(replyWith(1000));
     for (auto _ : state) {
         for (const auto& operation : reply.context.operations)
-            benchmark::DoNotOptimize(tandrel_api::writeListForm(operation));
+            benchmark::DoNotOptimize(tandrel::api::writeListForm(operation));
     }
 }
 BENCHMARK(BM_WriteListForms)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,7 @@
 
 // Bus, click-track and application operations.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 enum class YOXBusActionOperationTypeEnum { bus };
 constexpr std::string_view enumTypeName(YOXBusActionOperationTypeEnum) { return "YOXBusActionOperationTypeEnum"; }
@@ -249,7 +249,7 @@ struct YOXApplicationAction : Model<YOXApplicationAction> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(YOXBusContextUpdateTypeLevel)
 TANDREL_API_EXTERN_MODEL(YOXBusContextUpdateTypePosition)

@@ -1,6 +1,6 @@
 #include "Model.h"
 
-namespace tandrel_api::detail {
+namespace tandrel::api::detail {
 
 ModelError tooDeep()
 {
@@ -22,4 +22,4 @@ ModelError unknownEnumMember(std::string_view text)
     return ModelError::argument("Invalid argument(s): \"" + std::string(text) + "\" names no member");
 }
 
-} // namespace tandrel_api::detail
+} // namespace tandrel::api::detail

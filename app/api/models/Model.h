@@ -23,7 +23,7 @@
 // their type (`enumTypeName`). Reading never throws: it returns a Result all the way up, so an
 // any-of union can try every member cheaply; the entry points at the bottom raise.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 using tandrel::EnumEntry;
 
@@ -1019,22 +1019,22 @@ E valueOf(std::string_view name)
     detail::unknownEnumMember(name).raise();
 }
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 // Each model's machinery is compiled once, in Models.cpp; its header declares it extern so that
 // the units that use the model do not compile it again.
 #define TANDREL_API_MODEL_TEMPLATES(prefix, X)                                                       \
-    prefix template tandrel_api::Result<X> tandrel_api::readValue<X>(const tandrel_api::Json&,          \
-                                                                     tandrel_api::ReadContext&);       \
-    prefix template tandrel_api::Json tandrel_api::writeObject<X>(const X&);                           \
-    prefix template tandrel_api::Json tandrel_api::writeList<X>(const X&);                             \
-    prefix template void tandrel_api::appendText<X>(const X&, std::string&);                           \
-    prefix template std::uint32_t tandrel_api::hashOf<X>(const X&);                                    \
-    prefix template bool tandrel_api::modelEquals<X>(const X&, const X&);                              \
-    prefix template tandrel_api::Result<X> tandrel_api::buildModel<X>(tandrel_api::Builder<X>&&);
-#define TANDREL_API_EXTERN_MODEL(X) TANDREL_API_MODEL_TEMPLATES(extern, tandrel_api::X)
+    prefix template tandrel::api::Result<X> tandrel::api::readValue<X>(const tandrel::api::Json&,          \
+                                                                     tandrel::api::ReadContext&);       \
+    prefix template tandrel::api::Json tandrel::api::writeObject<X>(const X&);                           \
+    prefix template tandrel::api::Json tandrel::api::writeList<X>(const X&);                             \
+    prefix template void tandrel::api::appendText<X>(const X&, std::string&);                           \
+    prefix template std::uint32_t tandrel::api::hashOf<X>(const X&);                                    \
+    prefix template bool tandrel::api::modelEquals<X>(const X&, const X&);                              \
+    prefix template tandrel::api::Result<X> tandrel::api::buildModel<X>(tandrel::api::Builder<X>&&);
+#define TANDREL_API_EXTERN_MODEL(X) TANDREL_API_MODEL_TEMPLATES(extern, tandrel::api::X)
 
-template <tandrel_api::ModelType R>
+template <tandrel::api::ModelType R>
 struct std::hash<R> {
     std::size_t operator()(const R& value) const { return value.hashCode(); }
 };

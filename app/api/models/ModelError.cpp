@@ -1,6 +1,6 @@
 #include "ModelError.h"
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 namespace {
 // Outside text shown in an error is cut, so a hostile value cannot blow up a log line.
@@ -85,4 +85,4 @@ ModelError ModelError::unsupported(std::string message)
     return {ModelErrorKind::unsupportedOperation, std::move(message), ModelErrorKind::unsupportedOperation};
 }
 
-} // namespace tandrel_api
+} // namespace tandrel::api

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 using tandrel::Json;
 
@@ -99,4 +99,4 @@ private:
     std::variant<T, ModelError> state_;
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api

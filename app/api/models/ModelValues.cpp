@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 std::uint32_t hashText(std::string_view text)
 {
@@ -525,4 +525,4 @@ Result<DateTime> DateTime::parse(std::string_view text)
     return DateTime{static_cast<std::int64_t>(seconds) * 1000000 + parts->micros, true};
 }
 
-} // namespace tandrel_api
+} // namespace tandrel::api

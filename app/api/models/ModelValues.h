@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 // Limits on what a reply may hold, so hostile input fails cleanly instead of exhausting the stack
 // or memory.
@@ -142,4 +142,4 @@ struct DateTime {
     static Result<DateTime> parse(std::string_view text);
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api

@@ -13,7 +13,7 @@
 
 // Further backend records, known to the serializer registry only.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 enum class MessageInRoleEnum { user, assistant };
 constexpr std::string_view enumTypeName(MessageInRoleEnum) { return "MessageInRoleEnum"; }
@@ -252,7 +252,7 @@ struct HTTPValidationError : Model<HTTPValidationError> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(UserResponse)
 TANDREL_API_EXTERN_MODEL(UserUpdate)

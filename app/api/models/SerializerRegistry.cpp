@@ -3,7 +3,7 @@
 #include "api/models/RegistryModels.h"
 #include "api/models/ServerCommandModels.h"
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 namespace {
 
@@ -154,4 +154,4 @@ const ModelSerializerEntry* findModelSerializer(std::string_view wireName)
     return nullptr;
 }
 
-} // namespace tandrel_api
+} // namespace tandrel::api

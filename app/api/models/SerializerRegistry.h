@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 // One model's or enum's serializer, reached by wire name where the type is not known statically.
 // Each function reads the object form and answers with the requested form of the value read.
@@ -24,4 +24,4 @@ const std::vector<ModelSerializerEntry>& modelSerializers();
 // The serializer of this wire name, or nullptr.
 const ModelSerializerEntry* findModelSerializer(std::string_view wireName);
 
-} // namespace tandrel_api
+} // namespace tandrel::api

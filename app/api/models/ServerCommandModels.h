@@ -15,7 +15,7 @@
 
 // The server-command request and response.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 enum class Role { user, assistant, system };
 constexpr std::string_view enumTypeName(Role) { return "Role"; }
@@ -139,7 +139,7 @@ struct YOXResponse : Model<YOXResponse> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(YOXCurrentState)
 TANDREL_API_EXTERN_MODEL(YOXRequest)

@@ -12,7 +12,7 @@
 
 // The session operation and its update values.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 enum class YOXSessionActionOperationTypeEnum { session };
 constexpr std::string_view enumTypeName(YOXSessionActionOperationTypeEnum) { return "YOXSessionActionOperationTypeEnum"; }
@@ -308,7 +308,7 @@ struct YOXSessionAction : Model<YOXSessionAction> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(YOXSessionName)
 TANDREL_API_EXTERN_MODEL(YOXSessionAudioFormat)

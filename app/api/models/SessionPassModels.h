@@ -12,7 +12,7 @@
 
 // Session-pass entries posted to the backend.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 // A realtime session, and optionally one item of it.
 struct OpenAISessionIn : Model<OpenAISessionIn> {
@@ -96,7 +96,7 @@ struct SessionPassEntryResponse : Model<SessionPassEntryResponse> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(OpenAISessionIn)
 TANDREL_API_EXTERN_MODEL(SessionPassEntryIn)

@@ -13,7 +13,7 @@
 
 // The track operation, its update union and the track preset.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 enum class YOXTrackActionOperationTypeEnum { track };
 constexpr std::string_view enumTypeName(YOXTrackActionOperationTypeEnum) { return "YOXTrackActionOperationTypeEnum"; }
@@ -301,7 +301,7 @@ struct YOXTrackAction : Model<YOXTrackAction> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(YOXTrackSound)
 TANDREL_API_EXTERN_MODEL(YOXTrackSoundSubtype)

@@ -14,7 +14,7 @@
 // and the timeline selection. Every field but the action and a name's value is written even
 // when absent, as null.
 
-namespace tandrel_api {
+namespace tandrel::api {
 
 // Two integers, in either order.
 struct YOXRange : Model<YOXRange> {
@@ -307,7 +307,7 @@ struct YOXTimelineSelection : Model<YOXTimelineSelection> {
     }
 };
 
-} // namespace tandrel_api
+} // namespace tandrel::api
 
 TANDREL_API_EXTERN_MODEL(YOXRange)
 TANDREL_API_EXTERN_MODEL(YOXTrackName)

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace tandrel_api {
+namespace tandrel::api {
 namespace {
 
 // What reading one JSON text as a declared type gives: its written forms and text, or the error.
@@ -265,4 +265,4 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Models, DecodeCase, ::testing::ValuesIn(kCases));
 
 } // namespace
-} // namespace tandrel_api
+} // namespace tandrel::api

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace tandrel_api {
+namespace tandrel::api {
 namespace {
 
 std::string fixtureText(const std::string& name)
@@ -59,4 +59,4 @@ TEST(FixtureReply, OperationsWriteTheirListFormsWithWireTexts)
 }
 
 } // namespace
-} // namespace tandrel_api
+} // namespace tandrel::api

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace tandrel_api {
+namespace tandrel::api {
 namespace {
 
 Json parse(const char* text)
@@ -287,4 +287,4 @@ TEST(ModelDates, DateTimeMustBeUtcToWrite)
 }
 
 } // namespace
-} // namespace tandrel_api
+} // namespace tandrel::api

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace tandrel_api {
+namespace tandrel::api {
 namespace {
 
 TEST(SerializerRegistry, HoldsEveryModelAndEnumOnceByWireName)
@@ -39,4 +39,4 @@ TEST(SerializerRegistry, ReachesModelsAndEnumsByWireName)
 }
 
 } // namespace
-} // namespace tandrel_api
+} // namespace tandrel::api
