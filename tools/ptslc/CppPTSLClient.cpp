@@ -149,8 +149,12 @@ CppPTSLClient::CppPTSLClient(const ClientConfig& config)
     // the host may start well after the client.
     arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
     arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
-    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
     arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
+    // gRPC reads the "minimum backoff" as the time a connection attempt is given. A host that
+    // stalls accepts the connection but answers late; cutting the attempt short would fail every
+    // request at once until the next attempt, long after the host is back. Requests are not
+    // made to wait for a host that refuses: their deadline bounds the wait for one still connecting.
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 20000);
     // Clip and track lists of large sessions run to several megabytes.
     arguments.SetMaxReceiveMessageSize(256 * 1024 * 1024);
     m_link->channel = grpc::CreateCustomChannel(m_link->address, grpc::InsecureChannelCredentials(),
