@@ -1,11 +1,13 @@
 #include "ptslc/CppPTSLClient.h"
 
+#include "ptslc/Deadline.h"
+
 #include "ptsl_link.grpc.pb.h"
 
 #include <grpcpp/grpcpp.h>
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -17,7 +19,6 @@ namespace PTSLC_CPP {
 namespace {
 
 constexpr std::string_view kDefaultAddress = "127.0.0.1:31416";
-constexpr std::chrono::milliseconds kDefaultDeadline{30000};
 
 std::string envText(const char* name)
 {
@@ -27,14 +28,11 @@ std::string envText(const char* name)
 
 std::chrono::milliseconds chooseDeadline(std::int64_t configured)
 {
-    const std::string text = envText("TANDREL_PTSL_DEADLINE_MS");
-    std::int64_t fromEnv = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fromEnv);
-    if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && fromEnv > 0)
-        return std::chrono::milliseconds(fromEnv);
-    if (configured > 0)
-        return std::chrono::milliseconds(configured);
-    return kDefaultDeadline;
+    const DeadlineReading fromEnv = readDeadlineText(envText("TANDREL_PTSL_DEADLINE_MS"));
+    // This stand-in has no log of its own; a deadline it will not take must not pass unsaid.
+    if (!fromEnv.message.empty())
+        std::fprintf(stderr, "PTSL client: %s\n", fromEnv.message.c_str());
+    return fromEnv.deadline ? *fromEnv.deadline : boundDeadline(configured);
 }
 
 std::string chooseAddress(const std::string& configured)

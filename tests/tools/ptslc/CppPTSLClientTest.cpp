@@ -1,7 +1,9 @@
-// The stand-in PTSL client against the DAW simulator: a host that stalls and comes back.
+// The stand-in PTSL client against the DAW simulator: a host that stalls and comes back, and
+// the deadline it reads from its environment.
 
 #include "dawsim/DawSimProcess.h"
 #include "ptslc/CppPTSLClient.h"
+#include "ptslc/Deadline.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -99,6 +101,15 @@ private:
     pid_t m_pid;
 };
 
+class ScopedDeadlineEnv {
+public:
+    explicit ScopedDeadlineEnv(const char* value) { ::setenv(kName, value, 1); }
+    ~ScopedDeadlineEnv() { ::unsetenv(kName); }
+
+private:
+    static constexpr const char* kName = "TANDREL_PTSL_DEADLINE_MS";
+};
+
 class PtslClient : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,6 +172,80 @@ TEST_F(PtslClient, ARequestMadeDuringAStallEndsAtItsOwnDeadline)
 
     const auto patient = makeClient(20000);
     EXPECT_EQ(hostReadyCheck(*patient).GetStatus(), CommandStatusType::Completed);
+}
+
+TEST(PtslDeadline, TextsAreReadClampedOrRefused)
+{
+    constexpr auto kMax = PTSLC_CPP::kMaxDeadline;
+    struct Case {
+        std::string text;
+        std::optional<std::chrono::milliseconds> deadline;
+        bool noted; // a message says what was done with the text
+    };
+    const std::vector<Case> cases{
+        {"120", 120ms, false},
+        {"1", 1ms, false},
+        {std::to_string(kMax.count()), kMax, false},
+        {std::to_string(kMax.count() + 1), kMax, true},
+        {"9300000000000", kMax, true},
+        {"9223372036854775807", kMax, true},
+        {"99999999999999999999999", kMax, true},
+        {"0", std::nullopt, true},
+        {"-5", std::nullopt, true},
+        {"-9223372036854775808", std::nullopt, true},
+        {"-99999999999999999999999", std::nullopt, true},
+        {"soon", std::nullopt, true},
+        {"12ms", std::nullopt, true},
+        {" 12", std::nullopt, true},
+        {"12 ", std::nullopt, true},
+        {"+12", std::nullopt, true},
+        {"1.5", std::nullopt, true},
+        {"0x10", std::nullopt, true},
+        {"-", std::nullopt, true},
+        {"", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        const PTSLC_CPP::DeadlineReading reading = PTSLC_CPP::readDeadlineText(c.text);
+        EXPECT_EQ(reading.deadline, c.deadline);
+        EXPECT_EQ(!reading.message.empty(), c.noted) << reading.message;
+        if (c.noted) {
+            EXPECT_NE(reading.message.find("\"" + c.text + "\""), std::string::npos) << reading.message;
+        }
+    }
+}
+
+TEST_F(PtslClient, TheDeadlineEnvironmentIsClampedOrFallsBackToTheConfig)
+{
+    struct Case {
+        const char* text;
+        std::int64_t configured;
+        std::chrono::milliseconds expected;
+    };
+    const std::vector<Case> cases{
+        {"9223372036854775807", 5000, PTSLC_CPP::kMaxDeadline},
+        {"9300000000000", 0, PTSLC_CPP::kMaxDeadline},
+        {"-1", 5000, 5000ms},
+        {"0", 0, 30000ms},
+        {"12ms", 5000, 5000ms},
+        {"", 5000, 5000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScopedDeadlineEnv env(c.text);
+        const auto client = makeClient(c.configured);
+        EXPECT_EQ(client->GetDeadline(), c.expected);
+        // A far deadline is still a deadline in the future: the request is answered.
+        EXPECT_EQ(hostReadyCheck(*client).GetStatus(), CommandStatusType::Completed);
+    }
+}
+
+TEST_F(PtslClient, AConfiguredDeadlineIsClampedToo)
+{
+    EXPECT_EQ(makeClient(INT64_MAX)->GetDeadline(), PTSLC_CPP::kMaxDeadline);
+    EXPECT_EQ(makeClient(-7)->GetDeadline(), 30000ms);
+    const auto client = makeClient(INT64_MAX);
+    EXPECT_EQ(hostReadyCheck(*client).GetStatus(), CommandStatusType::Completed);
 }
 
 } // namespace
