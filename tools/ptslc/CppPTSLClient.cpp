@@ -99,25 +99,29 @@ struct CppPTSLClient::Link {
         sessionId = std::move(id);
     }
 
-    CppPTSLResponse send(const CppPTSLRequest& request)
+    // `due` was fixed when the caller asked, so nothing done before the wire counts against the
+    // host. The body moves into the wire message: a large body is not copied again.
+    CppPTSLResponse send(CppPTSLRequest request, std::chrono::system_clock::time_point due)
     {
+        const CommandId commandId = request.GetCommandId();
         tandrel::ptsllink::LinkRequest wire;
-        wire.set_command_id(static_cast<std::int32_t>(request.GetCommandId()));
+        wire.set_command_id(static_cast<std::int32_t>(commandId));
         wire.set_session_id(session());
-        wire.set_body(request.GetRequestBodyJson());
+        wire.set_body(request.TakeRequestBodyJson());
 
         grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + deadline);
+        context.set_deadline(due);
         tandrel::ptsllink::LinkResponse answer;
         const grpc::Status status = stub->Send(&context, wire, &answer);
         if (!status.ok())
-            return CppPTSLResponse({}, request.GetCommandId(), CommandStatusType::NoResponseReceived,
-                                   0, {}, errorJson(transportFailureText(status, address, deadline)));
+            return CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
+                                   errorJson(transportFailureText(status, address, deadline)));
 
-        CppPTSLResponse response(answer.task_id(), static_cast<CommandId>(answer.command_id()),
+        CppPTSLResponse response(std::move(*answer.mutable_task_id()),
+                                 static_cast<CommandId>(answer.command_id()),
                                  static_cast<CommandStatusType>(answer.status()), answer.progress(),
-                                 answer.body(), answer.error());
-        if (request.GetCommandId() == CommandId::RegisterConnection
+                                 std::move(*answer.mutable_body()), std::move(*answer.mutable_error()));
+        if (commandId == CommandId::RegisterConnection
             && response.GetStatus() == CommandStatusType::Completed) {
             std::string id = sessionIdFromRegistration(response.GetResponseBodyJson());
             if (!id.empty())
@@ -170,30 +174,28 @@ bool CppPTSLClient::LaunchProTools()
 std::future<CppPTSLResponse> CppPTSLClient::SendRequest(CppPTSLRequest request,
                                                         CompletionCallback onComplete)
 {
-    auto promise = std::make_shared<std::promise<CppPTSLResponse>>();
-    std::future<CppPTSLResponse> result = promise->get_future();
-    auto run = [link = m_link, request = std::move(request), onComplete = std::move(onComplete),
-                promise]() {
-        CppPTSLResponse response;
+    // The deadline runs from this call, whatever happens to the request before it is sent.
+    const auto due = std::chrono::system_clock::now() + m_link->deadline;
+    std::promise<CppPTSLResponse> promise;
+    std::future<CppPTSLResponse> result = promise.get_future();
+    const CommandId commandId = request.GetCommandId();
+    CppPTSLResponse response;
+    try {
+        response = m_link->send(std::move(request), due);
+    } catch (const std::exception& e) {
+        response = CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
+                                   errorJson(std::string("PTSL request failed: ") + e.what()));
+    }
+    if (onComplete) {
         try {
-            response = link->send(request);
-        } catch (const std::exception& e) {
-            response = CppPTSLResponse({}, request.GetCommandId(),
-                                       CommandStatusType::NoResponseReceived, 0, {},
-                                       errorJson(std::string("PTSL request failed: ") + e.what()));
+            onComplete(response);
+        } catch (...) {
+            // A caller's callback must not take the response away from the future.
         }
-        if (onComplete) {
-            try {
-                onComplete(response);
-            } catch (...) {
-                // A caller's callback must not take the response away from the future.
-            }
-        }
-        promise->set_value(std::move(response));
-    };
+    }
     // Every caller waits on the future at once, so the send runs here: a thread per request
     // would cost more than the request itself. The deadline still bounds the wait.
-    run();
+    promise.set_value(std::move(response));
     return result;
 }
 

@@ -34,7 +34,8 @@ public:
     // Asks the host to start the DAW; false when it cannot (or cannot be asked).
     virtual bool LaunchProTools();
 
-    // The callback, when given, runs on the request's thread before the future is ready.
+    // The deadline starts with this call. The callback, when given, runs before the future is
+    // ready.
     std::future<CppPTSLResponse> SendRequest(CppPTSLRequest request, CompletionCallback onComplete);
 
     std::string GetSessionId() const;

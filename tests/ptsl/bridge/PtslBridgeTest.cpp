@@ -1,6 +1,7 @@
 // The bridge library against the DAW simulator, through its C interface as the application
 // binds it.
 
+#include "LargeAllocations.h"
 #include "PtslLibrary.h"
 
 #include "dawsim/DawSimProcess.h"
@@ -219,6 +220,30 @@ TEST_F(PtslBridge, AHostThatIsGoneFailsTheCallInsteadOfWaiting)
               std::string::npos)
         << record.error;
     EXPECT_TRUE(nlohmann::json::accept(record.error));
+}
+
+TEST_F(PtslBridge, ALargeBodyArrivesIntactAndIsCopiedOnce)
+{
+    // Below the simulator's 4 MB message limit, far above anything copied by the way.
+    std::string body = "{\"blob\":\"";
+    for (std::size_t i = 0; body.size() < 3'000'000; ++i)
+        body += static_cast<char>('a' + i % 26);
+    body += "\"}";
+    sim->inject(kGetSessionName, {{.status = 3}});
+
+    int copies = 0;
+    Record record;
+    {
+        const LargeAllocations large(body.size());
+        record = send(kGetSessionName, body.c_str());
+        copies = large.count();
+    }
+    EXPECT_EQ(record.status, 3) << record.error;
+    // The one copy the client needs as its request; the wire message takes it over.
+    EXPECT_EQ(copies, 1);
+    const auto log = sim->requestLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].body == body) << "the body arrived changed, " << log[0].body.size() << " bytes";
 }
 
 TEST_F(PtslBridge, LaunchDawReportsTheHostsAnswer)
