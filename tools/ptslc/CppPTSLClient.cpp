@@ -117,10 +117,16 @@ struct CppPTSLClient::Link {
             return CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
                                    errorJson(transportFailureText(status, address, deadline)));
 
+        const auto answered = static_cast<CommandStatusType>(answer.status());
+        std::string error = std::move(*answer.mutable_error());
+        // The host said it has no response but not why; the caller still gets a reason to show.
+        if (answered == CommandStatusType::NoResponseReceived && error.empty())
+            error = errorJson("The PTSL host at " + address
+                              + " reported no response without giving a reason");
         CppPTSLResponse response(std::move(*answer.mutable_task_id()),
-                                 static_cast<CommandId>(answer.command_id()),
-                                 static_cast<CommandStatusType>(answer.status()), answer.progress(),
-                                 std::move(*answer.mutable_body()), std::move(*answer.mutable_error()));
+                                 static_cast<CommandId>(answer.command_id()), answered,
+                                 answer.progress(), std::move(*answer.mutable_body()),
+                                 std::move(error));
         if (commandId == CommandId::RegisterConnection
             && response.GetStatus() == CommandStatusType::Completed) {
             std::string id = sessionIdFromRegistration(response.GetResponseBodyJson());

@@ -246,6 +246,21 @@ TEST_F(PtslBridge, ALargeBodyArrivesIntactAndIsCopiedOnce)
     EXPECT_TRUE(log[0].body == body) << "the body arrived changed, " << log[0].body.size() << " bytes";
 }
 
+TEST_F(PtslBridge, AHostAnsweringNoResponseWithoutAnErrorGivesAReadableOne)
+{
+    sim->inject(kGetSessionName, {{.status = -1}, {.status = -1, .error = R"({"why":"busy"})"}});
+
+    const Record silent = send(kGetSessionName, "");
+    EXPECT_EQ(silent.status, -1);
+    const auto error = nlohmann::json::parse(silent.error, nullptr, false);
+    ASSERT_TRUE(error.is_object()) << silent.error;
+    ASSERT_TRUE(error.contains("error") && error["error"].is_string()) << silent.error;
+    EXPECT_NE(error["error"].get<std::string>().find(sim->address()), std::string::npos) << silent.error;
+
+    // An error the host did give is passed on as it is.
+    EXPECT_EQ(send(kGetSessionName, "").error, R"({"why":"busy"})");
+}
+
 TEST_F(PtslBridge, LaunchDawReportsTheHostsAnswer)
 {
     EXPECT_EQ(ptsl().launchDaw(), PTSL_RC_SUCCESS);
