@@ -131,13 +131,16 @@ PTSL_Response* send_request(uint32_t command_id, const char* request_body_json)
 {
     const auto commandId = static_cast<std::int32_t>(command_id);
     try {
-        PTSLC_CPP::CppPTSLRequest request(static_cast<PTSLC_CPP::CommandId>(commandId),
-                                          std::string(request_body_json ? request_body_json : ""));
         const std::shared_ptr<CppPTSLClient> client = currentClient();
         if (!client)
             return failureRecord(commandId, "PTSL is not initialized.");
 
-        std::future<PTSLC_CPP::CppPTSLResponse> pending = client->SendRequest(request, {});
+        // The body's one copy: into the request, which then moves on to the wire. Bodies run to
+        // many megabytes, and every copy would come before the client's deadline starts.
+        PTSLC_CPP::CppPTSLRequest request(static_cast<PTSLC_CPP::CommandId>(commandId),
+                                          std::string(request_body_json ? request_body_json : ""));
+        std::future<PTSLC_CPP::CppPTSLResponse> pending =
+            client->SendRequest(std::move(request), {});
         const PTSLC_CPP::CppPTSLResponse response = pending.get();
         return makeRecord(response.GetTaskId(), static_cast<std::int32_t>(response.GetCommandId()),
                           static_cast<std::int32_t>(response.GetStatus()), response.GetProgress(),

@@ -1,11 +1,13 @@
 #include "ptslc/CppPTSLClient.h"
 
+#include "ptslc/Deadline.h"
+
 #include "ptsl_link.grpc.pb.h"
 
 #include <grpcpp/grpcpp.h>
 #include <nlohmann/json.hpp>
 
-#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -17,7 +19,6 @@ namespace PTSLC_CPP {
 namespace {
 
 constexpr std::string_view kDefaultAddress = "127.0.0.1:31416";
-constexpr std::chrono::milliseconds kDefaultDeadline{30000};
 
 std::string envText(const char* name)
 {
@@ -27,14 +28,11 @@ std::string envText(const char* name)
 
 std::chrono::milliseconds chooseDeadline(std::int64_t configured)
 {
-    const std::string text = envText("TANDREL_PTSL_DEADLINE_MS");
-    std::int64_t fromEnv = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fromEnv);
-    if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && fromEnv > 0)
-        return std::chrono::milliseconds(fromEnv);
-    if (configured > 0)
-        return std::chrono::milliseconds(configured);
-    return kDefaultDeadline;
+    const DeadlineReading fromEnv = readDeadlineText(envText("TANDREL_PTSL_DEADLINE_MS"));
+    // This stand-in has no log of its own; a deadline it will not take must not pass unsaid.
+    if (!fromEnv.message.empty())
+        std::fprintf(stderr, "PTSL client: %s\n", fromEnv.message.c_str());
+    return fromEnv.deadline ? *fromEnv.deadline : boundDeadline(configured);
 }
 
 std::string chooseAddress(const std::string& configured)
@@ -101,25 +99,35 @@ struct CppPTSLClient::Link {
         sessionId = std::move(id);
     }
 
-    CppPTSLResponse send(const CppPTSLRequest& request)
+    // `due` was fixed when the caller asked, so nothing done before the wire counts against the
+    // host. The body moves into the wire message: a large body is not copied again.
+    CppPTSLResponse send(CppPTSLRequest request, std::chrono::system_clock::time_point due)
     {
+        const CommandId commandId = request.GetCommandId();
         tandrel::ptsllink::LinkRequest wire;
-        wire.set_command_id(static_cast<std::int32_t>(request.GetCommandId()));
+        wire.set_command_id(static_cast<std::int32_t>(commandId));
         wire.set_session_id(session());
-        wire.set_body(request.GetRequestBodyJson());
+        wire.set_body(request.TakeRequestBodyJson());
 
         grpc::ClientContext context;
-        context.set_deadline(std::chrono::system_clock::now() + deadline);
+        context.set_deadline(due);
         tandrel::ptsllink::LinkResponse answer;
         const grpc::Status status = stub->Send(&context, wire, &answer);
         if (!status.ok())
-            return CppPTSLResponse({}, request.GetCommandId(), CommandStatusType::NoResponseReceived,
-                                   0, {}, errorJson(transportFailureText(status, address, deadline)));
+            return CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
+                                   errorJson(transportFailureText(status, address, deadline)));
 
-        CppPTSLResponse response(answer.task_id(), static_cast<CommandId>(answer.command_id()),
-                                 static_cast<CommandStatusType>(answer.status()), answer.progress(),
-                                 answer.body(), answer.error());
-        if (request.GetCommandId() == CommandId::RegisterConnection
+        const auto answered = static_cast<CommandStatusType>(answer.status());
+        std::string error = std::move(*answer.mutable_error());
+        // The host said it has no response but not why; the caller still gets a reason to show.
+        if (answered == CommandStatusType::NoResponseReceived && error.empty())
+            error = errorJson("The PTSL host at " + address
+                              + " reported no response without giving a reason");
+        CppPTSLResponse response(std::move(*answer.mutable_task_id()),
+                                 static_cast<CommandId>(answer.command_id()), answered,
+                                 answer.progress(), std::move(*answer.mutable_body()),
+                                 std::move(error));
+        if (commandId == CommandId::RegisterConnection
             && response.GetStatus() == CommandStatusType::Completed) {
             std::string id = sessionIdFromRegistration(response.GetResponseBodyJson());
             if (!id.empty())
@@ -149,8 +157,12 @@ CppPTSLClient::CppPTSLClient(const ClientConfig& config)
     // the host may start well after the client.
     arguments.SetInt(GRPC_ARG_ENABLE_HTTP_PROXY, 0);
     arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 200);
-    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 200);
     arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
+    // gRPC reads the "minimum backoff" as the time a connection attempt is given. A host that
+    // stalls accepts the connection but answers late; cutting the attempt short would fail every
+    // request at once until the next attempt, long after the host is back. Requests are not
+    // made to wait for a host that refuses: their deadline bounds the wait for one still connecting.
+    arguments.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 20000);
     // Clip and track lists of large sessions run to several megabytes.
     arguments.SetMaxReceiveMessageSize(256 * 1024 * 1024);
     m_link->channel = grpc::CreateCustomChannel(m_link->address, grpc::InsecureChannelCredentials(),
@@ -168,30 +180,28 @@ bool CppPTSLClient::LaunchProTools()
 std::future<CppPTSLResponse> CppPTSLClient::SendRequest(CppPTSLRequest request,
                                                         CompletionCallback onComplete)
 {
-    auto promise = std::make_shared<std::promise<CppPTSLResponse>>();
-    std::future<CppPTSLResponse> result = promise->get_future();
-    auto run = [link = m_link, request = std::move(request), onComplete = std::move(onComplete),
-                promise]() {
-        CppPTSLResponse response;
+    // The deadline runs from this call, whatever happens to the request before it is sent.
+    const auto due = std::chrono::system_clock::now() + m_link->deadline;
+    std::promise<CppPTSLResponse> promise;
+    std::future<CppPTSLResponse> result = promise.get_future();
+    const CommandId commandId = request.GetCommandId();
+    CppPTSLResponse response;
+    try {
+        response = m_link->send(std::move(request), due);
+    } catch (const std::exception& e) {
+        response = CppPTSLResponse({}, commandId, CommandStatusType::NoResponseReceived, 0, {},
+                                   errorJson(std::string("PTSL request failed: ") + e.what()));
+    }
+    if (onComplete) {
         try {
-            response = link->send(request);
-        } catch (const std::exception& e) {
-            response = CppPTSLResponse({}, request.GetCommandId(),
-                                       CommandStatusType::NoResponseReceived, 0, {},
-                                       errorJson(std::string("PTSL request failed: ") + e.what()));
+            onComplete(response);
+        } catch (...) {
+            // A caller's callback must not take the response away from the future.
         }
-        if (onComplete) {
-            try {
-                onComplete(response);
-            } catch (...) {
-                // A caller's callback must not take the response away from the future.
-            }
-        }
-        promise->set_value(std::move(response));
-    };
+    }
     // Every caller waits on the future at once, so the send runs here: a thread per request
     // would cost more than the request itself. The deadline still bounds the wait.
-    run();
+    promise.set_value(std::move(response));
     return result;
 }
 

@@ -20,4 +20,9 @@ const std::string& CppPTSLRequest::GetRequestBodyJson() const
     return m_requestBodyJson;
 }
 
+std::string CppPTSLRequest::TakeRequestBodyJson()
+{
+    return std::move(m_requestBodyJson);
+}
+
 } // namespace PTSLC_CPP

@@ -13,6 +13,8 @@ public:
 
     CommandId GetCommandId() const;
     const std::string& GetRequestBodyJson() const;
+    // Moves the body out (the request keeps an empty one), for the one place that sends it.
+    std::string TakeRequestBodyJson();
 
 private:
     CommandId m_commandId;

@@ -8,9 +8,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <new>
 
 namespace tandrel::ptsl {
 
@@ -89,13 +87,9 @@ PTSLCommandResponse PTSLImpl::sendRequest(std::int32_t commandId, const std::str
     if (requestBody.find('\0') != std::string::npos)
         throw ArgumentError("PTSL request body contains a NUL character.");
 
-    PTSL_Response* record = nullptr;
-    {
-        CHeapBlock body{strdup(requestBody.c_str())};
-        if (!body.block)
-            throw std::bad_alloc();
-        record = _bindings->sendRequest(commandId, static_cast<char*>(body.block));
-    }
+    // The string's own NUL-terminated buffer is what the library reads: it copies the body once
+    // on its side, and a copy here too would double the cost of a large body.
+    PTSL_Response* record = _bindings->sendRequest(commandId, requestBody.c_str());
     if (!record)
         throw StateError("PTSL returned no response.");
 

@@ -32,7 +32,7 @@ std::uint32_t PtslBindings::initPtsl()
     return m_initPtsl();
 }
 
-PTSL_Response* PtslBindings::sendRequest(std::int32_t commandId, char* requestBody)
+PTSL_Response* PtslBindings::sendRequest(std::int32_t commandId, const char* requestBody)
 {
     if (!m_sendRequest)
         m_sendRequest = reinterpret_cast<SendRequestFn>(lookup("send_request"));

@@ -14,13 +14,14 @@ public:
     explicit PtslBindings(void* library);
 
     std::uint32_t initPtsl();
-    PTSL_Response* sendRequest(std::int32_t commandId, char* requestBody);
+    PTSL_Response* sendRequest(std::int32_t commandId, const char* requestBody);
     void freeResponse(PTSL_Response* response);
     char* getSessionId();
 
 private:
     using InitPtslFn = std::uint32_t (*)();
-    using SendRequestFn = PTSL_Response* (*)(std::int32_t, char*);
+    // The library only reads the body (its header declares it const).
+    using SendRequestFn = PTSL_Response* (*)(std::int32_t, const char*);
     using FreeResponseFn = void (*)(PTSL_Response*);
     using GetSessionIdFn = char* (*)();
 

@@ -19,6 +19,8 @@ struct PTSL_Response {
 };
 
 __attribute__((visibility("default"))) int fake_ptsl_freed_records = 0;
+// Where the last request body was read from, so a test can tell whether the caller copied it.
+__attribute__((visibility("default"))) const char* fake_ptsl_last_body = nullptr;
 
 __attribute__((visibility("default"))) std::uint32_t init_ptsl()
 {
@@ -30,6 +32,7 @@ __attribute__((visibility("default"))) std::uint32_t init_ptsl()
 
 __attribute__((visibility("default"))) PTSL_Response* send_request(std::int32_t commandId, char* body)
 {
+    fake_ptsl_last_body = body;
     const char* mode = std::getenv("FAKE_PTSL_RESPONSE");
     const std::string behaviour = mode ? mode : "";
     if (behaviour == "null")

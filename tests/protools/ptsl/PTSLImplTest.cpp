@@ -217,6 +217,17 @@ int freedRecords()
     return value;
 }
 
+const char* lastBodyRead()
+{
+    void* library = dlopen(FAKE_PTSL_FULL, RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return nullptr;
+    const auto* last = static_cast<const char**>(dlsym(library, "fake_ptsl_last_body"));
+    const char* value = last ? *last : nullptr;
+    dlclose(library);
+    return value;
+}
+
 TEST(PTSLImplFakeLibraryTest, InitFailsForEveryCodeButSuccess)
 {
     for (const char* code : {"1", "2", "4", "5", "6", "4294967295"}) {
@@ -271,6 +282,16 @@ TEST(PTSLImplFakeLibraryTest, AnEmptyBodyIsSentAsAnEmptyCText)
     ASSERT_TRUE(bridge.init());
     EXPECT_EQ(bridge.sendRequest(kGetSessionName, "").responseBodyJson, "");
     EXPECT_EQ(bridge.sendRequest(kGetSessionName, "{\"a\":1}").responseBodyJson, "{\"a\":1}");
+}
+
+TEST(PTSLImplFakeLibraryTest, TheLibraryReadsTheBodyWhereItIsWithoutACopy)
+{
+    PTSLImpl bridge{FAKE_PTSL_FULL};
+    ASSERT_TRUE(bridge.init());
+    for (const std::string& body : {std::string(), std::string(2'000'000, ' ') + "{}"}) {
+        EXPECT_TRUE(bridge.sendRequest(kGetSessionName, body).responseBodyJson == body);
+        EXPECT_EQ(static_cast<const void*>(lastBodyRead()), static_cast<const void*>(body.c_str()));
+    }
 }
 
 } // namespace

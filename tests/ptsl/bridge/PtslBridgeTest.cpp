@@ -1,6 +1,7 @@
 // The bridge library against the DAW simulator, through its C interface as the application
 // binds it.
 
+#include "LargeAllocations.h"
 #include "PtslLibrary.h"
 
 #include "dawsim/DawSimProcess.h"
@@ -219,6 +220,45 @@ TEST_F(PtslBridge, AHostThatIsGoneFailsTheCallInsteadOfWaiting)
               std::string::npos)
         << record.error;
     EXPECT_TRUE(nlohmann::json::accept(record.error));
+}
+
+TEST_F(PtslBridge, ALargeBodyArrivesIntactAndIsCopiedOnce)
+{
+    // Below the simulator's 4 MB message limit, far above anything copied by the way.
+    std::string body = "{\"blob\":\"";
+    for (std::size_t i = 0; body.size() < 3'000'000; ++i)
+        body += static_cast<char>('a' + i % 26);
+    body += "\"}";
+    sim->inject(kGetSessionName, {{.status = 3}});
+
+    int copies = 0;
+    Record record;
+    {
+        const LargeAllocations large(body.size());
+        record = send(kGetSessionName, body.c_str());
+        copies = large.count();
+    }
+    EXPECT_EQ(record.status, 3) << record.error;
+    // The one copy the client needs as its request; the wire message takes it over.
+    EXPECT_EQ(copies, 1);
+    const auto log = sim->requestLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].body == body) << "the body arrived changed, " << log[0].body.size() << " bytes";
+}
+
+TEST_F(PtslBridge, AHostAnsweringNoResponseWithoutAnErrorGivesAReadableOne)
+{
+    sim->inject(kGetSessionName, {{.status = -1}, {.status = -1, .error = R"({"why":"busy"})"}});
+
+    const Record silent = send(kGetSessionName, "");
+    EXPECT_EQ(silent.status, -1);
+    const auto error = nlohmann::json::parse(silent.error, nullptr, false);
+    ASSERT_TRUE(error.is_object()) << silent.error;
+    ASSERT_TRUE(error.contains("error") && error["error"].is_string()) << silent.error;
+    EXPECT_NE(error["error"].get<std::string>().find(sim->address()), std::string::npos) << silent.error;
+
+    // An error the host did give is passed on as it is.
+    EXPECT_EQ(send(kGetSessionName, "").error, R"({"why":"busy"})");
 }
 
 TEST_F(PtslBridge, LaunchDawReportsTheHostsAnswer)
