@@ -25,6 +25,8 @@ int DawSimServer::start(int port)
                              &boundPort);
     // A second simulator must not share a port silently.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    // Pro Tools takes large request bodies; the client sends up to 256 MiB, so the host must too.
+    builder.SetMaxReceiveMessageSize(256 * 1024 * 1024);
     builder.RegisterService(&m_link);
     builder.RegisterService(&m_control);
     m_server = builder.BuildAndStart();

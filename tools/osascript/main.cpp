@@ -8,10 +8,10 @@
 // else 127.0.0.1:31416.
 
 #include "dawsim_control.grpc.pb.h"
+#include "ptslc/Deadline.h"
 
 #include <grpcpp/grpcpp.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,14 +117,13 @@ std::optional<Invocation> parse(int argc, char** argv, std::string& error)
     return invocation;
 }
 
+// Read like the PTSL client reads it, so a huge value is clamped instead of overflowing now() + limit.
 std::chrono::milliseconds callLimit()
 {
-    const std::string text = envText("TANDREL_PTSL_DEADLINE_MS");
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!text.empty() && ec == std::errc() && end == text.data() + text.size() && value > 0)
-        return std::chrono::milliseconds(value);
-    return std::chrono::seconds(30);
+    const auto reading = PTSLC_CPP::readDeadlineText(envText("TANDREL_PTSL_DEADLINE_MS"));
+    if (!reading.message.empty())
+        std::fprintf(stderr, "osascript: %s\n", reading.message.c_str());
+    return reading.deadline.value_or(PTSLC_CPP::kDefaultDeadline);
 }
 
 } // namespace

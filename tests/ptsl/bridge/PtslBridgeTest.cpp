@@ -246,6 +246,15 @@ TEST_F(PtslBridge, ALargeBodyArrivesIntactAndIsCopiedOnce)
     EXPECT_TRUE(log[0].body == body) << "the body arrived changed, " << log[0].body.size() << " bytes";
 }
 
+TEST_F(PtslBridge, ABodyPastGrpcsDefaultLimitReachesTheHost)
+{
+    // gRPC servers refuse messages over 4 MB unless told otherwise; the host takes what the client sends.
+    std::string body = "{\"blob\":\"" + std::string(6'000'000, 'x') + "\"}";
+    sim->inject(kGetSessionName, {{.status = 3}});
+    const Record record = send(kGetSessionName, body.c_str());
+    EXPECT_EQ(record.status, 3) << record.error;
+}
+
 TEST_F(PtslBridge, AHostAnsweringNoResponseWithoutAnErrorGivesAReadableOne)
 {
     sim->inject(kGetSessionName, {{.status = -1}, {.status = -1, .error = R"({"why":"busy"})"}});
