@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzz::parseJson(fuzz::textOf(data, size), operation))
         return 0;
 
-    (void)CommandFactory::_getTrackNames(operation);
+    refusalsAllowed([&] { (void)CommandFactory::_getTrackNames(operation); });
 
     auto facade = std::make_shared<test::RecordingDAWFacade>();
     std::unique_ptr<CommandBase> command;
