@@ -6,11 +6,7 @@
 
 namespace tandrel {
 
-namespace {
-
-// The number n of "<base> (n)", 0 for the base itself or for digits too long to read; nothing
-// when the name is neither.
-std::optional<std::int64_t> suffixIndex(std::string_view name, std::string_view base)
+std::optional<std::int64_t> trackNameSuffixIndex(std::string_view name, std::string_view base)
 {
     if (name == base)
         return 0;
@@ -28,14 +24,12 @@ std::optional<std::int64_t> suffixIndex(std::string_view name, std::string_view 
     return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
 }
 
-} // namespace
-
 std::string presetTargetTrack(std::string_view trackName, const std::vector<Track>& tracks)
 {
     std::string target(trackName);
     std::optional<std::int64_t> best;
     for (const auto& track : tracks) {
-        const auto index = suffixIndex(track.name, trackName);
+        const auto index = trackNameSuffixIndex(track.name, trackName);
         if (index && (!best || *index >= *best)) {
             best = index;
             target = track.name;

@@ -9,6 +9,7 @@
 
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+#include "daw/integration/PresetTargetTrack.h"
 #include "daw/values/TextMatching.h"
 #include "protools/runner/ProToolsCommandRunner.h"
 
@@ -287,17 +288,8 @@ QCoro::Task<CommandResult<void>> ProToolsFacade::loadTrackPreset(std::string tra
                                                                  std::string presetFile, std::vector<Track> tracks,
                                                                  ProgressCallback onProgress)
 {
-    std::string target = trackName;
-    std::vector<std::string> matching;
-    for (const auto& track : tracks)
-        if (isMatchingTrack(track.name, trackName))
-            matching.push_back(track.name);
-    if (!matching.empty()) {
-        std::stable_sort(matching.begin(), matching.end(), [&trackName](const std::string& a, const std::string& b) {
-            return trackSuffixIndex(a, trackName) < trackSuffixIndex(b, trackName);
-        });
-        target = matching.back();
-    }
+    // The newest "Name (n)" track: the one the preset command then arms.
+    const std::string target = presetTargetTrack(trackName, tracks);
     LogService::i("ProTools: Loading preset → " + presetFile + " into actual track → " + target + "}");
     std::vector<std::string> arguments{presetFile, target, scriptTrackType(trackType)};
     co_return co_await runScriptAction(std::move(arguments), std::move(onProgress), "LoadTrackPreset.applescript");

@@ -3,12 +3,12 @@
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"
 #include "core/log/LogService.h"
+#include "daw/integration/PresetTargetTrack.h"
 #include "daw/presets/PresetFolders.h"
 #include "daw/values/TextMatching.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace tandrel {
 
@@ -34,25 +34,6 @@ std::string typeDisplay(TrackType type)
 std::string textOrEmpty(const Json& item, std::string_view key)
 {
     return json::valueOr<std::string>(item, key, std::string());
-}
-
-bool allDigits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The digits of "<base> (<digits>)", or nothing when the name has no such suffix.
-std::optional<std::string_view> suffixDigits(std::string_view name, std::string_view base)
-{
-    if (!name.starts_with(base))
-        return std::nullopt;
-    const std::string_view rest = name.substr(base.size());
-    if (!rest.starts_with(" (") || !rest.ends_with(")"))
-        return std::nullopt;
-    const std::string_view digits = rest.substr(2, rest.size() - 3);
-    if (!allDigits(digits))
-        return std::nullopt;
-    return digits;
 }
 
 } // namespace
@@ -228,19 +209,12 @@ Track trackFromPtsl(const Json& item)
 
 bool isMatchingTrack(std::string_view name, std::string_view base)
 {
-    return name == base || suffixDigits(name, base).has_value();
+    return trackNameSuffixIndex(name, base).has_value();
 }
 
 std::int64_t trackSuffixIndex(std::string_view name, std::string_view base)
 {
-    const auto digits = suffixDigits(name, base);
-    if (!digits)
-        return 0;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
-    if (error != std::errc() || end != digits->data() + digits->size())
-        return 0;
-    return value;
+    return trackNameSuffixIndex(name, base).value_or(0);
 }
 
 std::string getYoxPresetRoot()
