@@ -4,7 +4,7 @@
 #include "api/client/RouteCodecError.h"
 #include "api/http/HttpError.h"
 #include "api/models/ModelValues.h"
-#include "core/errors/AppError.h"
+#include "core/errors/GeneralError.h"
 #include "core/log/LogService.h"
 
 #include <optional>

@@ -35,18 +35,6 @@ public:
     using AppError::AppError;
 };
 
-// A failure told only by its message. Its text is "Exception: " followed by the message: the
-// form in which callers hand it on (a server command's failed tool result carries it).
-class GeneralError : public AppError {
-public:
-    explicit GeneralError(const std::string& message) : AppError("Exception: " + message), message_(message) {}
-
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
 // The text of any exception, for logs and results.
 std::string errorText(const std::exception& error);
 std::string errorText(std::exception_ptr error);

@@ -1,6 +1,7 @@
 #include "ClientTestBed.h"
 
 #include "api/ApiConfig.h"
+#include "core/errors/GeneralError.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
