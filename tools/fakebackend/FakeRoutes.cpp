@@ -29,6 +29,11 @@ const std::vector<FakeRoute>& fakeRoutes()
          ok(R"({"userId":"u1","messageId":"m1","timestamp":1700000000000,"stored":true})")},
         {"sendUsage", "POST", "/billing/usage",
          ok(R"({"total_billable_ktokens":1.5,"period_start":"2024-01-01","period_end":"2024-02-01"})")},
+        {"processMessage", "POST", "/message",
+         ok(R"({"thoughts":"Remove the bus","context":{"operations":[{"operationType":"bus","action":"remove",)"
+            R"("trackName":"Bass","numberBus":1}],"message":"Done"},"cost":0.01,"time":1.5})")},
+        {"appendSessionPassEntry", "POST", "/session-pass/entry",
+         ok(R"({"ok":true,"id":"e1","storedAt":"2024-03-05T14:07:09.123Z"})")},
     };
     return routes;
 }

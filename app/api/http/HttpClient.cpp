@@ -23,6 +23,7 @@ struct ExchangeWatch {
     bool timedOut = false;
     bool connected = false;
     bool tooLarge = false;
+    std::vector<std::string> redirects;
 };
 
 std::string bodyText(const QByteArray& bytes)
@@ -167,6 +168,9 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
                          }
                          rawTimer->start(receiveTimeout);
                      });
+    QObject::connect(rawReply, &QNetworkReply::redirected, rawTimer, [watch](const QUrl& location) {
+        watch->redirects.push_back(location.toString(QUrl::FullyEncoded).toStdString());
+    });
     rawTimer->start(connectTimeout);
 
     co_await rawReply;
@@ -203,6 +207,10 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
 
     HttpResponse response;
     response.status = statusAttribute.toInt();
+    response.statusText = rawReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().toStdString();
+    for (const auto& [name, value] : rawReply->rawHeaderPairs())
+        response.headers.emplace_back(name.toStdString(), value.toStdString());
+    response.redirects = std::move(watch->redirects);
     const std::string text = bodyText(bytes);
     if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
         checkNesting(text, maxDepth, route);

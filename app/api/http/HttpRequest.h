@@ -33,6 +33,9 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     Json body; // decoded JSON; null for an empty body
+    std::string statusText;          // the reason phrase ("OK")
+    HttpHeaders headers;             // as received
+    std::vector<std::string> redirects; // the locations followed on the way, in order
 };
 
 // A text as one query value (or segment): everything but letters, digits, "-", "_", "." and "~"
