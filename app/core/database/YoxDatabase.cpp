@@ -46,9 +46,12 @@ struct YoxDatabase::Worker {
     struct Job {
         std::function<void(sqlite3*)> run;
         std::function<void(std::exception_ptr)> fail;
+        std::uint64_t sequence = 0;
     };
     struct Watcher {
         std::string table;
+        // Its first result comes from this job; changes of earlier jobs are already in it.
+        std::uint64_t firstJob = 0;
         std::function<void(sqlite3*)> rerun;
         std::function<void(std::exception_ptr)> fail;
     };
@@ -62,6 +65,7 @@ struct YoxDatabase::Worker {
     std::condition_variable wake;
     std::deque<Job> jobs;
     bool stopping = false;
+    std::uint64_t nextSequence = 1;
 
     std::mutex watchersMutex;
     std::map<std::uint64_t, std::shared_ptr<Watcher>> watchers;
@@ -87,7 +91,25 @@ struct YoxDatabase::Worker {
     {
         {
             std::lock_guard lock(mutex);
+            job.sequence = nextSequence++;
             jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    // Registers the watcher and queues its first run in one step, so no change is missed or
+    // reported twice.
+    void addWatcher(std::uint64_t id, std::shared_ptr<Watcher> watcher, Job first)
+    {
+        {
+            std::lock_guard lock(mutex);
+            first.sequence = nextSequence++;
+            watcher->firstJob = first.sequence;
+            {
+                std::lock_guard watchersLock(watchersMutex);
+                watchers.emplace(id, std::move(watcher));
+            }
+            jobs.push_back(std::move(first));
         }
         wake.notify_one();
     }
@@ -109,7 +131,7 @@ struct YoxDatabase::Worker {
                 continue;
             }
             job.run(db);
-            notifyWatchers();
+            notifyWatchers(job.sequence);
         }
     }
 
@@ -169,7 +191,7 @@ struct YoxDatabase::Worker {
     }
 
     // After a committed statement or batch, the watched queries of the touched tables run again.
-    void notifyWatchers()
+    void notifyWatchers(std::uint64_t sequence)
     {
         if (changed.empty() || !sqlite3_get_autocommit(db))
             return;
@@ -178,13 +200,11 @@ struct YoxDatabase::Worker {
         {
             std::lock_guard lock(watchersMutex);
             for (const auto& [id, watcher] : watchers)
-                if (tables.contains(watcher->table))
+                if (watcher->firstJob < sequence && tables.contains(watcher->table))
                     targets.push_back(watcher);
         }
         for (const auto& watcher : targets)
             watcher->rerun(db);
-        // Reading does not change anything, but keep the set honest.
-        changed.clear();
     }
 };
 
@@ -202,24 +222,22 @@ void YoxDatabase::post(std::function<void(sqlite3*)> run, std::function<void(std
 Subscription YoxDatabase::addWatcher(std::string table, std::function<void(sqlite3*)> rerun,
                                      std::function<void(std::exception_ptr)> fail)
 {
-    auto watcher = std::make_shared<Worker::Watcher>(Worker::Watcher{std::move(table), std::move(rerun), fail});
+    auto watcher = std::make_shared<Worker::Watcher>(Worker::Watcher{std::move(table), 0, std::move(rerun), fail});
     std::uint64_t id = 0;
     {
         std::lock_guard lock(worker_->watchersMutex);
         id = worker_->nextWatcher++;
-        worker_->watchers.emplace(id, watcher);
     }
-    // The first result comes from a statement of its own, in order with everything else.
     std::weak_ptr<Worker::Watcher> weak = watcher;
-    post(
-        [weak](sqlite3* connection) {
-            if (auto w = weak.lock())
-                w->rerun(connection);
-        },
-        [weak](std::exception_ptr error) {
-            if (auto w = weak.lock())
-                w->fail(error);
-        });
+    worker_->addWatcher(id, watcher,
+                        {[weak](sqlite3* connection) {
+                             if (auto w = weak.lock())
+                                 w->rerun(connection);
+                         },
+                         [weak](std::exception_ptr error) {
+                             if (auto w = weak.lock())
+                                 w->fail(error);
+                         }});
     Worker* worker = worker_.get();
     return Subscription([worker, id] {
         std::lock_guard lock(worker->watchersMutex);

@@ -40,12 +40,15 @@ struct ChatStore {
     std::shared_ptr<MessageDao> messages = std::make_shared<MessageDao>(database);
     std::shared_ptr<OpenAiSessionDao> sessions = std::make_shared<OpenAiSessionDao>(database);
 
-    // What the sqlite3 shell reads from the file.
+    // What the sqlite3 shell reads from the file; it waits out a write of the worker.
     std::string shell(const std::string& sql) const
     {
         QProcess process;
-        process.start("sqlite3", {QString::fromStdString(path), QString::fromStdString(sql)});
+        process.start("sqlite3", {"-cmd", ".timeout 10000", QString::fromStdString(path), QString::fromStdString(sql)});
         process.waitForFinished(20000);
+        const auto errors = process.readAllStandardError().trimmed();
+        if (!errors.isEmpty())
+            ADD_FAILURE() << "sqlite3: " << errors.toStdString();
         return process.readAllStandardOutput().trimmed().toStdString();
     }
 };
