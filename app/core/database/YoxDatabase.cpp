@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -118,21 +121,60 @@ struct YoxDatabase::Worker {
     {
         for (;;) {
             Job job;
+            bool haveJob = false;
             {
                 std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
-                if (jobs.empty())
+                auto ready = [&] { return stopping || !jobs.empty(); };
+                if (flushAt)
+                    wake.wait_until(lock, *flushAt, ready);
+                else
+                    wake.wait(lock, ready);
+                if (!jobs.empty()) {
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                    haveJob = true;
+                } else if (stopping) {
                     return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
+                }
             }
-            if (!ensureOpen()) {
-                job.fail(openError);
-                continue;
+            if (haveJob) {
+                if (!ensureOpen()) {
+                    job.fail(openError);
+                    continue;
+                }
+                job.run(db);
+                collectChanges(job.sequence);
             }
-            job.run(db);
-            notifyWatchers(job.sequence);
+            flushIfDue();
         }
+    }
+
+    // Watchers re-run at most once per interval: the first change after a quiet spell is
+    // reported at once, the rest of a burst (a sync's many batches) together at its end.
+    static constexpr auto minNotifyInterval = std::chrono::milliseconds(200);
+    std::set<std::string> pendingTables;
+    std::uint64_t pendingSequence = 0;
+    std::optional<std::chrono::steady_clock::time_point> flushAt;
+    std::chrono::steady_clock::time_point lastNotify{};
+
+    void collectChanges(std::uint64_t sequence)
+    {
+        if (changed.empty() || !sqlite3_get_autocommit(db))
+            return;
+        pendingTables.merge(changed);
+        changed.clear();
+        pendingSequence = sequence;
+        if (!flushAt)
+            flushAt = std::max(std::chrono::steady_clock::now(), lastNotify + minNotifyInterval);
+    }
+
+    void flushIfDue()
+    {
+        if (!flushAt || std::chrono::steady_clock::now() < *flushAt)
+            return;
+        flushAt.reset();
+        notifyWatchers(std::exchange(pendingTables, {}), pendingSequence);
+        lastNotify = std::chrono::steady_clock::now();
     }
 
     static void onUpdate(void* self, int, const char*, const char* table, sqlite3_int64)
@@ -190,12 +232,10 @@ struct YoxDatabase::Worker {
         sqlite3_update_hook(db, &Worker::onUpdate, this);
     }
 
-    // After a committed statement or batch, the watched queries of the touched tables run again.
-    void notifyWatchers(std::uint64_t sequence)
+    // After committed changes, the watched queries of the touched tables run again; a watcher
+    // whose first result was read after the last of those changes already has them.
+    void notifyWatchers(const std::set<std::string>& tables, std::uint64_t sequence)
     {
-        if (changed.empty() || !sqlite3_get_autocommit(db))
-            return;
-        const auto tables = std::exchange(changed, {});
         std::vector<std::shared_ptr<Watcher>> targets;
         {
             std::lock_guard lock(watchersMutex);

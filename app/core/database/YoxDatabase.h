@@ -78,15 +78,16 @@ public:
     {
         return submit<void>([rows = std::move(rows)](sqlite3* connection) {
             inTransaction(connection, [&] {
-                std::string sql;
+                std::vector<std::string_view> columns;
                 std::unique_ptr<db::Statement> statement;
                 for (const auto& row : rows) {
                     const auto values = Table::values(row);
                     // Rows with the same columns share one prepared statement.
-                    auto text = insertSql(Table::name, values);
-                    if (!statement || text != sql) {
-                        sql = std::move(text);
-                        statement = std::make_unique<db::Statement>(connection, sql);
+                    if (!statement || !sameColumns(columns, values)) {
+                        columns.clear();
+                        for (const auto& value : values)
+                            columns.push_back(value.first);
+                        statement = std::make_unique<db::Statement>(connection, insertSql(Table::name, values));
                     }
                     for (std::size_t i = 0; i < values.size(); ++i)
                         statement->bind(static_cast<int>(i + 1), values[i].second);
@@ -191,6 +192,11 @@ private:
                             std::function<void(std::exception_ptr)> fail);
 
     static void inTransaction(sqlite3* connection, const std::function<void()>& body);
+    static bool sameColumns(const std::vector<std::string_view>& columns, const db::ColumnValues& values)
+    {
+        return std::equal(columns.begin(), columns.end(), values.begin(), values.end(),
+                          [](std::string_view a, const auto& b) { return a == b.first; });
+    }
     static std::string insertSql(std::string_view table, const db::ColumnValues& values);
     static void insertRow(sqlite3* connection, std::string_view table, const db::ColumnValues& values);
     template <class Table>

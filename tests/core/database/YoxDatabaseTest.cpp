@@ -195,3 +195,21 @@ TEST(YoxDatabase, AFullDiskFailsTheStatementWithSqlitesErrorAndKeepsCommittedRow
     }
     EXPECT_EQ(store.shell("SELECT id FROM message_d_b"), "kept");
 }
+
+TEST(YoxDatabase, ABurstOfBatchesEndsWithOneResultThatHoldsThemAll)
+{
+    ChatStore store;
+    Emissions<std::vector<MessageEntity>> watched;
+    watched.listenTo(store.messages->getMessageStream());
+    ASSERT_TRUE(watched.waitFor(1));
+    std::vector<db::DbFuture<void>> writes;
+    for (int i = 0; i < 20; ++i)
+        writes.push_back(store.database->insertBatch<db::MessageTable>({messageRow("m" + std::to_string(i), i)}));
+    for (auto& write : writes)
+        run(awaited(write));
+    ASSERT_TRUE(waitUntil([&] { return !watched.values.empty() && watched.values.back().size() == 20; }));
+    processEvents();
+    EXPECT_LT(watched.values.size(), 21u) << "the burst is not reported batch by batch";
+    for (std::size_t i = 1; i < watched.values.size(); ++i)
+        EXPECT_GE(watched.values[i].size(), watched.values[i - 1].size());
+}

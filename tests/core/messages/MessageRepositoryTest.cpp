@@ -68,7 +68,9 @@ TEST(MessageRepository, SyncStoresEveryPageOfEverySessionAndWatchersFollow)
 
     EXPECT_EQ(repo.requestsTo("listOpenaiSessions"), 2) << "one sync, two session pages";
     EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 3 + 1 + 1);
-    EXPECT_GE(messages.values.size(), 3u) << "an emission per stored batch";
+    // The sync's batches come in a burst, whose changes the watcher may hear of together.
+    EXPECT_GE(messages.values.size(), 2u) << "the first list, then the stored history";
+    EXPECT_TRUE(messages.values.front().empty());
     EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 'c'"), "2")
         << "items of one millisecond without itemId do not overwrite each other";
     EXPECT_EQ(repo.store.shell("SELECT pro_tools_session_path FROM message_d_b WHERE id = 'a-0'"), "/Sessions/Song.ptx");
