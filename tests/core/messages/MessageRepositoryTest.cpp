@@ -155,3 +155,59 @@ TEST(MessageRepository, AMessageWithoutSessionIsStoredAsNullAndListedWithAnEmpty
     EXPECT_EQ(messages.values[0][0].openAiSessionId, "");
     EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id IS NULL FROM message_d_b"), "1");
 }
+
+TEST(MessageRepository, AFailingPageEndsTheSyncAndKeepsWhatWasWritten)
+{
+    Repo repo;
+    repo.bed.backend.script("listOpenaiSessions", {{200, R"({"sessionIds":["a","b"],"nextCursor":null})"}});
+    repo.bed.backend.script("listMessagesForOpenaiSession", {{200, R"({"items":[],"nextCursor":null})"}, {503, "{}"}});
+    EXPECT_ANY_THROW(run(repo.repository.syncHistory()));
+    EXPECT_FALSE(repo.repository.syncRunning());
+    EXPECT_EQ(repo.store.shell("SELECT id FROM open_a_i_session_d_b ORDER BY id"), "a\nb");
+    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 2);
+}
+
+TEST(MessageMappers, CarryTheFieldsEachDirectionNames)
+{
+    MessageNetworkMapper mapper;
+    MessageNetwork network;
+    network.content = "hi";
+    network.role = MessageSenderType::assistant;
+    network.timestamp = 1'700'000'000'123;
+    network.openAiSession = {"s1", std::nullopt, std::nullopt};
+    network.proToolsSession = {"Song", "/p/Song.ptx"};
+    network.modality = AgentModality::voice;
+
+    const auto message = mapper.fromNetwork(network);
+    EXPECT_EQ(message.openAiSessionId, "s1");
+    EXPECT_EQ(message.proToolsSessionName, "Song");
+    EXPECT_EQ(toEpochMillis(message.createdAt), 1'700'000'000'123);
+    EXPECT_EQ(message.id.rfind("s1-1700000000123-", 0), 0u) << message.id;
+    auto otherContent = network;
+    otherContent.content = "ho";
+    auto otherSession = network;
+    otherSession.openAiSession.id = "s2";
+    EXPECT_NE(mapper.fromNetwork(otherContent).id, message.id) << "same millisecond, other message";
+    EXPECT_NE(mapper.fromNetwork(otherSession).id, message.id);
+    EXPECT_EQ(mapper.fromNetwork(network).id, message.id) << "the same item maps to the same row";
+    network.openAiSession.itemId = "item-7";
+    EXPECT_EQ(mapper.fromNetwork(network).id, "item-7");
+
+    auto outOfRange = network;
+    outOfRange.timestamp = std::numeric_limits<std::int64_t>::max();
+    EXPECT_THROW(mapper.fromNetwork(outOfRange), ArgumentError);
+
+    const auto back = mapper.toNetwork(message, {"session", at(1)}, {"Mix"});
+    EXPECT_EQ(back.openAiSession, (OpenAISessionNetwork{"session", message.id, 1'700'000'000'123}));
+    EXPECT_EQ(back.proToolsSession, (ProToolsSessionNetwork{"Mix", "TBD"}));
+    EXPECT_EQ(back.role, MessageSenderType::assistant);
+    EXPECT_EQ(back.modality, AgentModality::voice);
+
+    MessageEntity row = MessageDbMapper{}.toDb(message);
+    row.proToolsSessionPath = "/dropped";
+    EXPECT_EQ(MessageDbMapper{}.fromDb(row), message) << "the path does not come back";
+    EXPECT_EQ(message.toString().rfind("Message(id: " + message.id + ", openAiSessionId: s1, proToolsSessionName: Song, "
+                                       "content: hi, senderType: MessageSenderType.assistant, modality: AgentModality.voice, createdAt: ",
+                                       0),
+              0u);
+}
