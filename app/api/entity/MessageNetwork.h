@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/entity/ChatEnums.h"
+#include "core/entities/ChatEnums.h"
 #include "api/entity/EntityRecord.h"
 
 #include <cstdint>

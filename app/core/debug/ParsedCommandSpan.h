@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/json/Json.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tandrel {
+
+// A span attribute as the tracer hands it over; monostate is a null value.
+using SpanAttributeValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::vector<std::string>>;
+
+// What a span processor sees of a span that has ended.
+struct FinishedSpan {
+    std::vector<std::pair<std::string, SpanAttributeValue>> attributes;
+    std::array<std::uint8_t, 8> spanId{};
+};
+
+class SpanProcessor {
+public:
+    virtual ~SpanProcessor() = default;
+    virtual void onEnd(const FinishedSpan& span) = 0;
+};
+
+// One command execution read back from its span.
+struct ParsedCommandSpan {
+    std::string commandName;
+    Json arguments = Json::object(); // always an object
+    Json result = Json::object();    // always an object
+    bool isError = false;
+    bool isComplete = false;
+    std::string spanId;
+
+    // Nothing for a span that is not a command execution or does not read as one; never raises.
+    static std::optional<ParsedCommandSpan> fromSpan(const FinishedSpan& span) noexcept;
+
+    bool operator==(const ParsedCommandSpan&) const = default;
+    std::string toString() const;
+};
+
+class AgentTestSpanValidationRepository {
+public:
+    virtual ~AgentTestSpanValidationRepository() = default;
+};
+
+// Parses every finished command span (and keeps nothing, for now).
+class AgentTestSpanValidationRepositoryImpl : public AgentTestSpanValidationRepository, public SpanProcessor {
+public:
+    void onEnd(const FinishedSpan& span) override;
+};
+
+// Maps read back as the other text forms show them: {key: value}, [a, b], texts unquoted.
+std::string jsonValueText(const Json& value);
+
+} // namespace tandrel

@@ -1,0 +1,217 @@
+#include "MessageRepositoryImpl.h"
+
+#include "core/async/Detached.h"
+#include "core/json/Json.h"
+#include "core/log/LogService.h"
+
+#include <chrono>
+#include <set>
+
+namespace tandrel {
+
+namespace {
+
+// The store was cleared (sign-out) while a sync ran: it ends without writing.
+struct SyncSuperseded {};
+
+} // namespace
+
+struct MessageRepositoryImpl::Sync {
+    std::uint64_t generation = 0;
+    bool finished = false;
+    std::exception_ptr error;
+    std::unique_ptr<Wakeup> done = std::make_unique<Wakeup>();
+};
+
+MessageRepositoryImpl::MessageRepositoryImpl(std::shared_ptr<YoxDatabase> database,
+                                             std::shared_ptr<OpenAiSessionDao> sessionDao,
+                                             std::shared_ptr<MessageDao> messageDao, std::shared_ptr<YoxApi> api,
+                                             std::shared_ptr<SessionStateDataSource> sessionState)
+    : database_(std::move(database)), sessionDao_(std::move(sessionDao)), messageDao_(std::move(messageDao)),
+      api_(std::move(api)), sessionState_(std::move(sessionState))
+{
+}
+
+MessageRepositoryImpl::~MessageRepositoryImpl() = default;
+
+db::WatchStream<std::vector<Message>> MessageRepositoryImpl::getMessagesStream()
+{
+    auto mapper = messageMapper_;
+    return messageDao_->getMessageStream().map([mapper](std::vector<MessageEntity> rows) {
+        std::vector<Message> out;
+        out.reserve(rows.size());
+        for (const auto& row : rows)
+            out.push_back(mapper.fromDb(row));
+        return out;
+    });
+}
+
+db::WatchStream<std::vector<MessageSession>> MessageRepositoryImpl::getMessageSessionsStream()
+{
+    bool started = false;
+    auto sync = startSync(started);
+    if (started)
+        runDetached(runSync(sync));
+    auto mapper = sessionMapper_;
+    return sessionDao_->getMessageSessions().map([mapper](std::vector<OpenAISessionEntity> rows) {
+        std::vector<MessageSession> out;
+        out.reserve(rows.size());
+        for (const auto& row : rows)
+            out.push_back(mapper.fromDb(row));
+        return out;
+    });
+}
+
+bool MessageRepositoryImpl::syncRunning() const { return sync_ && !sync_->finished; }
+
+std::shared_ptr<MessageRepositoryImpl::Sync> MessageRepositoryImpl::startSync(bool& started)
+{
+    // Only one sync at a time; a sync of an account that has since signed out is not joined.
+    started = !sync_ || sync_->finished || sync_->generation != database_->generation();
+    if (started) {
+        sync_ = std::make_shared<Sync>();
+        sync_->generation = database_->generation();
+    }
+    return sync_;
+}
+
+QCoro::Task<void> MessageRepositoryImpl::syncHistory()
+{
+    bool started = false;
+    auto sync = startSync(started);
+    if (started)
+        runDetached([](MessageRepositoryImpl* self, std::shared_ptr<Sync> s) -> QCoro::Task<void> {
+            try {
+                co_await self->runSync(s);
+            } catch (...) {
+                // The failure is kept in the sync and raised to those who wait for it.
+            }
+        }(this, sync));
+    if (!sync->finished)
+        co_await sync->done->wait(std::chrono::hours(24));
+    if (sync->error)
+        std::rethrow_exception(sync->error);
+}
+
+QCoro::Task<void> MessageRepositoryImpl::runSync(std::shared_ptr<Sync> sync)
+{
+    try {
+        co_await fetchUserSessionsAndMessages(sync->generation);
+    } catch (const SyncSuperseded&) {
+        LogService::info("History sync stopped: the local store was cleared");
+    } catch (...) {
+        sync->error = std::current_exception();
+    }
+    sync->finished = true;
+    sync->done->wake();
+    if (sync->error)
+        std::rethrow_exception(sync->error);
+}
+
+void MessageRepositoryImpl::requireGeneration(std::uint64_t generation) const
+{
+    if (database_->generation() != generation)
+        throw SyncSuperseded{};
+}
+
+QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint64_t generation)
+{
+    std::vector<std::string> ids;
+    std::optional<std::string> cursor;
+    std::set<std::string> seen;
+    for (int page = 0;; ++page) {
+        if (page == maxPages) {
+            LogService::warning("History sync: more than " + std::to_string(maxPages)
+                                + " pages of sessions; the rest is left out");
+            break;
+        }
+        auto result = co_await api_->listOpenaiSessions(cursor);
+        ids.insert(ids.end(), result.sessionIds.begin(), result.sessionIds.end());
+        if (!result.nextCursor)
+            break;
+        if (!seen.insert(*result.nextCursor).second) {
+            LogService::warning("History sync: the backend repeated a session cursor; paging stops");
+            break;
+        }
+        cursor = result.nextCursor;
+    }
+
+    std::vector<OpenAISessionEntity> sessions;
+    sessions.reserve(ids.size());
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& id : ids)
+        sessions.push_back({id, now});
+    requireGeneration(generation);
+    co_await sessionDao_->addMessageSessions(std::move(sessions));
+
+    for (const auto& id : ids)
+        co_await fetchMessages(id, generation);
+}
+
+QCoro::Task<std::vector<MessageEntity>> MessageRepositoryImpl::fetchMessages(std::string sessionId,
+                                                                              std::uint64_t generation)
+{
+    std::vector<MessageEntity> rows;
+    std::optional<std::string> cursor;
+    std::set<std::string> seen;
+    for (int pageNumber = 0;; ++pageNumber) {
+        if (pageNumber == maxPages) {
+            LogService::warning("History sync: more than " + std::to_string(maxPages) + " pages of messages for "
+                                + sessionId + "; the rest is left out");
+            break;
+        }
+        auto page = co_await api_->listMessagesForOpenaiSession(sessionId, cursor);
+        auto earliest = std::chrono::system_clock::now();
+        for (const auto& item : page.items) {
+            auto row = messageMapper_.toDb(networkMapper_.fromNetwork(item));
+            row.proToolsSessionName = item.proToolsSession.name;
+            row.proToolsSessionPath = item.proToolsSession.path;
+            if (row.createdAt < earliest)
+                earliest = row.createdAt;
+            rows.push_back(std::move(row));
+        }
+        requireGeneration(generation);
+        co_await sessionDao_->updateSessionUpdateTime(sessionId, earliest);
+        if (!page.nextCursor)
+            break;
+        if (!seen.insert(*page.nextCursor).second) {
+            LogService::warning("History sync: the backend repeated a message cursor for " + sessionId
+                                + "; paging stops");
+            break;
+        }
+        cursor = page.nextCursor;
+    }
+    requireGeneration(generation);
+    co_await messageDao_->addMessage(rows);
+    co_return rows;
+}
+
+QCoro::Task<void> MessageRepositoryImpl::addMessages(std::vector<Message> messages, std::string sessionId)
+{
+    const auto state = co_await sessionState_->getCurrentSessionState();
+    const auto session = sessionMapper_.fromDb(co_await sessionDao_->getMessageSessionById(sessionId));
+    std::vector<MessageEntity> rows;
+    rows.reserve(messages.size());
+    for (const auto& message : messages)
+        rows.push_back(messageMapper_.toDb(message));
+    co_await messageDao_->addMessage(std::move(rows));
+    co_await sessionDao_->updateSessionUpdateTime(sessionId, std::nullopt);
+
+    for (const auto& message : messages) {
+        const auto body = networkMapper_.toNetwork(message, session, state);
+        try {
+            const auto reply = co_await api_->saveUserMessage(body);
+            if (!reply.stored)
+                LogService::warning("Message " + body.openAiSession.id + " not saved");
+        } catch (const std::exception& error) {
+            LogService::e("Error saving message: " + json::dumpSafe(body.toJson()), errorText(error));
+        }
+    }
+}
+
+QCoro::Task<void> MessageRepositoryImpl::addMessageSession(MessageSession session)
+{
+    co_await sessionDao_->addMessageSession(sessionMapper_.toDb(session));
+}
+
+} // namespace tandrel

@@ -1,0 +1,213 @@
+#include "api/routes/BackendTestBed.h"
+#include "core/database/ChatStoreFixture.h"
+#include "core/messages/MessageRepositoryImpl.h"
+#include "fakebackend/FakeHistory.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+using namespace tandrel::fakebackend;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeSessionState : public SessionStateDataSource {
+public:
+    std::string name;
+    QCoro::Task<SessionState> getCurrentSessionState() override { co_return SessionState{name}; }
+};
+
+struct Repo {
+    ChatStore store;
+    BackendTestBed bed;
+    std::shared_ptr<FakeSessionState> state = std::make_shared<FakeSessionState>();
+    MessageRepositoryImpl repository{store.database, store.sessions, store.messages,
+                                     std::shared_ptr<YoxApi>(&bed.api, [](YoxApi*) {}), state};
+
+    int requestsTo(const std::string& route) const
+    {
+        return static_cast<int>(std::count_if(bed.backend.requests().begin(), bed.backend.requests().end(),
+                                              [&](const auto& r) { return r.route == route; }));
+    }
+};
+
+FakeHistoryItem item(std::string content, std::int64_t ms, std::optional<std::string> itemId)
+{
+    FakeHistoryItem out;
+    out.content = std::move(content);
+    out.timestamp = ms;
+    out.itemId = std::move(itemId);
+    return out;
+}
+
+} // namespace
+
+TEST(MessageRepository, SyncStoresEveryPageOfEverySessionAndWatchersFollow)
+{
+    Repo repo;
+    const std::int64_t t0 = 1'700'000'000'000;
+    std::vector<FakeHistoryItem> paged;
+    for (int i = 0; i < 5; ++i)
+        paged.push_back(item("m" + std::to_string(i), t0 + i * 60'000, "a-" + std::to_string(i)));
+    scriptHistory(repo.bed.backend,
+                  {{"a", paged},
+                   {"empty", {}},
+                   {"c", {item("same ms one", t0, std::nullopt), item("same ms two", t0, std::nullopt)}}},
+                  2, 2);
+
+    Emissions<std::vector<Message>> messages;
+    messages.listenTo(repo.repository.getMessagesStream());
+    const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    Emissions<std::vector<MessageSession>> sessions;
+    sessions.listenTo(repo.repository.getMessageSessionsStream());
+    run(repo.repository.syncHistory()); // joins the sync the stream started
+    processEvents();
+    ASSERT_TRUE(waitUntil([&] { return !messages.values.empty() && messages.values.back().size() == 7; }));
+
+    EXPECT_EQ(repo.requestsTo("listOpenaiSessions"), 2) << "one sync, two session pages";
+    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 3 + 1 + 1);
+    // The sync's batches come in a burst, whose changes the watcher may hear of together.
+    EXPECT_GE(messages.values.size(), 2u) << "the first list, then the stored history";
+    EXPECT_TRUE(messages.values.front().empty());
+    EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 'c'"), "2")
+        << "items of one millisecond without itemId do not overwrite each other";
+    EXPECT_EQ(repo.store.shell("SELECT pro_tools_session_path FROM message_d_b WHERE id = 'a-0'"), "/Sessions/Song.ptx");
+    // The last page of "a" holds only m4: its time is the session's.
+    EXPECT_EQ(repo.store.shell("SELECT updated_at FROM open_a_i_session_d_b WHERE id = 'a'"),
+              std::to_string((t0 + 4 * 60'000) / 1000));
+    const auto emptyTime = std::stoll(repo.store.shell("SELECT updated_at FROM open_a_i_session_d_b WHERE id = 'empty'"));
+    EXPECT_GE(emptyTime, before.time_since_epoch().count() / 1'000'000'000);
+    ASSERT_FALSE(sessions.values.empty());
+    EXPECT_EQ(sessions.values.back().size(), 3u);
+}
+
+TEST(MessageRepository, ARepeatedCursorEndsPagingWithAWarning)
+{
+    Repo repo;
+    LogCapture log;
+    repo.bed.backend.script("listOpenaiSessions", {{200, R"({"sessionIds":["s"],"nextCursor":"again"})"},
+                                                   {200, R"({"sessionIds":["t"],"nextCursor":"again"})"}});
+    run(repo.repository.syncHistory());
+    EXPECT_EQ(repo.requestsTo("listOpenaiSessions"), 2);
+    EXPECT_TRUE(log.contains("repeated a session cursor")) << log.text();
+    EXPECT_EQ(repo.store.shell("SELECT count(*) FROM open_a_i_session_d_b"), "2");
+}
+
+TEST(MessageRepository, ASyncThatOutlivesAClearWritesNothingAfterIt)
+{
+    Repo repo;
+    repo.bed.backend.script("listOpenaiSessions", {{200, R"({"sessionIds":["a","b"],"nextCursor":null})"}});
+    // The first message page is held until the store has been cleared.
+    const std::string page
+        = R"({"items":[{"content":"one","role":"user","timestamp":1700000000000,"openAiSession":{"id":"a","itemId":"x",)"
+          R"("timestamp":null},"proToolsSession":{"name":"Song","path":"/p"},"modality":"text"}],"nextCursor":null})";
+    repo.bed.backend.script("listMessagesForOpenaiSession", {{200, page, 500ms}, {200, page}});
+    auto sync = repo.repository.syncHistory();
+    ASSERT_TRUE(waitUntil([&] { return repo.requestsTo("listMessagesForOpenaiSession") == 1; }));
+    run(repo.store.database->clear());
+    run(std::move(sync));
+    processEvents();
+    EXPECT_EQ(repo.store.shell("SELECT (SELECT count(*) FROM message_d_b) + (SELECT count(*) FROM open_a_i_session_d_b)"),
+              "0");
+    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 1) << "the stale sync stops at its next write";
+}
+
+TEST(MessageRepository, AddMessagesStoresThenUploadsEachAndLogsWhatTheBackendRefuses)
+{
+    Repo repo;
+    LogCapture log;
+    Message message{"m1", "s1", std::nullopt, "hello", MessageSenderType::user, AgentModality::text, at(100, 250)};
+
+    EXPECT_THROW(run(repo.repository.addMessages({message}, "s1")), StateError);
+    EXPECT_EQ(repo.requestsTo("saveUserMessage"), 0);
+    EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b"), "0");
+
+    run(repo.repository.addMessageSession({"s1", at(1)}));
+    auto second = message;
+    second.id = "m2";
+    auto third = message;
+    third.id = "m3";
+    repo.bed.backend.script("saveUserMessage",
+                            {{200, R"({"userId":"u","messageId":"m1","timestamp":1,"stored":false})"}, {500, "{}"}});
+    run(repo.repository.addMessages({message, second, third}, "s1"));
+
+    EXPECT_EQ(repo.requestsTo("saveUserMessage"), 3) << "a refused or failed upload does not stop the next";
+    EXPECT_TRUE(log.contains("Message s1 not saved")) << log.text();
+    EXPECT_TRUE(log.contains("Error saving message: ")) << log.text();
+    const auto& body = repo.bed.backend.requests().back().body;
+    EXPECT_NE(body.find(R"("proToolsSession":{"name":"none","path":"TBD"})"), std::string::npos) << body;
+    EXPECT_NE(body.find(R"("timestamp":100250)"), std::string::npos) << body;
+    EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's1'"), "3");
+}
+
+TEST(MessageRepository, AMessageWithoutSessionIsStoredAsNullAndListedWithAnEmptyId)
+{
+    Repo repo;
+    run(repo.store.database->clear()); // foreign keys on: an empty text would fail here
+    run(repo.store.messages->addMessage({MessageDbMapper{}.toDb(
+        {"loose", "", std::nullopt, "hi", MessageSenderType::assistant, AgentModality::voice, at(5)})}));
+    Emissions<std::vector<Message>> messages;
+    messages.listenTo(repo.repository.getMessagesStream());
+    ASSERT_TRUE(messages.waitFor(1));
+    ASSERT_EQ(messages.values[0].size(), 1u);
+    EXPECT_EQ(messages.values[0][0].openAiSessionId, "");
+    EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id IS NULL FROM message_d_b"), "1");
+}
+
+TEST(MessageRepository, AFailingPageEndsTheSyncAndKeepsWhatWasWritten)
+{
+    Repo repo;
+    repo.bed.backend.script("listOpenaiSessions", {{200, R"({"sessionIds":["a","b"],"nextCursor":null})"}});
+    repo.bed.backend.script("listMessagesForOpenaiSession", {{200, R"({"items":[],"nextCursor":null})"}, {503, "{}"}});
+    EXPECT_ANY_THROW(run(repo.repository.syncHistory()));
+    EXPECT_FALSE(repo.repository.syncRunning());
+    EXPECT_EQ(repo.store.shell("SELECT id FROM open_a_i_session_d_b ORDER BY id"), "a\nb");
+    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 2);
+}
+
+TEST(MessageMappers, CarryTheFieldsEachDirectionNames)
+{
+    MessageNetworkMapper mapper;
+    MessageNetwork network;
+    network.content = "hi";
+    network.role = MessageSenderType::assistant;
+    network.timestamp = 1'700'000'000'123;
+    network.openAiSession = {"s1", std::nullopt, std::nullopt};
+    network.proToolsSession = {"Song", "/p/Song.ptx"};
+    network.modality = AgentModality::voice;
+
+    const auto message = mapper.fromNetwork(network);
+    EXPECT_EQ(message.openAiSessionId, "s1");
+    EXPECT_EQ(message.proToolsSessionName, "Song");
+    EXPECT_EQ(toEpochMillis(message.createdAt), 1'700'000'000'123);
+    EXPECT_EQ(message.id.rfind("s1-1700000000123-", 0), 0u) << message.id;
+    auto otherContent = network;
+    otherContent.content = "ho";
+    auto otherSession = network;
+    otherSession.openAiSession.id = "s2";
+    EXPECT_NE(mapper.fromNetwork(otherContent).id, message.id) << "same millisecond, other message";
+    EXPECT_NE(mapper.fromNetwork(otherSession).id, message.id);
+    EXPECT_EQ(mapper.fromNetwork(network).id, message.id) << "the same item maps to the same row";
+    network.openAiSession.itemId = "item-7";
+    EXPECT_EQ(mapper.fromNetwork(network).id, "item-7");
+
+    auto outOfRange = network;
+    outOfRange.timestamp = std::numeric_limits<std::int64_t>::max();
+    EXPECT_THROW(mapper.fromNetwork(outOfRange), ArgumentError);
+
+    const auto back = mapper.toNetwork(message, {"session", at(1)}, {"Mix"});
+    EXPECT_EQ(back.openAiSession, (OpenAISessionNetwork{"session", message.id, 1'700'000'000'123}));
+    EXPECT_EQ(back.proToolsSession, (ProToolsSessionNetwork{"Mix", "TBD"}));
+    EXPECT_EQ(back.role, MessageSenderType::assistant);
+    EXPECT_EQ(back.modality, AgentModality::voice);
+
+    MessageEntity row = MessageDbMapper{}.toDb(message);
+    row.proToolsSessionPath = "/dropped";
+    EXPECT_EQ(MessageDbMapper{}.fromDb(row), message) << "the path does not come back";
+    EXPECT_EQ(message.toString().rfind("Message(id: " + message.id + ", openAiSessionId: s1, proToolsSessionName: Song, "
+                                       "content: hi, senderType: MessageSenderType.assistant, modality: AgentModality.voice, createdAt: ",
+                                       0),
+              0u);
+}

@@ -1,0 +1,30 @@
+#include "core/messages/DawSessionStateDataSource.h"
+#include "daw/fakes/RecordingDAWFacade.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+TEST(DawSessionStateDataSource, NamesTheOpenSessionOrNothingWhenTheDawCannotBeAsked)
+{
+    struct Case {
+        const char* name;
+        FakeAnswer answer;
+        std::string expected;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"open session", FakeAnswer::withValue(std::string("Mix 12")), "Mix 12"});
+    cases.push_back({"failure result", FakeAnswer::failure("no session open"), ""});
+    cases.push_back({"exception", FakeAnswer::exception("bridge gone"), ""});
+    cases.push_back({"success without value", FakeAnswer::successWithoutValue(), ""});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto facade = std::make_shared<RecordingDAWFacade>();
+        facade->script("getSessionName", c.answer);
+        DawSessionStateDataSource source(facade);
+        EXPECT_EQ(run(source.getCurrentSessionState()).name, c.expected);
+        EXPECT_EQ(facade->operations(), (std::vector<std::string>{"getSessionName"})) << "asked anew each time";
+    }
+}
