@@ -267,14 +267,10 @@ TimelineLocation TimelineLocation::parse(std::string_view text, TimelineLocation
             || (status = readMillisecondFraction(fractionText, milliseconds)) != NumberStatus::ok)
             throwBadText("minutes:seconds", text, status);
         // "-0:30.000" is half a minute before zero: a minus on a zero field counts like the sign
-        // of a negative one. The field cannot keep it, so the value is the split of its total
-        // (the sign then sits on the first non-zero field).
+        // of a negative one. The value is the split of the total, as the map reader gives it, so
+        // a location compares equal however it was read ("0:80.000" is 1:20.000).
         const bool minutesNegative = minutes < 0 || minutesMinus;
         const bool secondsNegative = seconds < 0 || secondsMinus;
-        const bool signOnZeroField =
-            (minutesMinus && minutes == 0) || (!minutesNegative && secondsMinus && seconds == 0);
-        if (!signOnZeroField)
-            return fromMinutesSeconds(minutes, seconds, milliseconds);
         Int total = 0;
         try {
             total = signedTotal(minutesNegative, secondsNegative, minutes, seconds, milliseconds);

@@ -58,7 +58,7 @@ TEST(TimelineLocationParse, TableOfTexts)
         {"0:-5.300", T::minutesSeconds, L::fromMinutesSeconds(0, -5, 300)},
         {"0:00.-500", T::minutesSeconds, L::fromMinutesSeconds(0, 0, -500)},
         {"0:00.-050", T::minutesSeconds, L::fromMinutesSeconds(0, 0, -50)},
-        {"0:75.000", T::minutesSeconds, L::fromMinutesSeconds(0, 75, 0)},
+        {"0:75.000", T::minutesSeconds, L::fromMinutesSeconds(1, 15, 0)}, // read as the split of its total
         {"1:02.5000", T::minutesSeconds, std::nullopt, "Invalid minutes:seconds location: \"1:02.5000\""},
         {"1:02", T::minutesSeconds, std::nullopt, "Invalid minutes:seconds location"},
         {"1:02.", T::minutesSeconds, std::nullopt, "Invalid minutes:seconds location"},
@@ -155,8 +155,8 @@ TEST(TimelineLocationParse, SignsAndRoundTrips)
         {"0:-30.000", T::minutesSeconds, "0:-30.000", -30000},
         {"0:00.-500", T::minutesSeconds, "0:00.-500", -500},
         {"0:00.-5", T::minutesSeconds, "0:00.-500", -500},
-        {"1:02.-5", T::minutesSeconds, "1:02.-500", 61500},
-        {"0:75.000", T::minutesSeconds, "0:75.000", 75000},
+        {"1:02.-5", T::minutesSeconds, "1:01.500", 61500},
+        {"0:75.000", T::minutesSeconds, "1:15.000", 75000},
         {"3:7.25", T::minutesSeconds, "3:07.250", 187250},
         {"-0:9223372036854775807.000", T::minutesSeconds, "Timeline location out of range: \"-0:9223372036854775807.000\""},
         {"-0:30", T::minutesSeconds, "Invalid minutes:seconds location: \"-0:30\""},
@@ -183,6 +183,8 @@ TEST(TimelineLocationParse, SignsAndRoundTrips)
             EXPECT_EQ(parsed.value->totalMilliseconds(), *c.total);
         }
         EXPECT_EQ(L::parse(parsed.value->toString(), c.type), *parsed.value);
+        // The map reader gives the same value back, so a location read from text survives JSON.
+        EXPECT_EQ(L::fromJson(parsed.value->toJson()), *parsed.value) << parsed.value->toString();
         EXPECT_EQ(L::parseAutoType(parsed.value->toString()), *parsed.value);
     }
 }
@@ -434,7 +436,7 @@ TEST(TimelineLocationArithmetic, TableAcrossKinds)
         {"-9223372036854775808", '-', "1", "Timeline location out of range"},
         {"9223372036854775807|1|0", '+', "1|1|0", "Timeline location out of range"},
         {"-9223372036854775808|1|0", '-', "1|1|0", "Timeline location out of range"},
-        {"153722867280913:00.000", '+', "0:00.000", "Timeline location out of range"},
+        {"153722867280913:00.000", '+', "0:00.000", "Timeline location out of range: \"153722867280913:00.000\""},
         {"153722867280:00.000", '+', "153722867280:00.000", "307445734560:00.000"},
     };
     for (const auto& c : cases) {
