@@ -1,5 +1,7 @@
 #include "EntityRecord.h"
 
+#include "core/json/JsonEquality.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -49,33 +51,7 @@ void throwEnumUnknown(const Json& value, std::string_view supported)
 
 bool jsonEqual(const Json& a, const Json& b)
 {
-    if (a.is_number() && b.is_number()) {
-        if (a.is_number_float() || b.is_number_float())
-            return a.get<double>() == b.get<double>();
-        return a == b;
-    }
-    if (a.type() != b.type())
-        return false;
-    if (a.is_object()) {
-        // Key by key: the order the keys came in does not matter.
-        if (a.size() != b.size())
-            return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            const auto other = b.find(it.key());
-            if (other == b.end() || !jsonEqual(it.value(), *other))
-                return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!jsonEqual(a[i], b[i]))
-                return false;
-        return true;
-    }
-    return a == b;
+    return json::deepEquals(a, b);
 }
 
 std::size_t jsonHash(const Json& value)

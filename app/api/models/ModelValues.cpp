@@ -1,5 +1,7 @@
 #include "ModelValues.h"
 
+#include "core/json/JsonEquality.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -151,21 +153,6 @@ Result<Number> Number::fromJson(const Json& json)
 // ---- JSON values ----
 
 namespace {
-std::vector<const Json::object_t::value_type*> sortedMembers(const Json& object)
-{
-    std::vector<const Json::object_t::value_type*> members;
-    members.reserve(object.size());
-    for (const auto& member : object.get_ref<const Json::object_t&>())
-        members.push_back(&member);
-    std::sort(members.begin(), members.end(), [](auto* x, auto* y) { return x->first < y->first; });
-    return members;
-}
-
-bool isNumber(const Json& value)
-{
-    return value.is_number();
-}
-
 Number numberOf(const Json& value)
 {
     if (value.is_number_float())
@@ -178,29 +165,7 @@ Number numberOf(const Json& value)
 
 bool jsonDeepEquals(const Json& a, const Json& b)
 {
-    if (isNumber(a) && isNumber(b))
-        return numberOf(a) == numberOf(b);
-    if (a.type() != b.type())
-        return false;
-    if (a.is_array()) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!jsonDeepEquals(a[i], b[i]))
-                return false;
-        return true;
-    }
-    if (a.is_object()) {
-        if (a.size() != b.size())
-            return false;
-        const auto x = sortedMembers(a);
-        const auto y = sortedMembers(b);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (x[i]->first != y[i]->first || !jsonDeepEquals(x[i]->second, y[i]->second))
-                return false;
-        return true;
-    }
-    return a == b;
+    return json::deepEquals(a, b);
 }
 
 std::uint32_t jsonDeepHash(const Json& value)

@@ -1,0 +1,61 @@
+#include "JsonEquality.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace tandrel::json {
+
+namespace {
+
+// Exact, also past 2^53 where a double loses digits: 9007199254740993 is not 9007199254740992.0.
+bool numbersEqual(const Json& a, const Json& b)
+{
+    if (!a.is_number_float() && !b.is_number_float())
+        return a == b;
+    if (a.is_number_float() && b.is_number_float()) {
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    const Json& real = a.is_number_float() ? a : b;
+    const Json& whole = a.is_number_float() ? b : a;
+    const double d = real.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d))
+        return false;
+    if (whole.is_number_unsigned())
+        return d >= 0.0 && d < 18446744073709551616.0
+               && static_cast<std::uint64_t>(d) == whole.get<std::uint64_t>();
+    return d >= -9223372036854775808.0 && d < 9223372036854775808.0
+           && static_cast<std::int64_t>(d) == whole.get<std::int64_t>();
+}
+
+} // namespace
+
+bool deepEquals(const Json& a, const Json& b)
+{
+    if (a.is_number() && b.is_number())
+        return numbersEqual(a, b);
+    if (a.type() != b.type())
+        return false;
+    if (a.is_object()) {
+        if (a.size() != b.size())
+            return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            const auto other = b.find(it.key());
+            if (other == b.end() || !deepEquals(it.value(), *other))
+                return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!deepEquals(a[i], b[i]))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+} // namespace tandrel::json
