@@ -125,8 +125,8 @@ public:
     {
         const auto sql = selectSql<Table>(query);
         using Rows = std::vector<typename Table::Row>;
-        return db::WatchStream<Rows>([this, sql, query](db::WatchStream<Rows>::ValueSink values,
-                                                        db::WatchStream<Rows>::ErrorSink errors) {
+        return db::WatchStream<Rows>([this, sql, query](typename db::WatchStream<Rows>::ValueSink values,
+                                                        typename db::WatchStream<Rows>::ErrorSink errors) {
             return addWatcher(
                 std::string(Table::name),
                 [sql, query, values, errors](sqlite3* connection) {
