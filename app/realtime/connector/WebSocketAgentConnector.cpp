@@ -109,6 +109,9 @@ QCoro::Task<void> WebSocketAgentConnector::connect(std::string url, std::string 
     const std::string shownAddress = address.toString().toStdString();
     LogService::i("WebSocket: Connecting to " + shownAddress);
 
+    // Receivers first: the service greets as soon as the handshake ends, possibly before this
+    // coroutine resumes, and that first frame must reach the stream.
+    attachReceivers(created);
     auto wakeup = std::make_unique<Wakeup>();
     wakeOnSettled(created, wakeup.get(), true);
     created->open(request);
@@ -133,7 +136,6 @@ QCoro::Task<void> WebSocketAgentConnector::connect(std::string url, std::string 
     }
 
     m_open = true;
-    attachReceivers(socket);
     LogService::i("WebSocket: Connected to " + shownAddress);
 }
 
