@@ -11,7 +11,7 @@ namespace tandrel::realtime {
 // How one connection of a connector ended.
 struct ConnectorClosed {
     bool byService = false; // false when we closed it (disconnect, or a new connect replacing it)
-    int code = 0;           // the WebSocket close code, 0 when none came
+    int code = 0;           // the close code as the transport reports it (Qt says 1000 for a cut connection too)
     std::string reason;     // the close reason or the socket's error text; never a credential
 };
 
