@@ -608,7 +608,10 @@ Result<R> readModel(const Json& json, ReadContext& ctx)
         if (!json.is_object())
             return ModelError::typeMismatch("an object", json);
         Builder<R> builder;
-        for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
+        for (const auto& member : json.get_ref<const Json::object_t&>()) {
+            // Plain references, not a structured binding: clang before 16 cannot capture those.
+            const auto& key = member.first;
+            const auto& value = member.second;
             // Null reads as absent; keys that name no field are ignored.
             if (value.is_null())
                 continue;

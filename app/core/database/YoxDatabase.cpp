@@ -76,7 +76,9 @@ struct YoxDatabase::Worker {
 
     std::thread thread;
 
-    explicit Worker(DatabaseConnection c) : connection(std::move(c)), thread([this] { loop(); }) {}
+    // The thread starts in the body: members declared after `thread` (the flush state) are only
+    // initialised once the member initialisers have all run.
+    explicit Worker(DatabaseConnection c) : connection(std::move(c)) { thread = std::thread([this] { loop(); }); }
 
     ~Worker()
     {
