@@ -114,6 +114,8 @@ TEST(ServerEvents, FixtureOfEveryTypeDecodesToItsTextForm)
         EXPECT_EQ(event.event().index(), i); // one class per type, in the reader's order
         EXPECT_EQ(event.toString(), expectedTexts[i]);
         EXPECT_EQ(event.type(), frame["type"].get<std::string>());
+        // The bounded frame parser builds the same document as the stock one.
+        EXPECT_EQ(event.toJson(), OpenAiMessageServer::fromJson(frame).toJson());
 
         // The written form: "event_id" first, "type" last; read back it is the same event.
         const Json written = event.toJson();
@@ -239,6 +241,18 @@ TEST(ServerEvents, SizeCapRefusesBeforeParsing)
     EXPECT_NO_THROW(decodeServerFrame(frame));
     EXPECT_THROW(decodeServerFrame(frame, {.maxBytes = 1000}), FormatError);
     EXPECT_THROW(decodeServerFrame(nested(10), {.maxDepth = 5}), FormatError);
+}
+
+TEST(ServerEvents, FrameParserKeepsTheStockParsersReading)
+{
+    // Escapes decoded, a repeated key keeps its last value, members stay in the order they came.
+    const std::string frame =
+        R"({"type":"rate_limits.updated","rate_limits":[{"s":"caf\u00e9 \ud83c\udfb5","z":"first","a":1,"z":"x\n","n":[{},[],-0.5,1e2,18446744073709551615]}],"type":"rate_limits.updated"})";
+    const auto event = decodeServerFrame(frame);
+    EXPECT_EQ(event.toJson(), OpenAiMessageServer::fromJson(Json::parse(frame)).toJson());
+    EXPECT_EQ(event.toJson()["rate_limits"][0].dump(), R"({"s":"café 🎵","z":"x\n","a":1,"n":[{},[],-0.5,100.0,18446744073709551615]})");
+    EXPECT_THROW(decodeServerFrame(R"({"type":"input_audio_buffer.cleared"} x)"), FormatError);
+    EXPECT_THROW(decodeServerFrame("{\"type\":\"input_audio_buffer.cleared\",\"event_id\":\"\xff\"}"), FormatError);
 }
 
 TEST(ServerEvents, LenientReadsThatTheRulesAllow)
