@@ -616,7 +616,7 @@ private:
     Event m_event;
 };
 
-// What the transport hands over is text; these bound it before the parser sees it.
+// What the transport hands over is text: its size is checked before parsing, its depth while parsing.
 struct ServerFrameLimits {
     std::size_t maxBytes = 8 * 1024 * 1024;
     int maxDepth = 64;
