@@ -2,33 +2,22 @@
 // (useful with port 0), then one line per request.
 #include "FakeBackend.h"
 
+#include "peers/PortArgument.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    long port = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            port = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535) {
-                std::fprintf(stderr, "fakebackend: bad port %s\n", argv[i]);
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "usage: fakebackend [--port N]\n");
-            return 2;
-        }
-    }
+    const auto port = tandrel::peers::readPortArgument(argc, argv, "fakebackend");
+    if (!port)
+        return 2;
     try {
-        tandrel::fakebackend::FakeBackend backend(static_cast<std::uint16_t>(port));
+        tandrel::fakebackend::FakeBackend backend(*port);
         backend.onRequest([](const tandrel::fakebackend::RecordedRequest& request,
                              const tandrel::fakebackend::ScriptedAnswer& answer) {
             std::printf("%s %s -> %d\n", request.method.c_str(), request.path.c_str(), answer.status);

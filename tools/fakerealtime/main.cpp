@@ -2,33 +2,22 @@
 // on (useful with port 0), then one line per client event.
 #include "FakeRealtime.h"
 
+#include "peers/PortArgument.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    long port = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            port = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || port < 0 || port > 65535) {
-                std::fprintf(stderr, "fakerealtime: bad port %s\n", argv[i]);
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "usage: fakerealtime [--port N]\n");
-            return 2;
-        }
-    }
+    const auto port = tandrel::peers::readPortArgument(argc, argv, "fakerealtime");
+    if (!port)
+        return 2;
     try {
-        tandrel::fakerealtime::FakeRealtime peer(static_cast<std::uint16_t>(port));
+        tandrel::fakerealtime::FakeRealtime peer(*port);
         peer.onEvent([](const tandrel::fakerealtime::RecordedEvent& event) {
             std::printf("#%d %s\n", event.connection, event.type.empty() ? "(unreadable)" : event.type.c_str());
             std::fflush(stdout);
