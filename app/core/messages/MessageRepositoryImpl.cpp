@@ -14,6 +14,19 @@ namespace {
 // The store was cleared (sign-out) while a sync ran: it ends without writing.
 struct SyncSuperseded {};
 
+// A watched list of rows as a list of what `mapper` makes of each.
+template <class Row, class Mapper>
+auto eachRowThrough(Mapper mapper)
+{
+    return [mapper](std::vector<Row> rows) {
+        std::vector<decltype(mapper.fromDb(rows.front()))> out;
+        out.reserve(rows.size());
+        for (const auto& row : rows)
+            out.push_back(mapper.fromDb(row));
+        return out;
+    };
+}
+
 } // namespace
 
 struct MessageRepositoryImpl::Sync {
@@ -36,14 +49,7 @@ MessageRepositoryImpl::~MessageRepositoryImpl() = default;
 
 db::WatchStream<std::vector<Message>> MessageRepositoryImpl::getMessagesStream()
 {
-    auto mapper = messageMapper_;
-    return messageDao_->getMessageStream().map([mapper](std::vector<MessageEntity> rows) {
-        std::vector<Message> out;
-        out.reserve(rows.size());
-        for (const auto& row : rows)
-            out.push_back(mapper.fromDb(row));
-        return out;
-    });
+    return messageDao_->getMessageStream().map(eachRowThrough<MessageEntity>(messageMapper_));
 }
 
 db::WatchStream<std::vector<MessageSession>> MessageRepositoryImpl::getMessageSessionsStream()
@@ -52,14 +58,7 @@ db::WatchStream<std::vector<MessageSession>> MessageRepositoryImpl::getMessageSe
     auto sync = startSync(started);
     if (started)
         runDetached(runSync(sync));
-    auto mapper = sessionMapper_;
-    return sessionDao_->getMessageSessions().map([mapper](std::vector<OpenAISessionEntity> rows) {
-        std::vector<MessageSession> out;
-        out.reserve(rows.size());
-        for (const auto& row : rows)
-            out.push_back(mapper.fromDb(row));
-        return out;
-    });
+    return sessionDao_->getMessageSessions().map(eachRowThrough<OpenAISessionEntity>(sessionMapper_));
 }
 
 bool MessageRepositoryImpl::syncRunning() const { return sync_ && !sync_->finished; }
