@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ranges>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -60,6 +61,59 @@ R readServerEvent(const Json& object)
 } // namespace realtime_detail
 
 bool isCompleteFunctionCall(const OpenAiItem& item);
+
+namespace realtime_detail {
+
+// The complete function calls of an output list, walked in place. Hand-written rather than
+// std::views::filter, which clang before 15 cannot compile against libstdc++ 12 (the fuzz build).
+class FunctionCallRange {
+public:
+    explicit FunctionCallRange(const std::vector<OpenAiItem>& items) : items_(&items) {}
+
+    class iterator {
+    public:
+        using value_type = OpenAiItem;
+        using difference_type = std::ptrdiff_t;
+        using reference = const OpenAiItem&;
+        using pointer = const OpenAiItem*;
+        using iterator_category = std::forward_iterator_tag;
+
+        iterator() = default;
+        iterator(const OpenAiItem* at, const OpenAiItem* end) : at_(at), end_(end) { skipOthers(); }
+        reference operator*() const { return *at_; }
+        pointer operator->() const { return at_; }
+        iterator& operator++()
+        {
+            ++at_;
+            skipOthers();
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            auto old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+    private:
+        void skipOthers()
+        {
+            while (at_ != end_ && !isCompleteFunctionCall(*at_))
+                ++at_;
+        }
+        const OpenAiItem* at_ = nullptr;
+        const OpenAiItem* end_ = nullptr;
+    };
+
+    iterator begin() const { return {items_->data(), items_->data() + items_->size()}; }
+    iterator end() const { return {items_->data() + items_->size(), items_->data() + items_->size()}; }
+
+private:
+    const std::vector<OpenAiItem>* items_;
+};
+
+} // namespace realtime_detail
 
 #define TANDREL_EVENT_POSITION                                                                               \
     std::string responseId;                                                                                \
@@ -293,7 +347,7 @@ struct OpenAiMessageServerResponseDone {
 
     // The response's complete function calls, in output order. A view: every traversal
     // filters the output anew and nothing is copied.
-    auto functionCalls() const { return std::views::filter(response.output, &isCompleteFunctionCall); }
+    realtime_detail::FunctionCallRange functionCalls() const { return realtime_detail::FunctionCallRange(response.output); }
 };
 
 struct OpenAiMessageServerResponseOutputItemAdded {
