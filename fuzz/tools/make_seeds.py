@@ -176,3 +176,20 @@ ptsl_words = quoted_strings(["app/protools/facade/*.cpp", "app/protools/ptsl/Pts
                              "app/protools/ptsl/PtslEditEnums.h"])
 write_dict("ptsl_answers", [f'"{w}"' for w in ptsl_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
            + ["\x1e", "3|100|||", "2|0|t||", "4|0|||", "-1|0|||", "!", "true", "false", "null", "[", "]", "{", "}"])
+
+# Backend replies: the model fixtures, the JSON written in the client and entity tests.
+backend_docs = json_literals(["tests/api/entity/*.cpp", "tests/api/routes/*.cpp", "tests/api/models/*.cpp",
+                              "tests/api/client/*.cpp"])
+backend_docs += [json.loads(read(path)) for path in sorted(glob.glob(os.path.join(ROOT, "tests/api/models/fixtures/*.json")))]
+write_corpus("backend_replies", [compact(d) for d in backend_docs])
+backend_words = quoted_strings(["app/api/entity/*.h", "app/api/models/*.h"])
+write_dict("backend_replies", [f'"{w}"' for w in backend_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
+           + ["true", "false", "null", "[", "]", "{", "}", "1e300", "2.0", "\"NaN\"", "\"INF\""])
+
+# Realtime frames: one seed per event of the fixture, and the frames the tests send.
+frames = json.loads(read(os.path.join(ROOT, "tests/realtime/events/fixtures/server_events.json")))
+frames += [d for d in json_literals(["tests/realtime/events/*.cpp"]) if isinstance(d, dict)]
+write_corpus("realtime_frames", [compact(d) for d in frames])
+frame_words = quoted_strings(["app/realtime/events/*.h", "app/realtime/events/*.cpp", "app/realtime/entities/*.h"])
+write_dict("realtime_frames", [f'"{w}"' for w in frame_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
+           + ["true", "false", "null", "[", "]", "{", "}"])
