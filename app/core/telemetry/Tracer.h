@@ -34,8 +34,7 @@ public:
     Span(std::shared_ptr<SpanSink> sink, FinishedSpan data);
 
     void setAttribute(const std::string& key, SpanAttributeValue value);
-    void setAttribute(const std::string& key, const char* value) { setAttribute(key, std::string(value)); }
-    void setAttribute(const std::string& key, int value) { setAttribute(key, static_cast<std::int64_t>(value)); }
+    void setAttribute(const std::string& key, const char* value) { setAttribute(key, SpanAttributeValue(std::string(value))); }
     void addEvent(const std::string& name, SpanAttributes attributes = {});
     void setStatus(SpanStatusCode code, const std::string& message = {});
     void end();
