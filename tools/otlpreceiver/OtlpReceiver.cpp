@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 namespace tandrel::otlpreceiver {
@@ -122,6 +123,7 @@ class OtlpReceiver::Server : public QAbstractHttpServer {
 public:
     std::uint16_t port = 0;
     ReceiverAnswer answer;
+    std::deque<ReceiverAnswer> scripted;
     std::vector<ReceivedRequest> log;
     std::function<void(const ReceivedRequest&)> listener;
 
@@ -142,15 +144,20 @@ protected:
         if (listener)
             listener(log.back());
 
-        if (answer.neverAnswer)
+        ReceiverAnswer now = answer;
+        if (!scripted.empty()) {
+            now = scripted.front();
+            scripted.pop_front();
+        }
+        if (now.neverAnswer)
             return true;
         QByteArray body;
-        if (answer.status == 200) {
+        if (now.status == 200) {
             std::string bytes;
             pb::ExportTraceServiceResponse().SerializeToString(&bytes);
             body = QByteArray::fromStdString(bytes);
         }
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(now.status) + " " + reason(now.status) + "\r\n";
         reply += "Content-Type: application/x-protobuf\r\n";
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;
@@ -183,6 +190,11 @@ std::string OtlpReceiver::tracesUrl() const
 void OtlpReceiver::setAnswer(ReceiverAnswer answer)
 {
     server_->answer = answer;
+}
+
+void OtlpReceiver::script(std::vector<ReceiverAnswer> answers)
+{
+    server_->scripted.assign(answers.begin(), answers.end());
 }
 
 const std::vector<ReceivedRequest>& OtlpReceiver::requests() const

@@ -49,6 +49,8 @@ public:
     std::string tracesUrl() const;
 
     void setAnswer(ReceiverAnswer answer);
+    // Answers for the next requests, in order; then the standing answer again.
+    void script(std::vector<ReceiverAnswer> answers);
 
     const std::vector<ReceivedRequest>& requests() const;
     // Every decoded span of every request, in arrival order.

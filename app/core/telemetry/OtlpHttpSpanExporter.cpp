@@ -6,7 +6,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoreApplication>
 #include <QMetaEnum>
+#include <QTimer>
 #include <QUrl>
 
 #include <map>
@@ -131,8 +133,9 @@ OtlpHttpSpanExporter::~OtlpHttpSpanExporter() = default;
 
 void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::function<void(ExportResult)> done)
 {
-    if (client_->shutDown || spans.empty()) {
-        done(client_->shutDown ? ExportResult::failure : ExportResult::success);
+    // Without an application (a provider dropped at exit) there is no loop to post on.
+    if (client_->shutDown || !QCoreApplication::instance() || spans.empty()) {
+        done(spans.empty() && !client_->shutDown ? ExportResult::success : ExportResult::failure);
         return;
     }
     QByteArray body;
@@ -143,6 +146,11 @@ void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::fun
         done(ExportResult::failure);
         return;
     }
+    post(std::move(body), spans.size(), 0, std::move(done));
+}
+
+void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done)
+{
     QNetworkRequest request(QUrl(QString::fromStdString(options_.url)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-protobuf"));
     request.setRawHeader("Authorization", "Basic " + QByteArray::fromStdString(options_.authString));
@@ -150,8 +158,8 @@ void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::fun
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* reply = client_->network.post(request, body);
-    const auto count = spans.size();
-    QObject::connect(reply, &QNetworkReply::finished, &client_->network, [reply, done = std::move(done), count] {
+    QObject::connect(reply, &QNetworkReply::finished, &client_->network,
+                     [this, reply, body, count, attempt, done = std::move(done)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 200) {
@@ -164,11 +172,21 @@ void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::fun
             done(ExportResult::success);
             return;
         }
+        // The collector asks to be tried again later: a few more attempts, further apart each
+        // time, on a timer (the loop goes on meanwhile).
+        const bool retryable = status == 429 || status == 502 || status == 503 || status == 504;
+        if (retryable && attempt < options_.maxRetries && !client_->shutDown) {
+            const auto wait = options_.retryDelay * (1 << attempt);
+            QTimer::singleShot(wait, &client_->network, [this, body, count, attempt, done] {
+                post(body, count, attempt + 1, done);
+            });
+            return;
+        }
         // The address and the credentials stay out of the log (Qt's error texts carry the
         // address): the status or the error's name says enough.
-        if (status != 0)
+        if (status != 0) {
             LogService::w("Trace export answered HTTP " + std::to_string(status));
-        else {
+        } else {
             const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
             LogService::w("Trace export failed", std::string(name ? name : "network error"));
         }

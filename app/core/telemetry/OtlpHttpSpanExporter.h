@@ -2,6 +2,8 @@
 
 #include "core/telemetry/SpanExporter.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -13,11 +15,14 @@ struct OtlpHttpExporterOptions {
     std::string url;        // the collector's traces address, as configured
     std::string authString; // sent as "Authorization: Basic <authString>"; never logged
     std::chrono::milliseconds timeout{10000};
+    // Answers 429, 502, 503 and 504 are tried again after retryDelay, then twice that, ...
+    int maxRetries = 2;
+    std::chrono::milliseconds retryDelay{1000};
 };
 
 // Posts spans as one protobuf ExportTraceServiceRequest per batch. The request runs on the event
-// loop without blocking it and gives up after the time-out; any answer but 200 fails the batch
-// (the processor drops it). Needs the event loop of the thread that made it.
+// loop without blocking it and gives up after the time-out; a collector that asks for a retry
+// gets a few more tries, and any other answer but 200 fails the batch (the processor drops it). Needs the event loop of the thread that made it.
 class OtlpHttpSpanExporter : public SpanExporter {
 public:
     explicit OtlpHttpSpanExporter(OtlpHttpExporterOptions options);
@@ -31,6 +36,7 @@ public:
 
 private:
     class Client;
+    void post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done);
     OtlpHttpExporterOptions options_;
     std::unique_ptr<Client> client_;
 };

@@ -17,10 +17,11 @@ namespace {
 
 const std::string secret = "dXNlcjpwYXNzd29yZA==";
 
+// Retries come quickly here; the time-out is as configured unless a test shortens it.
 std::shared_ptr<OtlpHttpSpanExporter> exporterFor(const std::string& url,
                                                   std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
 {
-    return std::make_shared<OtlpHttpSpanExporter>(OtlpHttpExporterOptions{url, secret, timeout});
+    return std::make_shared<OtlpHttpSpanExporter>(OtlpHttpExporterOptions{url, secret, timeout, 2, std::chrono::milliseconds(1)});
 }
 
 // Spans with every kind of content the wire carries.
@@ -106,12 +107,15 @@ TEST(OtlpHttpSpanExporter, ACollectorThatFailsOrIsSlowFailsTheBatchWithoutHoldin
         const char* name;
         ReceiverAnswer answer;
         bool down;
+        std::size_t attempts;
     };
     const std::vector<Case> cases{
-        {"answers 500", {500, false}, false},
-        {"answers 429", {429, false}, false},
-        {"never answers", {200, true}, false},
-        {"is not there", {}, true},
+        {"answers 500", {500, false}, false, 1},
+        {"answers 400", {400, false}, false, 1},
+        {"keeps answering 429", {429, false}, false, 3},
+        {"keeps answering 503", {503, false}, false, 3},
+        {"never answers", {200, true}, false, 1},
+        {"is not there", {}, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,9 +145,23 @@ TEST(OtlpHttpSpanExporter, ACollectorThatFailsOrIsSlowFailsTheBatchWithoutHoldin
         EXPECT_FALSE(log.contains(secret));
         EXPECT_FALSE(log.contains(url)) << "the collector's address stays out of the log";
         if (receiver) {
-            EXPECT_EQ(receiver->requests().size(), 1u);
+            EXPECT_EQ(receiver->requests().size(), c.attempts);
         }
     }
+}
+
+TEST(OtlpHttpSpanExporter, ACollectorAskingForARetryGetsTheSameBatchAgain)
+{
+    OtlpReceiver receiver;
+    receiver.script({{503, false}, {429, false}});
+    auto exporter = exporterFor(receiver.tracesUrl());
+    Outcome outcome;
+    exporter->exportSpans(sampleSpans(), [&](ExportResult r) { outcome = {true, r}; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_EQ(outcome.result, ExportResult::success);
+    ASSERT_EQ(receiver.requests().size(), 3u);
+    EXPECT_EQ(receiver.requests()[0].body, receiver.requests()[2].body);
+    EXPECT_EQ(receiver.requests()[2].header("Authorization"), "Basic " + secret);
 }
 
 TEST(OtlpHttpSpanExporter, AnExporterThatIsShutDownSendsNothing)
