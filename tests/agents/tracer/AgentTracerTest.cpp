@@ -382,6 +382,18 @@ TEST(AgentTracer, ARefusedOverlappingToolCallEndsOnlyItsOwnSpan)
     ASSERT_TRUE(sub.parentSpanId.has_value());
     EXPECT_EQ(*sub.parentSpanId, running.spanId);
 
+    // A key finds its span even when a newer one is open.
+    rig.exporter->clear();
+    rig.tracer->onOrchestratorToolExecutionStarted("older", "item_old", "runViewAgent", nullptr);
+    rig.tracer->onOrchestratorToolExecutionStarted("newer", "item_new", "runMidiAgent", nullptr);
+    rig.tracer->onOrchestratorToolExecutionCompleted("old done", std::string("item_old"));
+    ASSERT_EQ(rig.spans().size(), 1u);
+    EXPECT_EQ(rig.spans()[0].name, "execute_tool runViewAgent");
+    rig.tracer->onOrchestratorToolExecutionCompleted("unknown call", std::string("item_gone"));
+    EXPECT_EQ(rig.spans().size(), 1u) << "a key that is not open ends nothing";
+    rig.tracer->onOrchestratorToolExecutionCompleted("new done", std::string("item_new"));
+    EXPECT_EQ(text(rig.span("execute_tool runMidiAgent"), "result"), "new done");
+
     // Without keys the newest open call is the one completed, never the older running one.
     rig.exporter->clear();
     rig.tracer->onSubAgentToolExecutionStarted("TrackAgent", "p", "call_run", "muteTracks", nullptr);
