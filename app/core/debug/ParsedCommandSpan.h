@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/Json.h"
+#include "core/telemetry/SpanData.h"
 
 #include <array>
 #include <cstdint>
@@ -11,21 +12,6 @@
 #include <vector>
 
 namespace tandrel {
-
-// A span attribute as the tracer hands it over; monostate is a null value.
-using SpanAttributeValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, std::vector<std::string>>;
-
-// What a span processor sees of a span that has ended.
-struct FinishedSpan {
-    std::vector<std::pair<std::string, SpanAttributeValue>> attributes;
-    std::array<std::uint8_t, 8> spanId{};
-};
-
-class SpanProcessor {
-public:
-    virtual ~SpanProcessor() = default;
-    virtual void onEnd(const FinishedSpan& span) = 0;
-};
 
 // One command execution read back from its span.
 struct ParsedCommandSpan {

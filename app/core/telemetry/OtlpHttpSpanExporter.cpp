@@ -1,0 +1,205 @@
+#include "OtlpHttpSpanExporter.h"
+
+#include "core/log/LogService.h"
+#include "otlp_trace.pb.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QCoreApplication>
+#include <QMetaEnum>
+#include <QTimer>
+#include <QUrl>
+
+#include <map>
+
+namespace tandrel {
+
+namespace pb = ::tandrel::otlp::v1;
+
+namespace {
+
+void fillValue(pb::AnyValue& out, const SpanAttributeValue& value)
+{
+    std::visit(
+        [&out](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                out.set_bool_value(v);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                out.set_int_value(v);
+            else if constexpr (std::is_same_v<T, double>)
+                out.set_double_value(v);
+            else if constexpr (std::is_same_v<T, std::string>)
+                out.set_string_value(v);
+            else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+                auto* array = out.mutable_array_value();
+                for (const auto& item : v)
+                    array->add_values()->set_string_value(item);
+            }
+            // A null value leaves the oneof empty, which is how the schema spells "no value".
+        },
+        value);
+}
+
+template <class Repeated>
+void fillAttributes(Repeated& out, const SpanAttributes& attributes)
+{
+    for (const auto& [key, value] : attributes) {
+        auto* entry = out.Add();
+        entry->set_key(key);
+        fillValue(*entry->mutable_value(), value);
+    }
+}
+
+template <std::size_t N>
+std::string bytes(const std::array<std::uint8_t, N>& id)
+{
+    return std::string(reinterpret_cast<const char*>(id.data()), N);
+}
+
+void fillSpan(pb::Span& out, const FinishedSpan& span)
+{
+    out.set_trace_id(bytes(span.traceId));
+    out.set_span_id(bytes(span.spanId));
+    if (span.parentSpanId)
+        out.set_parent_span_id(bytes(*span.parentSpanId));
+    out.set_name(span.name);
+    out.set_kind(static_cast<pb::Span::SpanKind>(static_cast<int>(span.kind)));
+    out.set_start_time_unix_nano(span.startUnixNano);
+    out.set_end_time_unix_nano(span.endUnixNano);
+    fillAttributes(*out.mutable_attributes(), span.attributes);
+    out.set_dropped_attributes_count(span.droppedAttributes);
+    for (const auto& event : span.events) {
+        auto* e = out.add_events();
+        e->set_time_unix_nano(event.timeUnixNano);
+        e->set_name(event.name);
+        fillAttributes(*e->mutable_attributes(), event.attributes);
+    }
+    out.set_dropped_events_count(span.droppedEvents);
+    auto* status = out.mutable_status();
+    status->set_code(static_cast<pb::Status::StatusCode>(static_cast<int>(span.status)));
+    status->set_message(span.statusMessage);
+}
+
+std::string describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+} // namespace
+
+std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans)
+{
+    pb::ExportTraceServiceRequest request;
+    std::map<const SpanOrigin*, pb::ScopeSpans*> scopes;
+    for (const auto& span : spans) {
+        auto& scope = scopes[span.origin.get()];
+        if (!scope) {
+            auto* resourceSpans = request.add_resource_spans();
+            if (span.origin)
+                fillAttributes(*resourceSpans->mutable_resource()->mutable_attributes(), span.origin->resource);
+            scope = resourceSpans->add_scope_spans();
+            if (span.origin) {
+                scope->mutable_scope()->set_name(span.origin->scopeName);
+                scope->mutable_scope()->set_version(span.origin->scopeVersion);
+            }
+        }
+        fillSpan(*scope->add_spans(), span);
+    }
+    std::string body;
+    request.SerializeToString(&body);
+    return body;
+}
+
+class OtlpHttpSpanExporter::Client {
+public:
+    QNetworkAccessManager network;
+    bool shutDown = false;
+};
+
+OtlpHttpSpanExporter::OtlpHttpSpanExporter(OtlpHttpExporterOptions options)
+    : options_(std::move(options)), client_(std::make_unique<Client>())
+{
+}
+
+OtlpHttpSpanExporter::~OtlpHttpSpanExporter() = default;
+
+void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::function<void(ExportResult)> done)
+{
+    // Without an application (a provider dropped at exit) there is no loop to post on.
+    if (client_->shutDown || !QCoreApplication::instance() || spans.empty()) {
+        done(spans.empty() && !client_->shutDown ? ExportResult::success : ExportResult::failure);
+        return;
+    }
+    QByteArray body;
+    try {
+        body = QByteArray::fromStdString(encodeExportTraceRequest(spans));
+    } catch (...) {
+        LogService::w("Trace export: the spans could not be encoded", describe(std::current_exception()));
+        done(ExportResult::failure);
+        return;
+    }
+    post(std::move(body), spans.size(), 0, std::move(done));
+}
+
+void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done)
+{
+    QNetworkRequest request(QUrl(QString::fromStdString(options_.url)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-protobuf"));
+    request.setRawHeader("Authorization", "Basic " + QByteArray::fromStdString(options_.authString));
+    request.setTransferTimeout(static_cast<int>(options_.timeout.count()));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkReply* reply = client_->network.post(request, body);
+    QObject::connect(reply, &QNetworkReply::finished, &client_->network,
+                     [this, reply, body, count, attempt, done = std::move(done)] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200) {
+            pb::ExportTraceServiceResponse response;
+            const QByteArray answer = reply->readAll();
+            if (response.ParseFromArray(answer.constData(), static_cast<int>(answer.size()))
+                && response.partial_success().rejected_spans() > 0)
+                LogService::w("Trace collector rejected " + std::to_string(response.partial_success().rejected_spans())
+                              + " of " + std::to_string(count) + " spans");
+            done(ExportResult::success);
+            return;
+        }
+        // The collector asks to be tried again later: a few more attempts, further apart each
+        // time, on a timer (the loop goes on meanwhile).
+        const bool retryable = status == 429 || status == 502 || status == 503 || status == 504;
+        if (retryable && attempt < options_.maxRetries && !client_->shutDown) {
+            const auto wait = options_.retryDelay * (1 << attempt);
+            QTimer::singleShot(wait, &client_->network, [this, body, count, attempt, done] {
+                post(body, count, attempt + 1, done);
+            });
+            return;
+        }
+        // The address and the credentials stay out of the log (Qt's error texts carry the
+        // address): the status or the error's name says enough.
+        if (status != 0) {
+            LogService::w("Trace export answered HTTP " + std::to_string(status));
+        } else {
+            const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+            LogService::w("Trace export failed", std::string(name ? name : "network error"));
+        }
+        done(ExportResult::failure);
+    });
+}
+
+void OtlpHttpSpanExporter::shutdown()
+{
+    client_->shutDown = true;
+    const auto replies = client_->network.findChildren<QNetworkReply*>();
+    for (auto* reply : replies)
+        reply->abort();
+}
+
+} // namespace tandrel

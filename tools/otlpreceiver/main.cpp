@@ -1,0 +1,47 @@
+// A trace collector on 127.0.0.1 for runs by hand: prints each span it receives as one JSON line.
+//   otlpreceiver [--port N] [--status CODE] [--never-answer]
+#include "OtlpReceiver.h"
+
+#include "core/telemetry/Exporters.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::uint16_t port = 4318;
+    tandrel::otlpreceiver::ReceiverAnswer answer;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc)
+            port = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "--status" && i + 1 < argc)
+            answer.status = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (arg == "--never-answer")
+            answer.neverAnswer = true;
+        else {
+            std::cerr << "usage: otlpreceiver [--port N] [--status CODE] [--never-answer]\n";
+            return 2;
+        }
+    }
+    try {
+        tandrel::otlpreceiver::OtlpReceiver receiver(port);
+        receiver.setAnswer(answer);
+        receiver.onRequest([](const tandrel::otlpreceiver::ReceivedRequest& request) {
+            if (!request.decoded)
+                std::cout << "{\"undecodable\": " << request.body.size() << "}\n";
+            for (const auto& span : request.spans)
+                std::cout << tandrel::spanJsonLine(span) << '\n';
+            std::cout.flush();
+        });
+        std::cerr << "listening on " << receiver.tracesUrl() << '\n';
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+}
