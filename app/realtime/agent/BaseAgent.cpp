@@ -197,6 +197,10 @@ QCoro::Task<void> BaseAgent::connectAndSetupListener(std::string url, std::strin
         earlier->fail(std::make_exception_ptr(StateError(line("A new connection replaced the one being set up"))));
     m_tracer.onAgentCreationStarted(agentType());
 
+    // Frames are listened to before the connect: the service greets on the handshake's heels, and
+    // the stream keeps nothing for a listener that comes after the greeting.
+    m_frameSubscription =
+        m_connector->messageStream().listen([this](const std::string& frame) { _onWebsocketMessage(frame); });
     std::exception_ptr failure;
     try {
         co_await m_connector->connect(std::move(url), kModel, std::move(token));
@@ -205,15 +209,14 @@ QCoro::Task<void> BaseAgent::connectAndSetupListener(std::string url, std::strin
     }
     ensureAlive(alive, "connecting");
     if (failure) {
+        m_frameSubscription.cancel();
         if (m_sessionUpdatedWait == wait)
             m_sessionUpdatedWait.reset();
         std::rethrow_exception(failure);
     }
 
     m_isConnected = true;
-    // In the same step as the connect's completion: no frame delivered from now on is missed.
-    m_frameSubscription =
-        m_connector->messageStream().listen([this](const std::string& frame) { _onWebsocketMessage(frame); });
+    // Closes only after the connect: the one a replaced connection reports is not about this one.
     m_closeSubscription =
         m_connector->closedStream().listen([this](const ConnectorClosed& closed) { onConnectionClosed(closed); });
     if (!m_connector->isOpen())
