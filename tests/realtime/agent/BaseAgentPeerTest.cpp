@@ -102,7 +102,7 @@ TEST_F(BaseAgentPeerTest, ASocketDroppedMidResponseFailsTheWaitAtOnce)
 {
     peer.scriptResponses({ScriptedResponse{.dropBeforeDone = true}});
     // A wait that only ended by its time-out would fail with TimeoutError, not StateError.
-    auto agent = makeAgent(BaseAgentSettings{1h, 1h, {}});
+    auto agent = makeAgent(BaseAgentSettings{20s, 20s, {}});
     run(agent->connectAndSetupListener(peer.url(), kToken));
     EXPECT_THROW(run(agent->sendMessageAndRequestResponse("Play", "m1")), StateError);
     EXPECT_FALSE(agent->isWaitingForResponse());
@@ -121,7 +121,7 @@ TEST_F(BaseAgentPeerTest, ARefusedHandshakeFailsTheConnect)
 TEST_F(BaseAgentPeerTest, ASessionNeverConfirmedFailsTheConnectOnItsTimeOut)
 {
     peer.setBehaviour(PeerBehaviour{.unanswered = {"session.update"}});
-    auto agent = makeAgent(BaseAgentSettings{300ms, 1h, {}});
+    auto agent = makeAgent(BaseAgentSettings{300ms, 20s, {}});
     EXPECT_THROW(run(agent->connectAndSetupListener(peer.url(), kToken)), TimeoutError);
     EXPECT_EQ(peer.eventTypes(), (std::vector<std::string>{"session.update"}));
     EXPECT_EQ(agent->registerToolsCalls, 0);

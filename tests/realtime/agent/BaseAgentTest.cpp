@@ -372,8 +372,8 @@ TEST_F(BaseAgentTest, FramesThatCannotBeReadAndFailingHandlersAreDroppedAndTheNe
 
 TEST_F(BaseAgentTest, AWaitFailsAtOnceWhenTheServiceClosesTheConnection)
 {
-    // Long limits: a wait that ended by its time-out would fail with TimeoutError instead.
-    const BaseAgentSettings patient{std::chrono::hours(1), std::chrono::hours(1), {}};
+    // Limits far beyond the test: a wait that ended by its time-out would fail with TimeoutError.
+    const BaseAgentSettings patient{20s, 20s, {}};
     {
         SCOPED_TRACE("session.updated");
         agent = makeAgent(patient);
