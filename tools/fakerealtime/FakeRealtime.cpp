@@ -35,11 +35,12 @@ Json functionCallItem(PeerTurn& turn, const FakeFunctionCall& call)
                 {"arguments", call.arguments}};
 }
 
-Json messageItem(PeerTurn& turn, const std::string& text)
+Json messageItem(PeerTurn& turn, const ScriptedResponse& scripted)
 {
+    const Json part = scripted.transcript ? Json{{"type", "audio"}, {"transcript", *scripted.transcript}}
+                                          : Json{{"type", "text"}, {"text", scripted.text}};
     return Json{{"id", turn.newId("item_")}, {"object", "realtime.item"}, {"type", "message"},
-                {"status", "completed"}, {"role", "assistant"},
-                {"content", Json::array({Json{{"type", "text"}, {"text", text}}})}};
+                {"status", "completed"}, {"role", "assistant"}, {"content", Json::array({part})}};
 }
 
 } // namespace
@@ -96,7 +97,7 @@ const std::vector<ScriptStep>& scriptSteps()
              for (const auto& call : scripted.calls)
                  output.push_back(functionCallItem(turn, call));
              if (scripted.calls.empty())
-                 output.push_back(messageItem(turn, scripted.text));
+                 output.push_back(messageItem(turn, scripted));
              Json response{{"id", id}, {"object", "realtime.response"}, {"status", "completed"}, {"output", output}};
              if (scripted.usage)
                  response["usage"] = *scripted.usage;
@@ -259,7 +260,9 @@ public:
         events.push_back(recorded);
         if (listener)
             listener(recorded);
-        if (behaviour.answer && !recorded.type.empty())
+        const auto& silent = behaviour.unanswered;
+        if (behaviour.answer && !recorded.type.empty()
+            && std::find(silent.begin(), silent.end(), recorded.type) == silent.end())
             play(connection, recorded.type, event);
     }
 

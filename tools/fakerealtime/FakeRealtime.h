@@ -28,6 +28,8 @@ struct ScriptedResponse {
     std::string text = "Done.";
     std::optional<Json> usage = defaultUsage(); // none: the response carries no usage
     bool dropBeforeDone = false; // send "response.created", then cut the connection
+    // The final message is spoken: its one content part is audio with this transcript.
+    std::optional<std::string> transcript;
 
     static Json defaultUsage();
 };
@@ -37,6 +39,9 @@ struct PeerBehaviour {
     bool refuseHandshake = false; // the opening handshake is rejected
     bool greet = true;            // "session.created" as soon as a connection opens
     bool answer = true;           // answer client events from the script (else record only)
+    // Client event types recorded but never answered, e.g. "session.update" for a service that
+    // never confirms the session.
+    std::vector<std::string> unanswered;
 };
 
 struct RecordedHandshake {
