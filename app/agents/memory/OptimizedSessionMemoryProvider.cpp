@@ -86,7 +86,7 @@ QCoro::Task<SessionUpdatePayload> OptimizedSessionMemoryProvider::createUpdatePa
     payload.sessionId = memory.sessionId.value_or("unknown_session");
 
     if (LogService::enabled(LogLevel::debug))
-        logMemorySize("Full State Update", jsonChars(payload.toJson()),
+        logMemorySize("Full State Update", characterCount(payload.toJsonText()),
                       "Interactions: " + std::to_string(count)
                           + ", Tracks: " + std::to_string(payload.fullSessionState.tracks.size()));
     co_return payload;

@@ -1,5 +1,6 @@
 #include "SessionMemory.h"
 
+#include "agents/support/JsonTextWriter.h"
 #include "agents/support/RecordText.h"
 
 namespace tandrel::agents {
@@ -7,6 +8,22 @@ namespace tandrel::agents {
 Json SessionState::toJson() const
 {
     return JsonCodec<SessionState>::write(*this);
+}
+
+void SessionState::appendJsonText(std::string& out) const
+{
+    // The same two exceptions as the codec: {} for no selection, the options in their wrapping.
+    jsontext::appendRecord(out, *this, [&](std::string_view key) {
+        if (key == "timeLineSelectionTicks" && !timeLineSelectionTicks) {
+            out += "{}";
+            return true;
+        }
+        if (key == "editModeOptions" && editModeOptions) {
+            out += json::dumpSafe(editModeOptions->toJson());
+            return true;
+        }
+        return false;
+    });
 }
 
 std::string SessionState::toString() const
@@ -41,6 +58,19 @@ std::string SessionMemory::toString() const
 std::string OptimizedSessionMemory::toString() const
 {
     return recordText("OptimizedSessionMemory", *this);
+}
+
+std::string SessionUpdatePayload::toJsonText() const
+{
+    std::string out;
+    out.reserve(256 + fullSessionState.tracks.size() * 300 + fullSessionState.clips.size() * 600);
+    jsontext::appendRecord(out, *this, [&](std::string_view key) {
+        if (key != "fullSessionState")
+            return false;
+        fullSessionState.appendJsonText(out);
+        return true;
+    });
+    return out;
 }
 
 std::string SessionUpdatePayload::toString() const

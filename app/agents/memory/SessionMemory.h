@@ -131,6 +131,9 @@ struct SessionUpdatePayload {
     }
 
     Json toJson() const { return recordToJson(*this); }
+    // The compact JSON text of toJson(), written directly: the per-turn message of a large
+    // session is megabytes of small objects.
+    std::string toJsonText() const;
     std::string toString() const;
 };
 

@@ -63,6 +63,8 @@ struct SessionState {
     }
 
     Json toJson() const;
+    // Appends the compact text of toJson().
+    void appendJsonText(std::string& out) const;
     std::string toString() const;
 };
 

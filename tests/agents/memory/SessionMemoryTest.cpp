@@ -159,6 +159,48 @@ TEST_F(SessionMemoryTest, SessionStateReadsBackWhatItWrites)
     EXPECT_EQ(JsonCodec<SessionState>::read(json, "state").toJson(), json);
 }
 
+TEST_F(SessionMemoryTest, PayloadTextIsTheTextOfItsJson)
+{
+    Track plain;
+    plain.id = "t1";
+    plain.name = "Lead Vox";
+    plain.type = TrackType::audio;
+    plain.format = TrackFormat::mono;
+    Track odd;
+    odd.id = "t2";
+    odd.name = "B\u00e4ss \"Sub\"\tline\\ \x01";
+    odd.parentFolderName = "Drums";
+    Clip clip;
+    clip.clipId = "c1";
+    clip.clipFullName = "Gtr_01";
+    clip.srcStartPoint = TimePoint{Timebase::samples, 12};
+    Marker marker;
+    marker.id = 3;
+    marker.name = "Chorus";
+
+    for (const bool withSelection : {true, false}) {
+        SCOPED_TRACE(withSelection);
+        auto scripted = std::make_shared<RecordingDAWFacade>();
+        scripted->always("getTracks", FakeAnswer::withValue(std::vector<Track>{plain, odd}));
+        scripted->always("getClipList", FakeAnswer::withValue(std::vector<Clip>{clip}));
+        scripted->always("getMarkers", FakeAnswer::withValue(std::vector<Marker>{marker}));
+        if (!withSelection)
+            scripted->always("getTimelineSelection", FakeAnswer::failure("none"));
+        OptimizedSessionMemoryProvider scriptedProvider(scripted);
+        scriptedProvider.updateSessionId("rt-\u00fc");
+        auto withParams = entry("setVolume");
+        withParams.params = Json{{"value", -6.5}, {"names", Json::array({"A", "B"})}, {"nested", Json{{"x", nullptr}}}};
+        withParams.agentName = "tandrelTrackManager";
+        scriptedProvider.addCommand(withParams);
+        scriptedProvider.addCommand(entry("mute"));
+
+        const auto payload = run(scriptedProvider.createUpdatePayload());
+        ASSERT_EQ(payload.fullSessionState.tracks.size(), 2u);
+        ASSERT_EQ(payload.fullSessionState.markers.size(), 1u);
+        EXPECT_EQ(payload.toJsonText(), json::dumpSafe(payload.toJson()));
+    }
+}
+
 TEST_F(SessionMemoryTest, SessionMemoryCopyCarriesDefaultPreferences)
 {
     SessionMemory memory;

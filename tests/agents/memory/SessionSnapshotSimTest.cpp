@@ -77,6 +77,10 @@ TEST_F(SessionSnapshotSimTest, AsksTheTwelveQueriesInOrderAndReadsTheSession)
     EXPECT_EQ(json.at("bitDepth"), "24");
     EXPECT_EQ(json.at("audioFormat"), "WAV");
     EXPECT_TRUE(json.at("editModeOptions").contains("edit_mode_options"));
+
+    std::string text;
+    state.appendJsonText(text);
+    EXPECT_EQ(text, json::dumpSafe(json));
 }
 
 struct FailingQuery {
