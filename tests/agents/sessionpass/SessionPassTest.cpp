@@ -245,6 +245,20 @@ TEST_F(SessionPassTest, ClosingARequestUsesTheDawSessionName)
     EXPECT_EQ(filesUnder(logs() / "Verse Edit").size(), 1u);
 }
 
+TEST_F(SessionPassTest, AFolderThatCannotBeMadeIsLoggedAndTheEntriesAreDropped)
+{
+    // Documents/Tandrel is a file, so the logs folder cannot be made.
+    fs::create_directories(documents());
+    std::ofstream(documents() / "Tandrel") << "in the way";
+    pass.setRealtimeSessionId("rt-1");
+    pass.addToSessionPass("speech", Json{{"user", "x"}});
+    LogCapture log;
+    EXPECT_NO_THROW(run(pass.saveSessionPassJson("Song")));
+    EXPECT_TRUE(log.contains("Failed to save session pass: ")) << log.text();
+    EXPECT_TRUE(pass.entries().empty());
+    EXPECT_TRUE(posts().empty());
+}
+
 TEST_F(SessionPassTest, CollectingIsBounded)
 {
     for (std::size_t i = 0; i < SessionPassImpl::maxValuesPerKey + 5; ++i)

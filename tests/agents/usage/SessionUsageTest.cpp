@@ -230,6 +230,18 @@ TEST_F(SessionUsageTest, ProjectionCacheIsBounded)
     EXPECT_TRUE(usage.cachedProjection("s" + std::to_string(SessionUsageImpl::maxCachedProjections + 2)));
 }
 
+TEST_F(SessionUsageTest, FileTroubleIsLoggedNeverThrown)
+{
+    const auto documents = fs::path(home.path().toStdString()) / "Documents";
+    fs::create_directories(documents);
+    std::ofstream(documents / "Tandrel") << "in the way";
+    LogCapture log;
+    EXPECT_NO_THROW(run(usage.saveSessionData(response("r1", Json::object()), "rt-1", SessionDataType::usage)));
+    EXPECT_NO_THROW(run(usage.saveSessionData(Json::object(), "rt-1", SessionDataType::serverCost)));
+    EXPECT_TRUE(log.contains("Failed to update total usage")) << log.text();
+    EXPECT_TRUE(log.contains("Failed to save session data: ")) << log.text();
+}
+
 TEST_F(SessionUsageTest, EmptySessionIdWritesNothing)
 {
     LogCapture log;
