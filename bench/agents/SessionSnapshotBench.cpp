@@ -7,6 +7,7 @@
 #include "agents/memory/OptimizedSessionMemoryProvider.h"
 #include "agents/memory/SessionInfoBuilder.h"
 
+#include "protools/facade/ClipListDecoder.h"
 #include "protools/facade/ProToolsFacade.h"
 #include "protools/facade/ProToolsTrackUtils.h"
 #include "protools/ptsl/PTSL.h"
@@ -146,6 +147,13 @@ void BM_SessionStateAppShare(benchmark::State& state)
         agents::SessionUpdatePayload payload;
         payload.fullSessionState.name = "Bench Song";
         for (const auto& [id, text] : answers) {
+            // The clip list as the facade reads it: straight from the text.
+            if (id == 125) {
+                if (auto clips = decodeClipListText(text)) {
+                    payload.fullSessionState.clips = std::move(*clips);
+                    continue;
+                }
+            }
             const auto answer = Json::parse(text);
             if (id == 3) {
                 for (const auto& item : answer.at("track_list"))
@@ -200,6 +208,23 @@ void BM_LargeTurnParseAnswers(benchmark::State& state)
         }
 }
 BENCHMARK(BM_LargeTurnParseAnswers)->Unit(benchmark::kMillisecond);
+
+// The clip list as the facade now reads it, for comparison with parsing and decoding above.
+void BM_LargeTurnReadClipListText(benchmark::State& state)
+{
+    const auto& turn = largeTurn();
+    for (auto _ : state)
+        for (const auto& [id, text] : turn.answers)
+            if (id == 125) {
+                auto clips = decodeClipListText(text);
+                if (!clips) {
+                    state.SkipWithError("the clip list was not read from its text");
+                    return;
+                }
+                benchmark::DoNotOptimize(clips);
+            }
+}
+BENCHMARK(BM_LargeTurnReadClipListText)->Unit(benchmark::kMillisecond);
 
 void BM_LargeTurnDecodeRecords(benchmark::State& state)
 {
