@@ -68,6 +68,7 @@ public:
     const std::string& description() const { return m_description; }
     const std::string& instructions() const { return m_instructions; }
     const std::vector<AgentTool>& tools() const { return m_tools; }
+    // Kept as plain configurations: a hand-over only reads their names and descriptions.
     const std::vector<AgentConfig>& downstreamAgents() const { return m_downstreamAgents; }
     // Always ["text"].
     const std::vector<std::string>& modalities() const;

@@ -41,7 +41,8 @@ public:
 
     // The one pass of the process, made on first use.
     static SessionPassImpl& instance();
-    // Tests: forget the process-wide pass; the next instance() makes a new one.
+    // Tests: forget the process-wide pass; the next instance() makes a new one. Only while no
+    // save or tool request of the old one is still running.
     static void resetInstance();
 
     // ---- the document ----

@@ -31,7 +31,7 @@ public:
 
     // The one account of the process, made on first use.
     static SessionUsageImpl& instance();
-    // Tests: forget the process-wide account.
+    // Tests: forget the process-wide account (no save may be running).
     static void resetInstance();
 
     QCoro::Task<void> saveSessionData(Json data, std::string realtimeSessionId, SessionDataType kind) override;
