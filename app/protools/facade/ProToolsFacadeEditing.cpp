@@ -1,5 +1,6 @@
 #include "ProToolsFacade.h"
 #include "ProToolsActions.h"
+#include "ClipListDecoder.h"
 
 #include "EditingRequestBuilders.h"
 #include "ProgressSteps.h"
@@ -249,9 +250,19 @@ QCoro::Task<CommandResult<std::vector<Clip>>> ProToolsFacade::getClipList(std::o
     LogService::i("ProToolsFacade: getClipList - limit: " + optionalNumberText(limit)
                   + ", offset: " + optionalNumberText(offset));
     try {
-        const auto response = co_await Runner::runSDKCommand(
+        const auto answer = co_await Runner::runSDKCommandText(
             ptsl::CommandId::CId_GetClipList, createGetClipListRequestBody(), std::move(onProgress), "GetClipList");
         // A failed request is not an empty clip list.
+        if (!answer.isSuccess() || !answer.result())
+            co_return answer.withoutValue<std::vector<Clip>>();
+        // Large lists are read straight from the text; anything unusual takes the road below,
+        // which reports it.
+        if (auto fast = decodeClipListText(*answer.result())) {
+            LogService::i("ProTools: Retrieved " + std::to_string(fast->size()) + " clips");
+            logClipsByStart(*fast);
+            co_return Result::success(std::move(*fast));
+        }
+        const auto response = Runner::decodeResponseBody(*answer.result());
         if (!response.isSuccess() || !response.result())
             co_return response.withoutValue<std::vector<Clip>>();
         std::vector<Clip> clips;

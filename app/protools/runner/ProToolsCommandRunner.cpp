@@ -148,14 +148,33 @@ QCoro::Task<CommandResult<Json>> ProToolsCommandRunner::runSDKCommand(CommandId 
         co_return CommandResult<Json>::success(script.result() ? Json(*script.result()) : Json(std::string()));
     }
 
-    const auto body = trimmed(response->responseBodyJson);
+    co_return decodeResponseBody(trimmed(response->responseBodyJson));
+}
+
+CommandResult<Json> ProToolsCommandRunner::decodeResponseBody(const std::string& body)
+{
     if (body.empty())
-        co_return CommandResult<Json>::success(Json::object());
+        return CommandResult<Json>::success(Json::object());
     try {
-        co_return CommandResult<Json>::success(Json::parse(body));
+        return CommandResult<Json>::success(Json::parse(body));
     } catch (const Json::exception& error) {
-        co_return CommandResult<Json>::failure(std::string("Failed to parse JSON: ") + error.what());
+        return CommandResult<Json>::failure(std::string("Failed to parse JSON: ") + error.what());
     }
+}
+
+QCoro::Task<CommandResult<std::string>> ProToolsCommandRunner::runSDKCommandText(CommandId commandId,
+                                                                               std::string requestBody,
+                                                                               ProgressCallback progress,
+                                                                               std::string operationName)
+{
+    const auto response = co_await _executePTSLCommand(commandId, progress, std::move(requestBody));
+    if (!response || response->status != CommandStatusType::Completed) {
+        LogService::e("ProTools: " + operationName + " failed");
+        co_return CommandResult<std::string>::failure(operationName + " failed with error: "
+                                                      + (response ? response->responseErrorJson
+                                                                  : std::string("null")));
+    }
+    co_return CommandResult<std::string>::success(trimmed(response->responseBodyJson));
 }
 
 QCoro::Task<std::optional<PTSLCommandResponse>>

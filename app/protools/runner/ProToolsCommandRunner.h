@@ -31,12 +31,22 @@ public:
     // gives that script's result instead. `operationName` begins every failure text.
     static QCoro::Task<CommandResult<Json>> runSDKCommand(ptsl::CommandId commandId, std::string requestBody,
                                                           ProgressCallback progress, std::string operationName);
+    // runSDKCommand without the decoding: the trimmed response body as text, for answers large
+    // enough to be read straight into records. Not for CreateSession.
+    static QCoro::Task<CommandResult<std::string>> runSDKCommandText(ptsl::CommandId commandId,
+                                                                     std::string requestBody,
+                                                                     ProgressCallback progress,
+                                                                     std::string operationName);
 
     // Runs an AppleScript asset with osascript, the arguments passed as data; on success gives
     // the script's trimmed standard output.
     static QCoro::Task<CommandResult<std::string>> runAppleScriptCommand(std::vector<std::string> arguments,
                                                                          ProgressCallback progress,
                                                                          std::string scriptFileName);
+
+    // A response body as runSDKCommand gives it: an empty object for an empty body, else the
+    // decoded JSON, or the failure "Failed to parse JSON: ...".
+    static CommandResult<Json> decodeResponseBody(const std::string& trimmedBody);
 
     // Steps of runSDKCommand.
     static QCoro::Task<std::optional<ptsl::PTSLCommandResponse>>
