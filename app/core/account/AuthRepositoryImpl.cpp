@@ -1,0 +1,93 @@
+#include "AuthRepositoryImpl.h"
+
+#include "core/account/AuthServiceError.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/async/Detached.h"
+#include "core/database/YoxDatabase.h"
+#include "core/log/LogService.h"
+
+namespace tandrel {
+
+AuthRepositoryImpl::AuthRepositoryImpl(FirebaseAuthErrorCodeMapper mapper, AnalyticsService& analytics,
+                                       YoxDatabase& database, AccountService& account, GoogleSignIn& google,
+                                       CrashReporterUser& crashReporter)
+    : mapper_(mapper),
+      analytics_(analytics),
+      database_(database),
+      account_(account),
+      google_(google),
+      crashReporter_(crashReporter)
+{
+    // What the handler raises goes to the uncaught-error handler, as the stream does with any listener.
+    accountState_ = account_.authStateChanges().listen(
+        [this](const std::optional<AccountUser>& user) { runDetached(followSignIn(user)); });
+}
+
+AuthRepositoryImpl::~AuthRepositoryImpl() = default;
+
+QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> user)
+{
+    if (!user) {
+        runDetached(analytics_.setUserId(std::nullopt));
+        status_.add(AuthStatusUnauthorized{});
+        co_await crashReporter_.setUser(CrashReportUser{});
+        co_await database_.clear();
+        co_return;
+    }
+    runDetached(analytics_.setUserId(user->uid));
+    co_await crashReporter_.setUser(CrashReportUser{user->uid, user->email});
+    status_.add(AuthStatusAuthorized{});
+}
+
+QCoro::Task<std::optional<AccountUser>> AuthRepositoryImpl::runCatching(QCoro::Task<AccountUser> call)
+{
+    std::optional<AuthError> refused;
+    try {
+        co_return co_await std::move(call);
+    } catch (const AuthServiceError& error) {
+        LogService::e("Create account error", errorText(error));
+        refused = mapper_(error.code());
+    } catch (const std::exception& error) {
+        LogService::e("Unknown create account error", errorText(error));
+    }
+    if (refused)
+        status_.add(AuthStatusUnauthorized{refused});
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> AuthRepositoryImpl::signInWithEmail(std::string email, std::string password)
+{
+    std::optional<AccountUser> user =
+        co_await runCatching(account_.signInWithEmailAndPassword(std::move(email), std::move(password)));
+    if (user)
+        co_await analytics_.logLogin("password");
+}
+
+QCoro::Task<void> AuthRepositoryImpl::createAccount(std::string email, std::string name, std::string lastName,
+                                                    std::string password)
+{
+    std::optional<AccountUser> user =
+        co_await runCatching(account_.createUserWithEmailAndPassword(std::move(email), std::move(password)));
+    if (!user)
+        co_return;
+    co_await account_.updateDisplayName(name + " " + lastName);
+    co_await account_.reload();
+    co_await analytics_.logSignUp("password");
+}
+
+QCoro::Task<void> AuthRepositoryImpl::signInWithGoogle()
+{
+    std::string idToken = co_await google_.signIn();
+    co_await account_.signInWithGoogleIdToken(std::move(idToken));
+    co_await analytics_.logLogin("google");
+}
+
+QCoro::Task<void> AuthRepositoryImpl::signOut()
+{
+    co_await account_.signOut();
+    co_await analytics_.setUserId(std::nullopt);
+    co_await crashReporter_.setUser(CrashReportUser{});
+    status_.add(AuthStatusUnauthorized{});
+}
+
+} // namespace tandrel
