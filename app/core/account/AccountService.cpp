@@ -149,8 +149,11 @@ QCoro::Task<std::optional<std::string>> AccountService::currentUserIdToken(bool 
 {
     if (!session_)
         co_return std::nullopt;
-    if (!forceRefresh && clock_() + settings_.tokenRefreshMargin < session_->expiresAt)
-        co_return session_->idToken;
+    if (!forceRefresh && clock_() + settings_.tokenRefreshMargin < session_->expiresAt) {
+        // A copy by name: g++ 12 moves from a member named in co_return.
+        std::optional<std::string> cached = session_->idToken;
+        co_return cached;
+    }
     co_return co_await refreshIdToken();
 }
 
@@ -161,7 +164,8 @@ QCoro::Task<std::string> AccountService::refreshIdToken()
         co_await inFlight->done.wait(settings_.requestTimeout * 2);
         if (!inFlight->succeeded || !session_)
             throw StateError("The signed-in user's ID token could not be refreshed");
-        co_return session_->idToken;
+        const std::string renewed = session_->idToken;
+        co_return renewed;
     }
     if (!session_)
         throw StateError("No user is signed in");

@@ -30,12 +30,15 @@ QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> us
     if (!user) {
         runDetached(analytics_.setUserId(std::nullopt));
         status_.add(AuthStatusUnauthorized{});
-        co_await crashReporter_.setUser(CrashReportUser{});
+        CrashReportUser nobody;
+        co_await crashReporter_.setUser(nobody);
         co_await database_.clear();
         co_return;
     }
     runDetached(analytics_.setUserId(user->uid));
-    co_await crashReporter_.setUser(CrashReportUser{user->uid, user->email});
+    // Arguments are named first: g++ 12 mishandles braced temporaries inside co_await.
+    CrashReportUser signedIn{user->uid, user->email};
+    co_await crashReporter_.setUser(signedIn);
     status_.add(AuthStatusAuthorized{});
 }
 
@@ -59,8 +62,10 @@ QCoro::Task<void> AuthRepositoryImpl::signInWithEmail(std::string email, std::st
 {
     std::optional<AccountUser> user =
         co_await runCatching(account_.signInWithEmailAndPassword(std::move(email), std::move(password)));
-    if (user)
-        co_await analytics_.logLogin("password");
+    if (!user)
+        co_return;
+    std::string method = "password";
+    co_await analytics_.logLogin(std::move(method));
 }
 
 QCoro::Task<void> AuthRepositoryImpl::createAccount(std::string email, std::string name, std::string lastName,
@@ -70,23 +75,28 @@ QCoro::Task<void> AuthRepositoryImpl::createAccount(std::string email, std::stri
         co_await runCatching(account_.createUserWithEmailAndPassword(std::move(email), std::move(password)));
     if (!user)
         co_return;
-    co_await account_.updateDisplayName(name + " " + lastName);
+    const std::string displayName = name + " " + lastName;
+    co_await account_.updateDisplayName(displayName);
     co_await account_.reload();
-    co_await analytics_.logSignUp("password");
+    std::string method = "password";
+    co_await analytics_.logSignUp(std::move(method));
 }
 
 QCoro::Task<void> AuthRepositoryImpl::signInWithGoogle()
 {
     std::string idToken = co_await google_.signIn();
     co_await account_.signInWithGoogleIdToken(std::move(idToken));
-    co_await analytics_.logLogin("google");
+    std::string method = "google";
+    co_await analytics_.logLogin(std::move(method));
 }
 
 QCoro::Task<void> AuthRepositoryImpl::signOut()
 {
     co_await account_.signOut();
-    co_await analytics_.setUserId(std::nullopt);
-    co_await crashReporter_.setUser(CrashReportUser{});
+    std::optional<std::string> noUser;
+    co_await analytics_.setUserId(noUser);
+    CrashReportUser nobody;
+    co_await crashReporter_.setUser(nobody);
     status_.add(AuthStatusUnauthorized{});
 }
 

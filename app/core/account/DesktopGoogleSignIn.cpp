@@ -59,7 +59,9 @@ QCoro::Task<std::string> DesktopGoogleSignIn::signIn()
                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 
     auto outcome = std::make_shared<FlowOutcome>();
+    QNetworkAccessManager network;
     QOAuth2AuthorizationCodeFlow flow;
+    flow.setNetworkAccessManager(&network);
     auto* handler = new LoopbackRedirectHandler(state, &flow);
     flow.setAuthorizationUrl(QUrl(QString::fromStdString(settings_.googleAuthorizationUrl)));
     flow.setAccessTokenUrl(QUrl(QString::fromStdString(settings_.googleTokenUrl)));
@@ -97,7 +99,7 @@ QCoro::Task<std::string> DesktopGoogleSignIn::signIn()
                          outcome->fail("Google's sign-in was not completed (" + error.left(64).toStdString() + ")");
                      });
     // Qt reads a refused token exchange without telling the flow: watch the reply itself.
-    QObject::connect(flow.networkAccessManager(), &QNetworkAccessManager::finished, &outcome->done,
+    QObject::connect(&network, &QNetworkAccessManager::finished, &outcome->done,
                      [outcome](QNetworkReply* reply) {
                          const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          if (reply->error() != QNetworkReply::NoError)

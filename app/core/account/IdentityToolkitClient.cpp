@@ -55,7 +55,8 @@ Json passwordBody(const std::string& email, const std::string& password)
     return body;
 }
 
-// Built outside the coroutines: g++ 12 cannot take braced lists of string literals inside one.
+// Bodies are built outside the coroutines and passed as named values: g++ 12 cannot take braced
+// lists of string literals inside one, and mishandles temporaries inside co_await.
 Json idpBody(const std::string& postBody)
 {
     Json body = Json::object();
@@ -113,11 +114,11 @@ IdentityToolkitClient::IdentityToolkitClient(const AccountSettings& settings)
 {
 }
 
-QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, std::string path, Json body)
+QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, const char* path, Json body)
 {
     HttpRequest request;
     request.method = "POST";
-    request.path = std::move(path);
+    request.path = path;
     // The key rides in the query, which error texts never show.
     request.query = {{"key", apiKey_}};
     request.body = std::move(body);
@@ -142,15 +143,15 @@ QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, std::string pa
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::signUp(std::string email, std::string password)
 {
-    Json reply = co_await post(identity_, "/v1/accounts:signUp",
-                               passwordBody(email, password));
+    Json body = passwordBody(email, password);
+    Json reply = co_await post(identity_, "/v1/accounts:signUp", std::move(body));
     co_return readSignIn(reply);
 }
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::signInWithPassword(std::string email, std::string password)
 {
-    Json reply = co_await post(identity_, "/v1/accounts:signInWithPassword",
-                               passwordBody(email, password));
+    Json body = passwordBody(email, password);
+    Json reply = co_await post(identity_, "/v1/accounts:signInWithPassword", std::move(body));
     co_return readSignIn(reply);
 }
 
@@ -158,13 +159,15 @@ QCoro::Task<AccountTokens> IdentityToolkitClient::signInWithGoogleIdToken(std::s
 {
     // The credential travels form-encoded inside the JSON body, as the service wants it.
     const std::string postBody = "id_token=" + percentEncode(googleIdToken) + "&providerId=google.com";
-    Json reply = co_await post(identity_, "/v1/accounts:signInWithIdp", idpBody(postBody));
+    Json body = idpBody(postBody);
+    Json reply = co_await post(identity_, "/v1/accounts:signInWithIdp", std::move(body));
     co_return readSignIn(reply);
 }
 
 QCoro::Task<AccountProfile> IdentityToolkitClient::lookup(std::string idToken)
 {
-    Json reply = co_await post(identity_, "/v1/accounts:lookup", idTokenBody(idToken));
+    Json body = idTokenBody(idToken);
+    Json reply = co_await post(identity_, "/v1/accounts:lookup", std::move(body));
     const Json* users = json::find(reply, "users");
     if (!users || !users->is_array() || users->empty() || !(*users)[0].is_object())
         throw AuthServiceError("user-token-expired");
@@ -181,7 +184,8 @@ QCoro::Task<AccountProfile> IdentityToolkitClient::lookup(std::string idToken)
 QCoro::Task<std::optional<AccountTokens>> IdentityToolkitClient::updateDisplayName(std::string idToken,
                                                                                    std::string displayName)
 {
-    Json reply = co_await post(identity_, "/v1/accounts:update", displayNameBody(idToken, displayName));
+    Json body = displayNameBody(idToken, displayName);
+    Json reply = co_await post(identity_, "/v1/accounts:update", std::move(body));
     if (!json::find(reply, "idToken") || !json::find(reply, "refreshToken"))
         co_return std::nullopt;
     co_return readSignIn(reply);
@@ -189,8 +193,8 @@ QCoro::Task<std::optional<AccountTokens>> IdentityToolkitClient::updateDisplayNa
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::refresh(std::string refreshToken)
 {
-    Json reply = co_await post(secureToken_, "/v1/token",
-                               refreshBody(refreshToken));
+    Json body = refreshBody(refreshToken);
+    Json reply = co_await post(secureToken_, "/v1/token", std::move(body));
     AccountTokens tokens;
     tokens.uid = json::require<std::string>(reply, "user_id");
     tokens.idToken = json::require<std::string>(reply, "id_token");

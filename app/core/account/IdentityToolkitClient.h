@@ -44,7 +44,7 @@ public:
     QCoro::Task<AccountTokens> refresh(std::string refreshToken);
 
 private:
-    QCoro::Task<Json> post(HttpClient& client, std::string path, Json body);
+    QCoro::Task<Json> post(HttpClient& client, const char* path, Json body);
 
     std::string apiKey_;
     HttpClient identity_;

@@ -73,18 +73,25 @@ QCoro::Task<void> AnalyticsService::setDefaultParameters(Json parameters)
 
 QCoro::Task<void> AnalyticsService::screenOpened(std::string screenName, std::string screenClass)
 {
-    co_await logEvent("screen_opened", screenParameters(screenName, screenClass));
+    // Arguments are named first: g++ 12 mishandles temporaries inside co_await.
+    std::string event = "screen_opened";
+    Json parameters = screenParameters(screenName, screenClass);
+    co_await logEvent(std::move(event), std::move(parameters));
 }
 
 QCoro::Task<void> AnalyticsService::screenClosed(std::string screenName, std::string screenClass)
 {
-    co_await logEvent("screen_closed", screenParameters(screenName, screenClass));
+    std::string event = "screen_closed";
+    Json parameters = screenParameters(screenName, screenClass);
+    co_await logEvent(std::move(event), std::move(parameters));
 }
 
 QCoro::Task<void> AnalyticsService::screenReplaced(std::string oldScreenName, std::string screenName,
                                                    std::string screenClass)
 {
-    co_await logEvent("screen_replaced", replacedParameters(oldScreenName, screenName, screenClass));
+    std::string event = "screen_replaced";
+    Json parameters = replacedParameters(oldScreenName, screenName, screenClass);
+    co_await logEvent(std::move(event), std::move(parameters));
 }
 
 } // namespace tandrel
