@@ -27,11 +27,15 @@ AuthRepositoryImpl::~AuthRepositoryImpl() = default;
 
 QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> user)
 {
+    // The handler is not awaited by anyone: it checks after each wait that the repository is still there.
+    std::weak_ptr<int> alive = lifetime_;
     if (!user) {
         runDetached(analytics_.setUserId(std::nullopt));
         status_.add(AuthStatusUnauthorized{});
         CrashReportUser nobody;
         co_await crashReporter_.setUser(nobody);
+        if (alive.expired())
+            co_return;
         co_await database_.clear();
         co_return;
     }
@@ -39,6 +43,8 @@ QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> us
     // Arguments are named first: g++ 12 mishandles braced temporaries inside co_await.
     CrashReportUser signedIn{user->uid, user->email};
     co_await crashReporter_.setUser(signedIn);
+    if (alive.expired())
+        co_return;
     status_.add(AuthStatusAuthorized{});
 }
 

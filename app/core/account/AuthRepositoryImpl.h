@@ -7,6 +7,7 @@
 #include "core/account/GoogleSignIn.h"
 #include "core/streams/Subscription.h"
 
+#include <memory>
 #include <optional>
 
 namespace tandrel {
@@ -39,6 +40,7 @@ private:
     GoogleSignIn& google_;
     CrashReporterUser& crashReporter_;
     ReplayStream<AuthStatus> status_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     Subscription accountState_;
 };
 

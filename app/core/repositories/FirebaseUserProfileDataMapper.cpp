@@ -5,7 +5,7 @@ namespace tandrel {
 UserProfileData FirebaseUserProfileDataMapper::operator()(const AccountUser& user) const
 {
     UserProfileData profile;
-    profile.displayName = user.displayName.value_or("");
+    profile.name = user.displayName.value_or("");
     profile.isActive = true;
     return profile;
 }

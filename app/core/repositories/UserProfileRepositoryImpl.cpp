@@ -44,8 +44,10 @@ QCoro::Task<AuthStatus> UserProfileRepositoryImpl::firstStatus()
 
 QCoro::Task<void> UserProfileRepositoryImpl::updateUserProfileData(UserProfileData profile)
 {
+    // Started by the user listener and awaited by nobody: the repository may be gone after a wait.
+    std::weak_ptr<int> alive = lifetime_;
     AuthStatus status = co_await firstStatus();
-    if (!isAuthorized(status))
+    if (alive.expired() || !isAuthorized(status))
         co_return;
     try {
         co_await api_.updateUserProfile(std::move(profile));
@@ -72,7 +74,7 @@ QCoro::Task<std::optional<UserProfileData>> UserProfileRepositoryImpl::getUserPr
     }
     UserProfileData fallback;
     const std::optional<AccountUser> user = account_.currentUser();
-    fallback.displayName = user && user->displayName && !user->displayName->empty() ? *user->displayName : "User";
+    fallback.name = user && user->displayName && !user->displayName->empty() ? *user->displayName : "User";
     fallback.isActive = true;
     profile_.add(fallback);
     co_return fallback;

@@ -6,6 +6,8 @@
 #include "core/repositories/UserProfileRepository.h"
 #include "core/streams/Subscription.h"
 
+#include <memory>
+
 namespace tandrel {
 
 class YoxApi;
@@ -31,6 +33,7 @@ private:
     AccountService& account_;
     FirebaseUserProfileDataMapper mapper_;
     ReplayStream<std::optional<UserProfileData>> profile_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
     Subscription userChanges_;
 };
 

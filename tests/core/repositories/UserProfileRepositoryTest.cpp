@@ -111,7 +111,7 @@ TEST_P(ProfileFallbackTest, FetchWithTheBackendDownGivesTheAccountsName)
     const auto profile = test::run(profiles->getUserProfileData());
 
     ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->displayName, GetParam().expected);
+    EXPECT_EQ(profile->name, GetParam().expected);
     EXPECT_TRUE(profile->isActive);
     EXPECT_FALSE(profile->id);
     EXPECT_EQ(log.countLinesStartingWith("Server unavailable, using cached/Firebase data"), 1);
@@ -131,7 +131,7 @@ TEST_F(UserProfileRepositoryTest, AReplyWithoutDisplayNameCountsAsAFailure)
     bed->backend.setAnswer("getUserProfile", ScriptedAnswer{200, R"({"id":"u1"})"});
     const auto profile = test::run(profiles->getUserProfileData());
     ASSERT_TRUE(profile);
-    EXPECT_EQ(profile->displayName, "Ada Lovelace");
+    EXPECT_EQ(profile->name, "Ada Lovelace");
     EXPECT_FALSE(profile->id);
 }
 
