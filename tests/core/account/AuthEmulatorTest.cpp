@@ -204,8 +204,14 @@ TEST_F(AuthEmulatorTest, BackendRequestsCarryTheEmulatorsTokenRefreshedOnceWhenE
     const std::string firstToken = first->substr(7);
     EXPECT_EQ(test::run(client.lookup(firstToken)).uid, uid);
 
-    // An hour on: the token has expired, and two requests at once ask for one refresh.
-    bed->clock.advance(std::chrono::hours(1));
+    // 50 minutes on, the token (an hour's) is still used as it is.
+    bed->clock.advance(std::chrono::minutes(50));
+    test::run(bed->api->getUserProfile());
+    EXPECT_EQ(bed->backend.requests().back().header("Authorization"), "Bearer " + firstToken);
+    bed->backend.clearRequests();
+
+    // 56 minutes on, it is about to expire: two requests at once ask for one refresh.
+    bed->clock.advance(std::chrono::minutes(6));
     auto a = bed->api->getUserProfile();
     auto b = bed->api->getUserProfile();
     test::run(std::move(a));
@@ -215,9 +221,9 @@ TEST_F(AuthEmulatorTest, BackendRequestsCarryTheEmulatorsTokenRefreshedOnceWhenE
     EXPECT_EQ(newTokens.size(), 1u);
 
     const auto& requests = bed->backend.requests();
-    ASSERT_EQ(requests.size(), 3u);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].header("Authorization"), "Bearer " + newTokens[0]);
     EXPECT_EQ(requests[1].header("Authorization"), "Bearer " + newTokens[0]);
-    EXPECT_EQ(requests[2].header("Authorization"), "Bearer " + newTokens[0]);
     EXPECT_EQ(test::run(client.lookup(newTokens[0])).uid, uid);
 }
 
