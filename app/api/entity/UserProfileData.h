@@ -10,7 +10,7 @@ namespace tandrel {
 
 // The signed-in user's profile as the backend keeps it (GET and PUT /users/me).
 struct UserProfileData {
-    std::string displayName;
+    std::string name;
     std::optional<std::string> id;
     std::optional<std::string> email;
     std::optional<std::string> photoUrl;
@@ -22,7 +22,7 @@ struct UserProfileData {
     static constexpr auto jsonFields()
     {
         using R = UserProfileData;
-        return std::tuple{entityField("displayName", "display_name", &R::displayName),
+        return std::tuple{entityField("name", "display_name", &R::name),
                           entityField("id", "id", &R::id),
                           entityField("email", "email", &R::email),
                           entityField("photoUrl", "photo_url", &R::photoUrl),

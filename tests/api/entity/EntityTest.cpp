@@ -133,13 +133,13 @@ const EntityCase entityCases[] = {
      R"({"total_billable_ktokens":12.0,"period_start":"a","period_end":"b"})"},
 
     {"ProfileMinimal", profile, R"({"display_name":"Ada"})", Fails::no,
-     "UserProfileData(displayName: Ada, id: null, email: null, photoUrl: null, isActive: true, createdAt: null, "
+     "UserProfileData(name: Ada, id: null, email: null, photoUrl: null, isActive: true, createdAt: null, "
      "updatedAt: null, lastLogin: null)",
      R"({"display_name":"Ada","id":null,"email":null,"photo_url":null,"is_active":true,"created_at":null,"updated_at":null,"last_login":null})"},
     {"ProfileDates", profile,
      R"({"display_name":"Ada","is_active":false,"created_at":"2024-01-02T03:04:05Z","updated_at":"2024-01-02T05:04:05.5+02:00","last_login":"2024-01-02T03:04:05.123456"})",
      Fails::no,
-     "UserProfileData(displayName: Ada, id: null, email: null, photoUrl: null, isActive: false, "
+     "UserProfileData(name: Ada, id: null, email: null, photoUrl: null, isActive: false, "
      "createdAt: 2024-01-02T03:04:05.000Z, updatedAt: 2024-01-02T03:04:05.500Z, lastLogin: 2024-01-02T03:04:05.123456)",
      R"({"display_name":"Ada","id":null,"email":null,"photo_url":null,"is_active":false,"created_at":"2024-01-02T03:04:05.000Z","updated_at":"2024-01-02T03:04:05.500Z","last_login":"2024-01-02T03:04:05.123456"})"},
     {"ProfileBadDate", profile, R"({"display_name":"Ada","created_at":"yesterday"})", Fails::withTypeError,

@@ -1,0 +1,175 @@
+#include "AuthEmulatorProcess.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/prctl.h>
+
+namespace tandrel::authemulator {
+
+namespace {
+
+QString sourceDir()
+{
+    const QByteArray fromEnv = qgetenv("TANDREL_SOURCE_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(TANDREL_DEFAULT_SOURCE_DIR) : QString::fromLocal8Bit(fromEnv);
+}
+
+QString firebaseScript()
+{
+    return sourceDir() + QStringLiteral("/tools/authemulator/node_modules/firebase-tools/lib/bin/firebase.js");
+}
+
+std::uint16_t pickPort()
+{
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::LocalHost, AuthEmulatorProcess::defaultPort)) {
+        probe.close();
+        return AuthEmulatorProcess::defaultPort;
+    }
+    // Another run holds the usual port: any free one will do.
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free port on 127.0.0.1 for the auth emulator");
+    const auto port = static_cast<std::uint16_t>(probe.serverPort());
+    probe.close();
+    return port;
+}
+
+// One request to the emulator, waited for on a local loop; the status, or 0 when none came.
+int exchange(const QString& method, const QString& url, QByteArray* body = nullptr)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(5000);
+    QNetworkReply* reply = network.sendCustomRequest(request, method.toLatin1());
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (body)
+        *body = reply->readAll();
+    reply->deleteLater();
+    return status;
+}
+
+} // namespace
+
+std::optional<std::string> AuthEmulatorProcess::unavailableReason()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        return "Node.js (20 or later) is not installed, so the auth emulator cannot run";
+    return std::nullopt;
+}
+
+AuthEmulatorProcess::AuthEmulatorProcess()
+{
+    if (auto reason = unavailableReason())
+        throw std::runtime_error(*reason);
+    if (!QFile::exists(firebaseScript()))
+        throw std::runtime_error("the auth emulator is not installed: run scripts/install-deps.sh (it runs npm "
+                                 "install in tools/authemulator)");
+    if (!home_.isValid())
+        throw std::runtime_error("no temporary folder for the auth emulator");
+    port_ = pickPort();
+
+    // Every listener on 127.0.0.1; no UI; the hub and logging ports picked free by the emulator.
+    QJsonObject emulators{
+        {"auth", QJsonObject{{"host", "127.0.0.1"}, {"port", port_}}},
+        {"hub", QJsonObject{{"host", "127.0.0.1"}}},
+        {"logging", QJsonObject{{"host", "127.0.0.1"}}},
+        {"ui", QJsonObject{{"enabled", false}}},
+    };
+    QFile config(home_.filePath(QStringLiteral("firebase.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the auth emulator's configuration");
+    config.write(QJsonDocument(QJsonObject{{"emulators", emulators}}).toJson());
+    config.close();
+
+    // Its configuration store, caches, hub locator and debug log all go to the temporary folder.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CI"), QStringLiteral("true"));
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home_.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("TMPDIR"), home_.path());
+
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(env);
+    process_->setWorkingDirectory(home_.path());
+    process_->setProcessChannelMode(QProcess::MergedChannels);
+    process_->setStandardOutputFile(home_.filePath(QStringLiteral("emulator.log")));
+    // The emulator ends with the test program, even when that one is killed.
+    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGINT); });
+    process_->start(QStandardPaths::findExecutable(QStringLiteral("node")),
+                    {firebaseScript(), QStringLiteral("emulators:start"), QStringLiteral("--only"),
+                     QStringLiteral("auth"), QStringLiteral("--project"), QString::fromLatin1(projectId)});
+    if (!process_->waitForStarted(10000))
+        throw std::runtime_error("the auth emulator did not start");
+
+    QDeadlineTimer deadline(90000);
+    while (!ready()) {
+        if (process_->state() == QProcess::NotRunning || deadline.hasExpired()) {
+            QFile log(home_.filePath(QStringLiteral("emulator.log")));
+            log.open(QIODevice::ReadOnly);
+            const std::string tail = log.readAll().right(2000).toStdString();
+            stop();
+            throw std::runtime_error("the auth emulator did not become ready:\n" + tail);
+        }
+        QEventLoop wait;
+        QTimer::singleShot(250, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+}
+
+AuthEmulatorProcess::~AuthEmulatorProcess()
+{
+    stop();
+}
+
+std::string AuthEmulatorProcess::hostAndPort() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+bool AuthEmulatorProcess::ready()
+{
+    QByteArray body;
+    if (exchange(QStringLiteral("GET"), QStringLiteral("http://127.0.0.1:%1/").arg(port_), &body) != 200)
+        return false;
+    const QJsonObject status = QJsonDocument::fromJson(body).object();
+    return status.value(QStringLiteral("authEmulator")).toObject().value(QStringLiteral("ready")).toBool();
+}
+
+void AuthEmulatorProcess::wipeAccounts()
+{
+    const int status =
+        exchange(QStringLiteral("DELETE"),
+                 QStringLiteral("http://127.0.0.1:%1/emulator/v1/projects/%2/accounts").arg(port_).arg(projectId));
+    if (status != 200)
+        throw std::runtime_error("the auth emulator did not wipe its accounts (status " + std::to_string(status) + ")");
+}
+
+void AuthEmulatorProcess::stop()
+{
+    if (!process_ || process_->state() == QProcess::NotRunning)
+        return;
+    ::kill(static_cast<pid_t>(process_->processId()), SIGINT);
+    if (!process_->waitForFinished(15000)) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+}
+
+} // namespace tandrel::authemulator
