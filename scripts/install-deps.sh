@@ -54,6 +54,7 @@ elif [ ! -f "$emulator/node_modules/.package-lock.json" ] ||
      [ "$emulator/package-lock.json" -nt "$emulator/node_modules/.package-lock.json" ] ||
      [ ! -f "$emulator/node_modules/firebase-tools/package.json" ]; then
   echo "Installing the auth emulator (firebase-tools) in tools/authemulator"
-  # No install scripts: the emulator needs none, and nothing else is run from the registry.
-  (cd "$emulator" && npm install --ignore-scripts --no-audit --no-fund)
+  # Exactly the locked versions, without install scripts: the emulator needs none, and nothing
+  # else is run from the registry.
+  (cd "$emulator" && npm ci --ignore-scripts --no-audit --no-fund)
 fi
