@@ -1,5 +1,6 @@
 #include "OrchestratorAgentConfig.h"
 
+#include "core/errors/AppError.h"
 #include "tools/configs/AgentConfigTable.h"
 #include "tools/configs/AgentInstructions.h"
 #include "tools/configs/ToolSchema.h"
@@ -13,6 +14,9 @@ using agents::AgentTool;
 using agents::ToolExecutor;
 using agents::YoxAgentConfig;
 
+namespace {
+
+// The texts used when the user has placed no instruction file of their own.
 const char* const orchestratorBuiltInInstructions =
     "You are an expert Pro Tools assistant.\n"
     "Always answer in the shortest way.\n"
@@ -87,8 +91,6 @@ const char* const greeterBuiltInInstructions =
     "Example greeting:\n"
     "\"Welcome to Tandrel! Let's get started.\"\n";
 
-namespace {
-
 constexpr const char* serverCommandName = "serverCommand";
 
 struct HandOverTool {
@@ -151,6 +153,8 @@ AgentInstructionsSource instructionsSourceOf(const AgentConfigRow& row, const ch
 
 YoxAgentConfig createOrchestratorAgent(std::shared_ptr<DAWFacade> facade, const ServerToolCallWrapper& wrapServerToolCall)
 {
+    if (!wrapServerToolCall)
+        throw ArgumentError("The main agent needs the maker of the serverCommand executor");
     const auto& row = agentConfigRow("yoxAgent");
     auto instructions = loadAgentInstructions(instructionsSourceOf(row, orchestratorBuiltInInstructions));
     std::map<std::string, ToolExecutor> executors;

@@ -17,15 +17,12 @@ using ServerToolCallWrapper = std::function<agents::ToolExecutor(std::shared_ptr
 
 // The main agent the orchestrator speaks as: one hand-over tool per domain agent plus
 // "serverCommand", whose executor is the only one (the hand-over tools are routed to the
-// sub-agents by the orchestrator's function-call controller).
+// sub-agents by the orchestrator's function-call controller). Raises ArgumentError without a
+// wrapper.
 agents::YoxAgentConfig createOrchestratorAgent(std::shared_ptr<DAWFacade> facade,
                                                const ServerToolCallWrapper& wrapServerToolCall);
 
 // The greeter, without tools: the agent system adds its hand-over tool when it links the agents.
 agents::AgentConfig createGreeterAgent();
-
-// The texts used when the user has placed no instruction file of their own.
-extern const char* const orchestratorBuiltInInstructions;
-extern const char* const greeterBuiltInInstructions;
 
 } // namespace tandrel::tools

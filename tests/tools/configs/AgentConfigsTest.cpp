@@ -92,6 +92,8 @@ TEST(AgentConfigsTest, MainAgentHasOnlyTheServerCommandExecutorMadeWithItsFacade
     EXPECT_EQ(result.message, "from the server road");
     // The hand-over tools are routed by the orchestrator's controller, never run here.
     EXPECT_TRUE(facade->calls().empty());
+
+    EXPECT_THROW(createOrchestratorAgent(facade, {}), ArgumentError);
 }
 
 TEST(AgentConfigsTest, UserFilesReplaceTheBuiltInTextsOnly)
