@@ -299,6 +299,7 @@ public:
             const GstStructure* st = gst_message_get_structure(message);
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && st && gst_structure_has_name(st, "level"))
                 s->level = gst::loudestLinearRms(st);
+            gst_message_unref(message); // a dropped message is the handler's to release
             return GST_BUS_DROP;
         }, session.get(), nullptr);
         gst_object_unref(bus);
@@ -380,6 +381,14 @@ public:
                       session);
         connectSignal(*session, channel, "on-close", asCallback(+[](GstWebRTCDataChannel*, gpointer data) {
                           post(data, [](PeerSession& s) { s.owner->endLater(s); });
+                      }),
+                      session);
+        connectSignal(*session, channel, "notify::ready-state",
+                      asCallback(+[](GstWebRTCDataChannel* c, GParamSpec*, gpointer data) {
+                          GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
+                          g_object_get(c, "ready-state", &state, nullptr);
+                          if (state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED)
+                              post(data, [](PeerSession& s) { s.owner->endLater(s); });
                       }),
                       session);
         const WeakPeerSession weak = session;
@@ -557,3 +566,4 @@ void VoicePeer::endSessions() { impl_->endAll(); }
 void VoicePeer::onEvent(std::function<void(const RecordedEvent&)> listener) { impl_->listener = std::move(listener); }
 
 } // namespace tandrel::voicepeer
+

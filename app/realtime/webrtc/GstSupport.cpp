@@ -35,8 +35,14 @@ void ensureInitialised()
 }
 
 int livePipelines() { return g_livePipelines.load(); }
-void notePipelineMade() { ++g_livePipelines; }
-void notePipelineReleased() { --g_livePipelines; }
+
+void countUntilFinalized(GstElement* pipeline)
+{
+    ++g_livePipelines;
+    // Counted down when GStreamer really frees it, not when we drop our reference: a reference
+    // kept anywhere shows as a pipeline that lives on.
+    g_object_weak_ref(G_OBJECT(pipeline), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
+}
 
 void configureIce(GstElement* webrtcbin, const std::vector<std::string>& localAddresses)
 {

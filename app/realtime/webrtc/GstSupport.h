@@ -15,10 +15,9 @@ namespace tandrel::realtime::gst {
 // Initialises GStreamer once for the process; raises StateError when it cannot.
 void ensureInitialised();
 
-// Pipelines made and not yet released, process-wide: a leak shows here.
+// Pipelines made and not yet freed, process-wide: a leak shows here.
 int livePipelines();
-void notePipelineMade();
-void notePipelineReleased();
+void countUntilFinalized(GstElement* pipeline);
 
 // Keeps libnice on the given local addresses with no UPnP and no TCP candidates; with no
 // addresses libnice picks the machine's interfaces itself.

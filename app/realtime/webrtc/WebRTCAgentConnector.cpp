@@ -97,7 +97,9 @@ struct WebRTCAgentConnector::Session {
     // Event-loop side.
     std::unique_ptr<Wakeup> connectionWait = std::make_unique<Wakeup>();
     std::unique_ptr<Wakeup> gathered = std::make_unique<Wakeup>();
+    std::unique_ptr<Wakeup> channelClosed = std::make_unique<Wakeup>();
     std::optional<std::string> failure;
+    bool closingByUs = false;
     bool peerConnected = false;
     bool channelOpen = false;
     bool everOpen = false;
@@ -143,7 +145,9 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data)
         g_clear_error(&error);
         LogService::e("WebRTC: Media error", text);
     }
-    // Nobody pops this bus: keeping the messages would only pile them up.
+    // Nobody pops this bus: keeping the messages would only pile them up. A dropped message is
+    // ours to release, or it keeps its source (the pipeline) alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -228,7 +232,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
 
         // The peer connection.
         session->pipeline = gst_pipeline_new("tandrel-voice");
-        gst::notePipelineMade();
+        gst::countUntilFinalized(session->pipeline);
         session->webrtc = makeElement("webrtcbin", "webrtc");
         gst_bin_add(GST_BIN(session->pipeline), session->webrtc);
         g_object_set(session->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency",
@@ -319,7 +323,8 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             throw StateError("The connection was replaced while connecting");
         if (!session->micVolume) {
             // Without a microphone the model's voice still needs an audio section to come in.
-            GstCaps* caps = gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,payload=111");
+            GstCaps* caps = gst_caps_from_string(
+                "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2");
             GstWebRTCRTPTransceiver* transceiver = nullptr;
             g_signal_emit_by_name(session->webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY,
                                   caps, &transceiver);
@@ -610,6 +615,10 @@ void WebRTCAgentConnector::onChannelState(Session* session, int state)
         if (session->peerConnected)
             session->connectionWait->wake();
     } else if (state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED || state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING) {
+        if (state == GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED)
+            session->channelClosed->wake();
+        if (session->closingByUs)
+            return;
         const bool wasOpen = isOpen();
         session->channelOpen = false;
         if (!session->connectionWait->isWoken()) {
@@ -648,8 +657,19 @@ QCoro::Task<void> WebRTCAgentConnector::sendMessage(std::string text)
 
 QCoro::Task<void> WebRTCAgentConnector::disconnect()
 {
-    teardown();
-    co_return;
+    QPointer<WebRTCAgentConnector> self = this;
+    const std::shared_ptr<Session> session = m_session;
+    // Close the channel and let the close reach the service before the transport goes: the
+    // service then ends its side at once instead of waiting for the connection to time out.
+    if (session && session->channel && session->channelOpen) {
+        session->closingByUs = true;
+        gst_webrtc_data_channel_close(session->channel);
+        co_await session->channelClosed->wait(m_settings.channelCloseTimeout);
+        if (!self)
+            co_return;
+    }
+    if (m_session == session)
+        teardown();
 }
 
 void WebRTCAgentConnector::teardown()
@@ -680,6 +700,8 @@ void WebRTCAgentConnector::teardown()
             session->connectionWait->wake();
         }
         session->gathered->wake();
+        session->channelClosed->wake();
+        session->closingByUs = true;
         step("signal handlers", [&session] {
             for (const auto& [instance, id] : session->handlers)
                 if (g_signal_handler_is_connected(instance, id))
@@ -712,7 +734,6 @@ void WebRTCAgentConnector::teardown()
             gst_object_unref(session->pipeline);
             session->pipeline = nullptr;
             session->webrtc = nullptr;
-            gst::notePipelineReleased();
         });
         session->owner = nullptr;
     }
@@ -744,3 +765,4 @@ void WebRTCAgentConnector::onAudioLevelDataAvailable(double inputLevel, double o
 }
 
 } // namespace tandrel::realtime
+

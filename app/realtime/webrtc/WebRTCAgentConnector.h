@@ -31,6 +31,9 @@ struct WebRTCConnectorSettings {
     std::chrono::milliseconds sdpTimeout{15000};
     std::size_t maxAnswerBytes = 256 * 1024;
     std::chrono::milliseconds levelInterval{200};
+    // How long disconnect waits for the service to confirm the data channel's close; a channel
+    // closed right after it opened is sometimes never confirmed.
+    std::chrono::milliseconds channelCloseTimeout{500};
     // The receive jitter buffer; webrtcbin's 200 ms default is too much for a conversation.
     unsigned latencyMs = 40;
     // The capture and playback elements of a device; the machine's devices when unset. Tests
