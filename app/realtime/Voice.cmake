@@ -2,11 +2,18 @@
 # library of its own, so GStreamer's headers stay out of every target that only talks WebSocket.
 target_sources(tandrel_realtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AudioLevelDataSource.cpp ${CMAKE_CURRENT_LIST_DIR}/AudioLevelDataSource.h
+  ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.cpp ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.h
   ${CMAKE_CURRENT_LIST_DIR}/service/AuthToken.cpp ${CMAKE_CURRENT_LIST_DIR}/service/AuthToken.h
   ${CMAKE_CURRENT_LIST_DIR}/service/OpenAiService.h
   ${CMAKE_CURRENT_LIST_DIR}/service/OpenAIServiceImpl.cpp ${CMAKE_CURRENT_LIST_DIR}/service/OpenAIServiceImpl.h
   ${CMAKE_CURRENT_LIST_DIR}/service/ServiceTiming.cpp ${CMAKE_CURRENT_LIST_DIR}/service/ServiceTiming.h
 )
+
+# The realtime service's origin is ours to choose at build time; TANDREL_REALTIME_BASE_URL in the
+# environment overrides it at run time.
+set(TANDREL_REALTIME_BASE_URL "https://api.openai.com" CACHE STRING "Origin of the realtime model service")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS TANDREL_REALTIME_BASE_URL="${TANDREL_REALTIME_BASE_URL}")
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET GLOBAL

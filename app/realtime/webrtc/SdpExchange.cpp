@@ -4,6 +4,7 @@
 #include "core/errors/AppError.h"
 #include "realtime/webrtc/GstSupport.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,12 +15,22 @@
 
 namespace tandrel::realtime {
 
+void checkOfferAddress(const std::string& url)
+{
+    const QUrl address(QString::fromStdString(url));
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
+        throw ArgumentError("Not an HTTP address: " + url);
+    // The offer carries the client secret: plain HTTP only to a peer on this machine.
+    if (address.scheme() == QLatin1String("http") && !QHostAddress(address.host()).isLoopback())
+        throw ArgumentError("Plain HTTP is only for loopback addresses: " + url);
+}
+
 QCoro::Task<std::string> postSdpOffer(std::string url, std::string token, std::string offerSdp,
                                       SdpExchangeLimits limits)
 {
+    checkOfferAddress(url);
     const QUrl address(QString::fromStdString(url));
-    if (!address.isValid() || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
-        throw ArgumentError("Not an HTTP address: " + url);
 
     // A client of its own per offer, as the exchange is one request.
     auto network = std::make_unique<QNetworkAccessManager>();

@@ -14,6 +14,9 @@ struct SdpExchangeLimits {
     std::size_t maxAnswerBytes = 256 * 1024;
 };
 
+// Raises ArgumentError unless the url is http(s) with a host, plain http only to loopback.
+void checkOfferAddress(const std::string& url);
+
 // POSTs an SDP offer as "application/sdp" with the bearer credential and returns the answer's
 // text. Only 200 and 201 count; a status outside them, a silent service, an answer above the cap
 // or one that is not an SDP description raises AppError (TimeoutError for the silence). The

@@ -216,9 +216,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
     std::exception_ptr failure;
     try {
         gst::ensureInitialised();
-        const QUrl address(QString::fromStdString(url));
-        if (!address.isValid() || address.host().isEmpty())
-            throw ArgumentError("Not a usable address: " + url);
+        checkOfferAddress(url);
 
         // Output device; the playback branch is made when the model's audio arrives.
         const std::optional<AudioDevice> output = co_await m_devices.getSelectedOutputDevice();

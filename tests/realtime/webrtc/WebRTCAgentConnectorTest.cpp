@@ -202,6 +202,18 @@ TEST(WebRTCAgentConnector, TheChannelClosingMidTurnEndsTheConnectionForTheConver
     EXPECT_EQ(gst::livePipelines(), 0);
 }
 
+TEST(WebRTCAgentConnector, TheSecretNeverTravelsInTheClearToAnotherMachine)
+{
+    tandrel::test::LogCapture log;
+    VoiceRig rig;
+    WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+    const std::string failure = failureOf(connector.connect("http://192.0.2.1:9/v1/realtime", "gpt-realtime", kToken));
+    EXPECT_EQ(failure.rfind("Failed to establish WebRTC connection: ", 0), 0u) << failure;
+    EXPECT_NE(failure.find("only for loopback"), std::string::npos) << failure;
+    EXPECT_EQ(gst::livePipelines(), 0);
+    EXPECT_FALSE(log.contains(kToken));
+}
+
 TEST(WebRTCAgentConnector, ANewConnectorSendsNothingAndDisconnectsQuietly)
 {
     VoiceRig rig;
