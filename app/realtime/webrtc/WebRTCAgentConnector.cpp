@@ -203,7 +203,8 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
     if (m_session)
         teardown();
 
-    const auto deadline = steady_clock::now() + m_settings.connectTimeout;
+    const auto started = steady_clock::now();
+    const auto deadline = started + m_settings.connectTimeout;
     const auto left = [deadline] {
         return std::max(milliseconds(0), duration_cast<milliseconds>(deadline - steady_clock::now()));
     };
@@ -379,9 +380,11 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             g_free(text);
             gst_webrtc_session_description_free(current);
         }
+        const auto offered = steady_clock::now();
         co_await exchangeSdp(session, withModel(url), token, offerText);
         if (!self || m_session != session)
             throw StateError("The connection was replaced while connecting");
+        const auto answered = steady_clock::now();
 
         const bool settled = co_await session->connectionWait->wait(left());
         if (!self || m_session != session)
@@ -392,6 +395,11 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             throw TimeoutError("No connection within " + std::to_string(m_settings.connectTimeout.count()) + " ms");
 
         startAudioLevelListener();
+        const auto opened = steady_clock::now();
+        m_timings = ConnectTimings{duration_cast<microseconds>(opened - started),
+                                   duration_cast<microseconds>(offered - started),
+                                   duration_cast<microseconds>(answered - offered),
+                                   duration_cast<microseconds>(opened - answered)};
         LogService::i("WebRTC: Connection established successfully");
     } catch (...) {
         failure = std::current_exception();

@@ -42,6 +42,15 @@ struct WebRTCConnectorSettings {
     std::function<GstElement*(const std::optional<AudioDevice>&)> makeSink;
 };
 
+// Where the last successful connect spent its time: our own work (pipeline, offer, candidates),
+// the service's answer, and the handshakes until the channel opened.
+struct ConnectTimings {
+    std::chrono::microseconds total{0};
+    std::chrono::microseconds localSetup{0};  // pipeline, microphone, data channel, offer, candidates
+    std::chrono::microseconds sdpExchange{0}; // POST until the answer is applied
+    std::chrono::microseconds handshake{0};   // ICE, DTLS and SCTP until the channel is open
+};
+
 // The voice conversation's transport over GStreamer's webrtcbin: the microphone (Opus) out, the
 // model's voice (Opus) in, the conversation's events on the data channel "oai-events", the SDP
 // offer POSTed to the service, and the levels of both directions every 200 ms.
@@ -66,6 +75,7 @@ public:
     // The level poll; connect starts it, disconnect stops it. One timer per connector.
     void startAudioLevelListener();
     bool levelTimerActive() const { return m_levelTimer.isActive(); }
+    ConnectTimings lastConnectTimings() const { return m_timings; }
 
     // What the media currently does, for the talk screen's checks and tests.
     bool hasMicrophone() const;
@@ -101,6 +111,7 @@ private:
     Subscription m_inputMutedSubscription;
     Subscription m_outputMutedSubscription;
     QTimer m_levelTimer;
+    ConnectTimings m_timings;
 };
 
 } // namespace tandrel::realtime
