@@ -82,12 +82,14 @@ struct WebRTCAgentConnector::Session {
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
     GstElement* micVolume = nullptr; // in the pipeline; null without a microphone
+    GstElement* micSource = nullptr; // the capture element, swapped on a device change
     GstWebRTCDataChannel* channel = nullptr; // our reference
     std::vector<std::pair<gpointer, gulong>> handlers; // (instance, handler id), to cut at teardown
 
     // The playback branch is built on a streaming thread when the model's audio arrives.
     std::mutex mediaMutex;
     GstElement* speakerVolume = nullptr;
+    GstElement* speakerSink = nullptr; // the playback element, swapped on a device change
     std::optional<AudioDevice> outputDevice;
     std::function<GstElement*(const std::optional<AudioDevice>&)> makeSink;
 
@@ -297,6 +299,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                     LogService::e("WebRTC: Could not link the received audio");
                 gst_object_unref(queuePad);
                 s->speakerVolume = volume;
+                s->speakerSink = sink;
             }),
             session);
         // A channel the service opened: "oai-events" becomes ours.
@@ -500,30 +503,107 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
             co_return;
         g_object_set(added[3], "mute", muted ? TRUE : FALSE, nullptr);
         session.micVolume = added[3];
+        session.micSource = source;
         LogService::i("WebRTC: Audio stream setup successfully with device: " + device->name);
     } catch (...) {
         LogService::e("WebRTC: Failed to setup audio stream", errorText(std::current_exception()));
         for (GstElement* element : added)
             gst_bin_remove(GST_BIN(session.pipeline), element);
         session.micVolume = nullptr;
+        session.micSource = nullptr;
+    }
+}
+
+namespace {
+
+// Puts `replacement` where `old` sits, between `before` (may be null) and `after` (may be null),
+// while the pipeline runs. The old element is stopped first, so its thread is gone before it is
+// unlinked.
+void swapElement(GstElement* pipeline, GstElement* old, GstElement* replacement, GstElement* before, GstElement* after)
+{
+    gst_element_set_state(old, GST_STATE_NULL);
+    if (before)
+        gst_element_unlink(before, old);
+    if (after)
+        gst_element_unlink(old, after);
+    gst_bin_remove(GST_BIN(pipeline), old);
+    gst_bin_add(GST_BIN(pipeline), replacement);
+    if ((before && !gst_element_link(before, replacement)) || (after && !gst_element_link(replacement, after)))
+        throw AppError("The new device's element could not be linked");
+    if (!gst_element_sync_state_with_parent(replacement))
+        throw AppError("The new device's element did not start");
+}
+
+// The element linked to `element`'s only src (downstream) or sink (upstream) pad.
+GstElement* neighbour(GstElement* element, const char* padName)
+{
+    GstPad* pad = gst_element_get_static_pad(element, padName);
+    if (!pad)
+        return nullptr;
+    GstPad* peer = gst_pad_get_peer(pad);
+    gst_object_unref(pad);
+    if (!peer)
+        return nullptr;
+    GstElement* parent = gst_pad_get_parent_element(peer);
+    gst_object_unref(peer);
+    if (parent)
+        gst_object_unref(parent); // the pipeline keeps it
+    return parent;
+}
+
+} // namespace
+
+void WebRTCAgentConnector::switchInputDevice(const AudioDevice& device)
+{
+    LogService::d("WebRTC: Updating input device to: " + device.name);
+    if (!m_session || !m_session->micSource || !m_session->pipeline)
+        return;
+    try {
+        GstElement* replacement = m_settings.makeSource(device);
+        if (!replacement)
+            throw AppError("No capture element for the device " + device.name);
+        GstElement* old = m_session->micSource;
+        GstElement* next = neighbour(old, "src");
+        m_session->micSource = nullptr;
+        swapElement(m_session->pipeline, old, replacement, nullptr, next);
+        m_session->micSource = replacement;
+    } catch (...) {
+        LogService::e("WebRTC: Failed to update input device", errorText(std::current_exception()));
+    }
+}
+
+void WebRTCAgentConnector::switchOutputDevice(const AudioDevice& device)
+{
+    LogService::d("WebRTC: Updating output device to: " + device.name);
+    if (!m_session)
+        return;
+    std::lock_guard lock(m_session->mediaMutex);
+    m_session->outputDevice = device;
+    if (!m_session->speakerSink || !m_session->pipeline)
+        return; // the playback branch, when it comes, uses the new device
+    try {
+        GstElement* replacement = m_session->makeSink ? m_session->makeSink(device) : nullptr;
+        if (!replacement)
+            throw AppError("No playback element for the device " + device.name);
+        GstElement* old = m_session->speakerSink;
+        GstElement* previous = neighbour(old, "sink");
+        m_session->speakerSink = nullptr;
+        swapElement(m_session->pipeline, old, replacement, previous, nullptr);
+        m_session->speakerSink = replacement;
+    } catch (...) {
+        LogService::e("WebRTC: Failed to update output device", errorText(std::current_exception()));
     }
 }
 
 void WebRTCAgentConnector::subscribeToDevices()
 {
-    m_inputDeviceSubscription = m_devices.selectedInputDeviceStream().listen([](const std::optional<AudioDevice>& device) {
-        if (!device)
-            return;
-        // The capture keeps running on the device it started with; the choice is used from the
-        // next connection on.
-        LogService::d("WebRTC: Updating input device to: " + device->name);
+    m_inputDeviceSubscription = m_devices.selectedInputDeviceStream().listen([this](const std::optional<AudioDevice>& device) {
+        if (device)
+            switchInputDevice(*device);
     });
     m_outputDeviceSubscription = m_devices.selectedOutputDeviceStream().listen([this](const std::optional<AudioDevice>& device) {
-        if (!device || !m_session)
-            return;
-        LogService::d("WebRTC: Updating output device to: " + device->name);
-        std::lock_guard lock(m_session->mediaMutex);
-        m_session->outputDevice = device;
+        if (device)
+            switchOutputDevice(*device);
     });
     m_inputMutedSubscription = m_devices.isInputMutedStream().listen([this](const bool& muted) {
         if (m_session && m_session->micVolume)
@@ -736,7 +816,9 @@ void WebRTCAgentConnector::teardown()
             {
                 std::lock_guard lock(session->mediaMutex);
                 session->speakerVolume = nullptr;
+                session->speakerSink = nullptr;
             }
+            session->micSource = nullptr;
             gst_object_unref(session->pipeline);
             session->pipeline = nullptr;
             session->webrtc = nullptr;

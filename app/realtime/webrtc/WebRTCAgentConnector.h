@@ -90,6 +90,8 @@ private:
     QCoro::Task<void> setupMicrophone(Session& session);
     void subscribeToDevices();
     void adoptChannel(Session& session, GstWebRTCDataChannel* channel);
+    void switchInputDevice(const AudioDevice& device);
+    void switchOutputDevice(const AudioDevice& device);
     QCoro::Task<void> exchangeSdp(std::shared_ptr<Session> session, std::string url, std::string token,
                                   std::string offerSdp);
     void teardown();

@@ -29,7 +29,9 @@ struct VoiceRig {
     std::shared_ptr<ListedDevices> listed = std::make_shared<ListedDevices>();
     AudioDeviceRepositoryImpl devices{listed};
     AudioLevelDataSource levels;
+    // The latest capture and playback elements made for the connector.
     std::shared_ptr<std::atomic<GstElement*>> microphone = std::make_shared<std::atomic<GstElement*>>(nullptr);
+    std::shared_ptr<std::atomic<GstElement*>> speaker = std::make_shared<std::atomic<GstElement*>>(nullptr);
 
     WebRTCConnectorSettings settings(std::chrono::milliseconds sdpTimeout = std::chrono::seconds(5)) const
     {
@@ -45,14 +47,29 @@ struct VoiceRig {
             mic->store(source);
             return source;
         };
-        s.makeSink = [](const std::optional<AudioDevice>&) {
+        auto out = speaker;
+        s.makeSink = [out](const std::optional<AudioDevice>&) {
             GstElement* sink = gst_element_factory_make("fakesink", nullptr);
             g_object_set(sink, "sync", FALSE, nullptr);
+            out->store(sink);
             return sink;
         };
         return s;
     }
 };
+
+// True once the fake speaker has been handed audio.
+inline bool playedSomething(GstElement* sink)
+{
+    if (!sink)
+        return false;
+    GstSample* sample = nullptr;
+    g_object_get(sink, "last-sample", &sample, nullptr);
+    if (!sample)
+        return false;
+    gst_sample_unref(sample);
+    return true;
+}
 
 inline int threadCount() { return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 

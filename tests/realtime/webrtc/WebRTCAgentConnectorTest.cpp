@@ -112,6 +112,23 @@ TEST(WebRTCAgentConnector, AFullVoiceConnectCarriesEventsBothWaysAndAudioBothWay
     rig.devices.setOutputMuted(false);
     ASSERT_TRUE(waitUntil([&] { return connector.speakerVolume() == 1.0; }));
 
+    // Another microphone while connected: the new capture element is the one the peer hears.
+    GstElement* firstMicrophone = rig.microphone->load();
+    rig.devices.selectInputDevice(AudioDevice{"usb-mic", "USB microphone"});
+    ASSERT_TRUE(waitUntil([&] { return rig.microphone->load() != firstMicrophone; }));
+    GstElement* usbMicrophone = rig.microphone->load();
+    g_object_set(usbMicrophone, "volume", 0.0, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return peer.receivedLevel() < 0.01; }, 10s));
+    g_object_set(usbMicrophone, "volume", 0.5, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return peer.receivedLevel() > 0.05; }, 10s));
+
+    // Another speaker while connected: the model's voice goes on to the new playback element.
+    GstElement* firstSpeaker = rig.speaker->load();
+    rig.devices.selectOutputDevice(AudioDevice{"usb-speaker", "USB speaker"});
+    ASSERT_TRUE(waitUntil([&] { return rig.speaker->load() != firstSpeaker; }));
+    ASSERT_TRUE(waitUntil([&] { return test::playedSomething(rig.speaker->load()); }, 10s));
+    EXPECT_EQ(connector.speakerVolume(), 1.0);
+
     run(connector.disconnect());
     EXPECT_FALSE(connector.isOpen());
     EXPECT_FALSE(connector.levelTimerActive());
