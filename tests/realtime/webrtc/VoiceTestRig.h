@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tandrel::realtime::test {
@@ -58,17 +59,19 @@ struct VoiceRig {
     }
 };
 
-// True once the fake speaker has been handed audio.
-inline bool playedSomething(GstElement* sink)
+// The time stamp of the latest buffer the fake speaker was handed; none before the first.
+inline std::optional<GstClockTime> lastPlayed(GstElement* sink)
 {
     if (!sink)
-        return false;
+        return std::nullopt;
     GstSample* sample = nullptr;
     g_object_get(sink, "last-sample", &sample, nullptr);
     if (!sample)
-        return false;
+        return std::nullopt;
+    const GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
     gst_sample_unref(sample);
-    return true;
+    return pts;
 }
 
 inline int threadCount() { return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }

@@ -126,7 +126,10 @@ TEST(WebRTCAgentConnector, AFullVoiceConnectCarriesEventsBothWaysAndAudioBothWay
     GstElement* firstSpeaker = rig.speaker->load();
     rig.devices.selectOutputDevice(AudioDevice{"usb-speaker", "USB speaker"});
     ASSERT_TRUE(waitUntil([&] { return rig.speaker->load() != firstSpeaker; }));
-    ASSERT_TRUE(waitUntil([&] { return test::playedSomething(rig.speaker->load()); }, 10s));
+    // Audio keeps flowing into it, not just one buffer left over from the switch.
+    ASSERT_TRUE(waitUntil([&] { return test::lastPlayed(rig.speaker->load()).has_value(); }, 10s));
+    const GstClockTime firstPlayed = *test::lastPlayed(rig.speaker->load());
+    ASSERT_TRUE(waitUntil([&] { return test::lastPlayed(rig.speaker->load()) > firstPlayed + GST_SECOND / 2; }, 10s));
     EXPECT_EQ(connector.speakerVolume(), 1.0);
 
     run(connector.disconnect());
