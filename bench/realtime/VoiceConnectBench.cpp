@@ -1,6 +1,7 @@
 // The voice transport on loopback against the voice peer: how long connect takes until the data
 // channel is open (and how much of it is our own work: the target is under 50 ms), and how long
-// a tone takes from the microphone to the level meter at the peer.
+// a tone takes from the microphone to the level meter at the peer (which includes the peer's
+// jitter buffer and its 20 ms meter interval), and how often the levels reach the talk screen.
 
 #include "core/audio/AudioDeviceRepository.h"
 #include "realtime/AudioLevelDataSource.h"
@@ -105,6 +106,10 @@ void BM_ToneToPeerLevel(benchmark::State& state)
     WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
     await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
     GstElement* microphone = rig.microphone->load();
+    int published = 0;
+    auto counting = rig.levels.inputLevelStream().listen([&published](const double&) { ++published; });
+    QElapsedTimer whole;
+    whole.start();
     for (auto _ : state) {
         g_object_set(microphone, "volume", 0.0, nullptr);
         if (!spinUntil([&] { return peer.receivedLevel() < 0.01; }, 5s)) {
@@ -120,6 +125,8 @@ void BM_ToneToPeerLevel(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
+    // The talk screen's meter: levels published per second while connected (the poll runs every 200 ms).
+    state.counters["levels_per_s"] = published / (static_cast<double>(whole.nsecsElapsed()) / 1e9);
     await(connector.disconnect());
 }
 BENCHMARK(BM_ToneToPeerLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

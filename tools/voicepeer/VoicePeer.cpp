@@ -188,6 +188,9 @@ public:
             return reply(socket, 500, "Internal Server Error", "text/plain", "internal error");
         case AnswerMode::garbage:
             return reply(socket, behaviour.answerStatus, "Created", "application/sdp", "this is not a session description");
+        case AnswerMode::oversized:
+            return reply(socket, behaviour.answerStatus, "Created", "application/sdp",
+                         "v=0\r\n" + std::string(1024 * 1024, 'a'));
         case AnswerMode::never:
             held.push_back(socket); // keeps the connection open and says nothing
             return;

@@ -22,6 +22,7 @@ enum class AnswerMode {
     status400, // "400 Bad Request", no answer
     status500, // "500 Internal Server Error", no answer
     garbage,   // status 201 with a body that is no SDP
+    oversized, // status 201 with 1 MiB that starts like SDP
     never,     // reads the offer and never replies
 };
 

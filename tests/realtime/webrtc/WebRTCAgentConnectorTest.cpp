@@ -150,6 +150,7 @@ TEST(WebRTCAgentConnector, ARejectedSilentOrGarbledAnswerFailsTheConnectAndLeave
         {"status 400", AnswerMode::status400, "status 400"},
         {"status 500", AnswerMode::status500, "status 500"},
         {"not SDP", AnswerMode::garbage, "not an SDP description"},
+        {"above the size cap", AnswerMode::oversized, "larger than"},
         {"never answers", AnswerMode::never, "No SDP answer within"},
     };
     for (const auto& c : cases) {
