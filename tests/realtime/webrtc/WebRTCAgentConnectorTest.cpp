@@ -213,8 +213,8 @@ TEST(WebRTCAgentConnector, TheChannelClosingMidTurnEndsTheConnectionForTheConver
     ASSERT_TRUE(waitUntil([&] { return frames.has("session.created"); }, 10s));
 
     run(connector.sendMessage(Json{{"type", "response.create"}}.dump()));
-    ASSERT_TRUE(waitUntil([&] { return !frames.closed.empty(); }, 10s));
-    EXPECT_TRUE(frames.has("response.created"));
+    // The frame and the close travel on different media threads: either may be seen first.
+    ASSERT_TRUE(waitUntil([&] { return !frames.closed.empty() && frames.has("response.created"); }, 10s));
     EXPECT_FALSE(frames.has("response.done"));
     EXPECT_TRUE(frames.closed.front().byService);
     EXPECT_FALSE(connector.isOpen());
