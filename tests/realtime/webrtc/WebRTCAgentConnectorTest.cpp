@@ -253,8 +253,10 @@ TEST(WebRTCAgentConnector, FiftyConnectDisconnectCyclesLeakNoPipelineTimerOrThre
     // The first cycle starts GStreamer's own pools; count from after it.
     run(connector.connect(peer.url(), "gpt-realtime", kToken));
     run(connector.disconnect());
-    // The peer keeps at most its latest conversation (a new offer ends the older ones).
+    // The peer keeps at most its latest conversation (a new offer ends the older ones); it runs in
+    // this process too, so its threads are taken out of both counts.
     ASSERT_LE(peer.liveSessions(), 1);
+    peer.endSessions();
     const int baseline = test::threadCount();
 
     for (int i = 0; i < 50; ++i) {
@@ -267,6 +269,7 @@ TEST(WebRTCAgentConnector, FiftyConnectDisconnectCyclesLeakNoPipelineTimerOrThre
         ASSERT_FALSE(connector.levelTimerActive());
     }
     ASSERT_LE(peer.liveSessions(), 1);
+    peer.endSessions();
     // Threads of ended pipelines may take a moment to be joined; a leak would be one or more per cycle.
     EXPECT_TRUE(waitUntil([&] { return test::threadCount() <= baseline + 4; }, 10s))
         << "threads: " << test::threadCount() << " after, " << baseline << " before";
