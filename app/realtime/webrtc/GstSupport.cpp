@@ -139,7 +139,7 @@ double loudestLinearRms(const GstStructure* levelMessage)
     // level still hands out a GValueArray, which GLib calls deprecated.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     const GValue* rms = gst_structure_get_value(levelMessage, "rms");
-    if (!rms || !G_VALUE_HOLDS(rms, G_TYPE_VALUE_ARRAY))
+    if (!rms || !G_VALUE_HOLDS(rms, g_value_array_get_type()))
         return 0.0;
     auto* values = static_cast<GValueArray*>(g_value_get_boxed(rms));
     double loudest = 0.0;
