@@ -20,7 +20,7 @@ public:
     // True when woken (now or before), false when `limit` passed first.
     QCoro::Task<bool> wait(std::chrono::milliseconds limit);
 
-signals:
+Q_SIGNALS: // spelled out: GStreamer users build with QT_NO_KEYWORDS
     void woken();
 
 private:

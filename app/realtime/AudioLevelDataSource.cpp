@@ -1,0 +1,15 @@
+#include "realtime/AudioLevelDataSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tandrel::realtime {
+
+double AudioLevelDataSource::sanitize(double level)
+{
+    if (!std::isfinite(level))
+        return 0.0;
+    return std::clamp(level, 0.0, 1.0);
+}
+
+} // namespace tandrel::realtime

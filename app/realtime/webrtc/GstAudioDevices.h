@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/audio/AudioDevice.h"
+
+#include <optional>
+
+typedef struct _GstElement GstElement;
+
+namespace tandrel::realtime {
+
+// The machine's audio devices as GStreamer's device monitor sees them. A machine without any
+// gives empty lists.
+class GstAudioDeviceEnumerator : public AudioDeviceEnumerator {
+public:
+    std::vector<AudioDevice> inputDevices() override;
+    std::vector<AudioDevice> outputDevices() override;
+};
+
+// An element that captures from / plays to the device with this id ("default": the system's
+// choice); null when no such device exists now.
+GstElement* makeAudioSourceElement(const AudioDevice& device);
+GstElement* makeAudioSinkElement(const std::optional<AudioDevice>& device);
+
+} // namespace tandrel::realtime

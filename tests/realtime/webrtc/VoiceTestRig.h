@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/audio/AudioDeviceRepository.h"
+#include "realtime/AudioLevelDataSource.h"
+#include "realtime/webrtc/WebRTCAgentConnector.h"
+
+#include <gst/gst.h>
+
+#include <QDir>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tandrel::realtime::test {
+
+// Devices as the tests want them: a test microphone, or none at all.
+class ListedDevices : public AudioDeviceEnumerator {
+public:
+    std::vector<AudioDevice> inputs{AudioDevice{"test-mic", "Test microphone"}};
+    std::vector<AudioDevice> outputs{AudioDevice{"test-speaker", "Test speaker"}};
+    std::vector<AudioDevice> inputDevices() override { return inputs; }
+    std::vector<AudioDevice> outputDevices() override { return outputs; }
+};
+
+// No sound card here: the microphone is a live test tone and the speaker a fake sink. Loopback
+// ICE only, no STUN.
+struct VoiceRig {
+    std::shared_ptr<ListedDevices> listed = std::make_shared<ListedDevices>();
+    AudioDeviceRepositoryImpl devices{listed};
+    AudioLevelDataSource levels;
+    // The latest capture and playback elements made for the connector.
+    std::shared_ptr<std::atomic<GstElement*>> microphone = std::make_shared<std::atomic<GstElement*>>(nullptr);
+    std::shared_ptr<std::atomic<GstElement*>> speaker = std::make_shared<std::atomic<GstElement*>>(nullptr);
+
+    WebRTCConnectorSettings settings(std::chrono::milliseconds sdpTimeout = std::chrono::seconds(5)) const
+    {
+        WebRTCConnectorSettings s;
+        s.stunServer.clear();
+        s.iceLocalAddresses = {"127.0.0.1"};
+        s.connectTimeout = std::chrono::seconds(20);
+        s.sdpTimeout = sdpTimeout;
+        auto mic = microphone;
+        s.makeSource = [mic](const AudioDevice&) {
+            GstElement* source = gst_element_factory_make("audiotestsrc", nullptr);
+            g_object_set(source, "is-live", TRUE, "freq", 300.0, "volume", 0.5, nullptr);
+            mic->store(source);
+            return source;
+        };
+        auto out = speaker;
+        s.makeSink = [out](const std::optional<AudioDevice>&) {
+            GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+            g_object_set(sink, "sync", FALSE, nullptr);
+            out->store(sink);
+            return sink;
+        };
+        return s;
+    }
+};
+
+// The time stamp of the latest buffer the fake speaker was handed; none before the first.
+inline std::optional<GstClockTime> lastPlayed(GstElement* sink)
+{
+    if (!sink)
+        return std::nullopt;
+    GstSample* sample = nullptr;
+    g_object_get(sink, "last-sample", &sample, nullptr);
+    if (!sample)
+        return std::nullopt;
+    const GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
+    gst_sample_unref(sample);
+    return pts;
+}
+
+inline int threadCount() { return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+} // namespace tandrel::realtime::test
