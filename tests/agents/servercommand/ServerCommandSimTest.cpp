@@ -172,8 +172,9 @@ TEST_F(ServerCommandSimTest, AnyFailedOperationFailsTheCallAndNamesWhatRan)
         const auto result = call(Json{{"prompt", "do it"}});
 
         EXPECT_FALSE(result.success);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(result.message, c.message);
+        }
         EXPECT_EQ(result.message.rfind("Failed to execute command: [", 0), 0u) << result.message;
         EXPECT_EQ(keysOf(result.data), (std::vector<std::string>{"command", "params", "apiResult", "thoughts",
                                                                  "completedOperations", "sessionMemory"}));

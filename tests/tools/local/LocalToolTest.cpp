@@ -81,8 +81,9 @@ TEST_F(LocalToolTest, WhatEscapesTheToolBecomesAnErrorResult)
         const auto result = call(c.tool, c.arguments);
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.toolName, "LocalCommandTool." + c.tool.name);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(result.message, c.message);
+        }
         EXPECT_EQ(result.message.rfind("Error: ", 0), 0u) << result.message;
         EXPECT_EQ(result.data, Json::object());
         const Json& info = env.pass().at("toolInfo");
