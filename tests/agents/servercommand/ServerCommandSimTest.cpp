@@ -198,6 +198,8 @@ TEST_F(ServerCommandSimTest, RefusedAndFailedOperationsAreListedInOrder)
     EXPECT_NE(result.message.find(", [track] failed: "), std::string::npos) << result.message;
     EXPECT_EQ(result.data.at("completedOperations"), Json::array({"track"}));
     EXPECT_EQ(trackVolume("Bass"), -4.0);
+    EXPECT_EQ(log.countLinesStartingWith("❌ ["), 2);
+    EXPECT_EQ(log.countLinesStartingWith("✅ [track] executed successfully"), 1);
     const Json& operations = pass().at("app_operations");
     // The refused operation has its data but no command.
     EXPECT_EQ(keysOf(operations.at("bus")), std::vector<std::string>{"data"});
@@ -276,6 +278,19 @@ TEST_F(ServerCommandSimTest, TheLegacyToolOnlyAsksTheBackend)
     EXPECT_EQ(bodies[0].at("prompt"), "I want to execute command setVolume with parameters: {track: Bass, gain: 1.0}");
     EXPECT_EQ(bodies[0].at("sessionID"), "s9");
     EXPECT_EQ(bodies[0].at("state").at("sessionInfo"), "{}");
+
+    // With a session state in the memory, the request carries its JSON text; a parameters value
+    // that is no map is refused before anything is sent.
+    agents::SessionState state;
+    state.name = "Memory Song";
+    answer(reply("[]"));
+    run(TandrelApiServiceTool::executeDAWCommand(Json{{"toolName", "t"}, {"parameters", Json::object()}},
+                                                 SessionMemory{.sessionState = state}));
+    ASSERT_EQ(requestBodies().size(), 2u);
+    EXPECT_EQ(requestBodies()[1].at("state").at("sessionInfo"), json::dumpSafe(state.toJson()));
+    EXPECT_THROW(run(TandrelApiServiceTool::executeDAWCommand(Json{{"toolName", "t"}, {"parameters", "x"}},
+                                                              std::nullopt)),
+                 FormatError);
 
     answer("null");
     const auto failed = run(TandrelApiServiceTool::executeDAWCommand(
