@@ -1,0 +1,164 @@
+#include "agents/servercommand/ContextParser.h"
+
+#include "api/models/ServerCommandModels.h"
+
+#include "core/errors/AppError.h"
+#include "core/json/JsonCodec.h"
+
+#include <utility>
+
+namespace tandrel::agents {
+
+namespace {
+
+void checkDepth(int depth)
+{
+    if (depth > ContextParser::maxNesting)
+        throw FormatError("Operation nested deeper than " + std::to_string(ContextParser::maxNesting) + " levels");
+}
+
+} // namespace
+
+ContextParser::ContextParser(Json context)
+    : m_context(std::move(context))
+{
+}
+
+ContextParser ContextParser::fromYOXResponse(const api::YOXResponse& response)
+{
+    Json wrappers = Json::array();
+    for (const auto& operation : response.context.operations) {
+        // The list form is produced straight from the decoded record, so it holds plain JSON
+        // values already; no round trip through text is needed.
+        Json map = _ensureMapFromSerialized(api::writeListForm(operation));
+        wrappers.push_back(Json{{"anyOf", Json{{"0", std::move(map)}}}});
+    }
+    return ContextParser(Json{{"operations", std::move(wrappers)}});
+}
+
+std::vector<std::string> ContextParser::getOperationsList() const
+{
+    std::vector<std::string> types;
+    const Json* operations = m_context.is_object() ? json::find(m_context, "operations") : nullptr;
+    if (!operations || !operations->is_array())
+        return types;
+    for (const auto& wrapper : *operations) {
+        const Json* anyOf = wrapper.is_object() ? json::find(wrapper, "anyOf") : nullptr;
+        if (!anyOf || !anyOf->is_object())
+            continue;
+        for (const auto& [index, operation] : anyOf->items()) {
+            if (!operation.is_object())
+                continue;
+            if (auto type = json::optional<std::string>(operation, "operationType"))
+                types.push_back(std::move(*type));
+        }
+    }
+    return types;
+}
+
+std::optional<Json> ContextParser::extractOperationData(const std::string& operationType)
+{
+    Json* operations = m_context.is_object() && m_context.contains("operations") ? &m_context["operations"] : nullptr;
+    if (!operations || !operations->is_array())
+        return std::nullopt;
+    for (auto& wrapper : *operations) {
+        if (!wrapper.is_object() || !wrapper.contains("anyOf") || !wrapper["anyOf"].is_object())
+            continue;
+        for (auto& [index, operation] : wrapper["anyOf"].items()) {
+            if (!operation.is_object())
+                continue;
+            const Json* type = json::find(operation, "operationType");
+            if (!type || !type->is_string() || type->get_ref<const std::string&>() != operationType)
+                continue;
+            const Json* processed = json::find(operation, "processed");
+            if (processed && processed->is_boolean() && processed->get<bool>())
+                continue;
+            operation["processed"] = true;
+            return flattenJson(operation);
+        }
+    }
+    return std::nullopt;
+}
+
+Json ContextParser::flattenJson(const Json& map, const std::string& prefix)
+{
+    Json out = Json::object();
+    flattenInto(map, prefix, out, 1);
+    return out;
+}
+
+void ContextParser::flattenInto(const Json& map, const std::string& prefix, Json& out, int depth)
+{
+    checkDepth(depth);
+    if (!map.is_object())
+        json::throwNotObject("operation", map);
+    for (const auto& [key, value] : map.items()) {
+        std::string fullKey = prefix.empty() ? key : prefix + "." + key;
+        if (value.is_object()) {
+            flattenInto(value, fullKey, out, depth + 1);
+        } else if (value.is_array() && !value.empty()) {
+            if (key == "preset" || key == "updateType")
+                out[fullKey] = structuredMap(value, depth + 1);
+            else
+                out[fullKey] = value.back();
+        } else if (value.is_array()) {
+            out[fullKey] = nullptr;
+        } else {
+            out[fullKey] = value;
+        }
+    }
+}
+
+Json ContextParser::_extractStructuredMap(const Json& list)
+{
+    return structuredMap(list, 1);
+}
+
+Json ContextParser::structuredMap(const Json& list, int depth)
+{
+    Json out = Json::object();
+    structuredInto(list, out, depth);
+    return out;
+}
+
+void ContextParser::structuredInto(const Json& list, Json& out, int depth)
+{
+    checkDepth(depth);
+    if (!list.is_array())
+        throw FormatError(std::string("Expected a list but got ") + json::typeName(list));
+    const std::size_t size = list.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const Json& item = list[i];
+        if (item.is_array()) {
+            structuredInto(item, out, depth + 1);
+            i += 1;
+            continue;
+        }
+        if (i + 1 >= size)
+            break;
+        if (item.is_string()) {
+            const Json& value = list[i + 1];
+            out[item.get_ref<const std::string&>()] = value.is_array() ? structuredMap(value, depth + 1) : value;
+        }
+        i += 2;
+    }
+}
+
+Json ContextParser::_ensureMapFromSerialized(const Json& value)
+{
+    if (value.is_object())
+        return value;
+    if (!value.is_array())
+        throw FormatError(std::string("Unexpected serialized type: ") + json::typeName(value));
+    Json out = Json::object();
+    for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
+        const Json& key = value[i];
+        if (!key.is_string())
+            throw FormatError(std::string("Expected String key but got ") + json::typeName(key));
+        out[key.get_ref<const std::string&>()] = value[i + 1];
+    }
+    return out;
+}
+
+} // namespace tandrel::agents
