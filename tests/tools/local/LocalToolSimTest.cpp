@@ -43,7 +43,9 @@ protected:
     std::vector<std::string> trackNames()
     {
         std::vector<std::string> names;
-        for (const auto& track : run(facade.getTracks({})).result().value())
+        // Held by name: a range-for over a member of a temporary would read a destroyed result.
+        const auto tracks = run(facade.getTracks({}));
+        for (const auto& track : tracks.result().value())
             names.push_back(track.name);
         return names;
     }
