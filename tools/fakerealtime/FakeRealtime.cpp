@@ -54,6 +54,15 @@ Json ScriptedResponse::defaultUsage()
                 {"output_token_details", {{"text_tokens", 10}, {"audio_tokens", 0}}}};
 }
 
+ScriptedResponse takeNextResponse(std::deque<ScriptedResponse>& responses)
+{
+    if (responses.empty())
+        return ScriptedResponse{};
+    ScriptedResponse next = std::move(responses.front());
+    responses.pop_front();
+    return next;
+}
+
 const std::vector<ScriptStep>& scriptSteps()
 {
     static const std::vector<ScriptStep> steps = {
@@ -174,14 +183,7 @@ public:
                 connection_.socket->abort();
             }
         }
-        ScriptedResponse nextResponse() override
-        {
-            if (server_.responses.empty())
-                return ScriptedResponse{};
-            ScriptedResponse next = std::move(server_.responses.front());
-            server_.responses.pop_front();
-            return next;
-        }
+        ScriptedResponse nextResponse() override { return takeNextResponse(server_.responses); }
         std::string sessionId() const override { return connection_.sessionId; }
         std::string newId(const std::string& prefix) override { return prefix + std::to_string(++server_.nextId); }
 

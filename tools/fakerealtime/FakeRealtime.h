@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,9 @@ struct ScriptStep {
 
 // Every scripted answer, in one table. Later work adds its steps here.
 const std::vector<ScriptStep>& scriptSteps();
+
+// Takes the next scripted answer off the queue; the default answer once the script has run out.
+ScriptedResponse takeNextResponse(std::deque<ScriptedResponse>& responses);
 
 // Frames the service should never send, each of a kind a reader must survive.
 struct MalformedFrame {

@@ -100,14 +100,7 @@ public:
             dropped_ = true;
             impl_.closeChannelOf(session_);
         }
-        ScriptedResponse nextResponse() override
-        {
-            if (impl_.responses.empty())
-                return ScriptedResponse{};
-            ScriptedResponse next = std::move(impl_.responses.front());
-            impl_.responses.pop_front();
-            return next;
-        }
+        ScriptedResponse nextResponse() override { return takeNextResponse(impl_.responses); }
         std::string sessionId() const override { return session_.sessionId; }
         std::string newId(const std::string& prefix) override { return prefix + std::to_string(++impl_.nextId); }
 

@@ -1,5 +1,6 @@
 #include "AgentTracerImpl.h"
 
+#include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 #include "realtime/entities/RealtimeEntities.h"
 
@@ -9,17 +10,6 @@ namespace tandrel::agents {
 
 namespace {
 
-std::string describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 // Tracing is bookkeeping: whatever goes wrong is logged and the caller goes on.
 template <class F>
 void guarded(const char* operation, F&& body) noexcept
@@ -28,7 +18,7 @@ void guarded(const char* operation, F&& body) noexcept
         body();
     } catch (...) {
         try {
-            LogService::w(std::string("AgentTracer.") + operation + " failed", describe(std::current_exception()));
+            LogService::w(std::string("AgentTracer.") + operation + " failed", errorText(std::current_exception()));
         } catch (...) {
         }
     }
@@ -75,7 +65,7 @@ QCoro::Task<void> fillProfile(std::shared_ptr<Span> span, std::shared_ptr<UserPr
         else if (user->email)
             span->setAttribute("user.email", std::string(AgentTracerImpl::redacted));
     } catch (...) {
-        LogService::w("AgentTracer: the user profile could not be read", describe(std::current_exception()));
+        LogService::w("AgentTracer: the user profile could not be read", errorText(std::current_exception()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "OtlpHttpSpanExporter.h"
 
+#include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 #include "otlp_trace.pb.h"
 
@@ -82,17 +83,6 @@ void fillSpan(pb::Span& out, const FinishedSpan& span)
     status->set_message(span.statusMessage);
 }
 
-std::string describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 } // namespace
 
 std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans)
@@ -142,7 +132,7 @@ void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::fun
     try {
         body = QByteArray::fromStdString(encodeExportTraceRequest(spans));
     } catch (...) {
-        LogService::w("Trace export: the spans could not be encoded", describe(std::current_exception()));
+        LogService::w("Trace export: the spans could not be encoded", errorText(std::current_exception()));
         done(ExportResult::failure);
         return;
     }

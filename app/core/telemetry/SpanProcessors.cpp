@@ -1,5 +1,6 @@
 #include "SpanProcessors.h"
 
+#include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 
 #include <QTimer>
@@ -10,21 +11,6 @@
 
 namespace tandrel {
 
-namespace {
-
-std::string describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
-
 SimpleSpanProcessor::SimpleSpanProcessor(std::shared_ptr<SpanExporter> exporter) : exporter_(std::move(exporter)) {}
 
 void SimpleSpanProcessor::onEnd(const FinishedSpan& span)
@@ -34,7 +20,7 @@ void SimpleSpanProcessor::onEnd(const FinishedSpan& span)
     try {
         exporter_->exportSpans({span}, [](ExportResult) {});
     } catch (...) {
-        LogService::w("Span export failed", describe(std::current_exception()));
+        LogService::w("Span export failed", errorText(std::current_exception()));
     }
 }
 
@@ -86,7 +72,7 @@ struct BatchSpanProcessor::State : std::enable_shared_from_this<State> {
         try {
             exporter->exportSpans(std::move(batch), done);
         } catch (...) {
-            LogService::w("Span export failed", describe(std::current_exception()));
+            LogService::w("Span export failed", errorText(std::current_exception()));
             exporting = false;
         }
     }

@@ -1,5 +1,6 @@
 #include "Tracer.h"
 
+#include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 
 #include <algorithm>
@@ -28,17 +29,6 @@ std::array<std::uint8_t, N> randomId()
             byte = static_cast<std::uint8_t>(engine() & 0xff);
     } while (std::all_of(id.begin(), id.end(), [](std::uint8_t b) { return b == 0; }));
     return id;
-}
-
-std::string describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
 }
 
 std::shared_ptr<TracerProvider>& globalSlot()
@@ -82,7 +72,7 @@ public:
             try {
                 call(*processor);
             } catch (...) {
-                LogService::w("Span processor failed", describe(std::current_exception()));
+                LogService::w("Span processor failed", errorText(std::current_exception()));
             }
         }
     }
