@@ -213,8 +213,10 @@ TEST(WebRTCAgentConnector, TheChannelClosingMidTurnEndsTheConnectionForTheConver
     ASSERT_TRUE(waitUntil([&] { return frames.has("session.created"); }, 10s));
 
     run(connector.sendMessage(Json{{"type", "response.create"}}.dump()));
-    // The frame and the close travel on different media threads: either may be seen first.
-    ASSERT_TRUE(waitUntil([&] { return !frames.closed.empty() && frames.has("response.created"); }, 10s));
+    // The peer sends "response.created" and cuts the channel right behind it. The close travels on
+    // another media thread and a channel reset may discard the frame still in flight, so only the
+    // close is certain; the answer must never be completed.
+    ASSERT_TRUE(waitUntil([&] { return !frames.closed.empty(); }, 10s)) << "the close was never published";
     EXPECT_FALSE(frames.has("response.done"));
     EXPECT_TRUE(frames.closed.front().byService);
     EXPECT_FALSE(connector.isOpen());
