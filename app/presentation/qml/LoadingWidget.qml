@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Tandrel.Presentation
+
+// The background gradient runs from near the top right to the bottom centre.
+Rectangle {
+    id: root
+    anchors.fill: parent
+    Rectangle {
+        // A rotated square larger than the view carries the diagonal gradient.
+        readonly property real span: Math.sqrt(root.width * root.width + root.height * root.height) * 1.5
+        width: span; height: span
+        anchors.centerIn: parent
+        rotation: Math.atan2(root.width, root.height) * 180 / Math.PI
+        gradient: Gradient {
+            GradientStop { position: 0.33; color: Theme.backgroundStart }
+            GradientStop { position: 0.67; color: Theme.backgroundEnd }
+        }
+    }
+    clip: true
+    BusyIndicator {
+        anchors.centerIn: parent
+        palette.dark: Theme.primary
+    }
+}
