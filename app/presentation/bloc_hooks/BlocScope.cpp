@@ -39,12 +39,19 @@ void BlocScope::setBindsFactory(bool value)
     emit bindsFactoryChanged();
 }
 
-void BlocScope::setBlocs(const QStringList& value)
+void BlocScope::setBloc(const QString& value)
 {
-    if (m_blocs == value)
+    if (m_bloc == value)
         return;
-    m_blocs = value;
-    emit blocsChanged();
+    if (m_blocBound)
+        qmlWarning(this) << "A scope binds its holder once; the change is ignored";
+    m_bloc = value;
+    emit blocChanged();
+}
+
+QObject* BlocScope::boundBloc() const
+{
+    return m_bound;
 }
 
 void BlocScope::setCreator(BlocCreator creator)
@@ -71,11 +78,11 @@ void BlocScope::bindFactoryIfAsked()
 void BlocScope::bindIfAsked()
 {
     bindFactoryIfAsked();
-    if (m_blocsBound)
+    if (m_blocBound || m_bloc.isEmpty())
         return;
-    m_blocsBound = true;
-    for (const auto& typeName : std::as_const(m_blocs))
-        tandrel::bindBloc(this, typeName, startBloc);
+    m_blocBound = true;
+    m_bound = tandrel::bindBloc(this, m_bloc, startBloc);
+    QQmlEngine::setObjectOwnership(m_bound, QQmlEngine::CppOwnership);
 }
 
 void BlocScope::componentComplete()

@@ -3,29 +3,34 @@
 #include "presentation/bloc_hooks/BlocFactory.h"
 
 #include <QQuickItem>
-#include <QStringList>
+#include <QPointer>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 namespace tandrel {
 
 class BlocBase;
 
-// A node that binds declaratively: the factory (with the application's creation function) and
-// holders by class name, in order. QML enables inner bindings before outer ones, so a lookup from
-// below binds a scope it passes on the way up if it has not bound yet.
+// A node that binds declaratively: the factory (with the application's creation function) and/or
+// one holder by class name (nest scopes for more). QML enables inner bindings before outer ones,
+// so a lookup from below binds a scope it passes on the way up if it has not bound yet. That is
+// why both are plain literal values: QML assigns those while it creates the object, before any
+// binding runs.
 class BlocScope : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool bindsFactory READ bindsFactory WRITE setBindsFactory NOTIFY bindsFactoryChanged)
-    Q_PROPERTY(QStringList blocs READ blocs WRITE setBlocs NOTIFY blocsChanged)
+    Q_PROPERTY(QString bloc READ bloc WRITE setBloc NOTIFY blocChanged)
 
 public:
     explicit BlocScope(QQuickItem* parent = nullptr);
 
     bool bindsFactory() const { return m_bindsFactory; }
     void setBindsFactory(bool value);
-    QStringList blocs() const { return m_blocs; }
-    void setBlocs(const QStringList& value);
+    QString bloc() const { return m_bloc; }
+    void setBloc(const QString& value);
+    // The holder this scope bound, if any.
+    Q_INVOKABLE QObject* boundBloc() const;
 
     void bindFactoryIfAsked();
     void bindIfAsked();
@@ -36,7 +41,7 @@ public:
 
 signals:
     void bindsFactoryChanged();
-    void blocsChanged();
+    void blocChanged();
 
 protected:
     void componentComplete() override;
@@ -44,8 +49,9 @@ protected:
 private:
     bool m_bindsFactory = false;
     bool m_factoryBound = false;
-    bool m_blocsBound = false;
-    QStringList m_blocs;
+    bool m_blocBound = false;
+    QString m_bloc;
+    QPointer<BlocBase> m_bound;
 };
 
 // The view-side functions for QML; each takes the calling node (`this`). Plumbing failures log
