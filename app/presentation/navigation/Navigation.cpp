@@ -34,6 +34,110 @@ constexpr std::string_view kSettingsShell = "settingsShell";
 
 } // namespace
 
+AnimatedTransition chooseTransition(const std::optional<BaseAppQueryParam>& params)
+{
+    return animatedTransitionFor(params ? std::optional<bool>(params->useAnimation) : std::nullopt);
+}
+
+RouteDefinition buildRoute(const NamedRoute& route, std::vector<RouteDefinition> children)
+{
+    RouteDefinition definition;
+    definition.kind = RouteDefinition::Kind::plain;
+    definition.route = route;
+    definition.pageName = std::string(route.name);
+    definition.children = std::move(children);
+    return definition;
+}
+
+RouteDefinition buildRouteWithAnimatedTransition(TransitionChooser chooser, PageBuilder builder, const NamedRoute& route)
+{
+    RouteDefinition definition = buildRoute(route);
+    definition.kind = RouteDefinition::Kind::animated;
+    definition.transition = std::move(chooser);
+    definition.build = std::move(builder);
+    return definition;
+}
+
+RouteDefinition buildShellRouteWithAnimation(TransitionChooser chooser, PageBuilder frameBuilder, std::string frameName,
+                                             std::string navigatorKey, std::string parentNavigatorKey,
+                                             std::vector<RouteDefinition> children)
+{
+    RouteDefinition definition;
+    definition.kind = RouteDefinition::Kind::shell;
+    definition.pageName = std::move(frameName);
+    definition.navigatorKey = std::move(navigatorKey);
+    definition.parentNavigatorKey = std::move(parentNavigatorKey);
+    definition.transition = std::move(chooser);
+    definition.build = std::move(frameBuilder);
+    definition.children = std::move(children);
+    return definition;
+}
+
+namespace {
+
+RouteDefinition buildSettingsShellRoute()
+{
+    // A plain frame: the settings pages enter as the toolkit's default pages do.
+    return buildShellRouteWithAnimation({}, {}, std::string(kSettingsShell), "settings", "desktop",
+                                        {buildRoute(SettingsAudioRoute), buildRoute(SettingsDeviceRoute)});
+}
+
+RouteDefinition buildDesktopShellRoute()
+{
+    return buildShellRouteWithAnimation(
+        [](const NavigationState& state) {
+            // With a query the record decides; without one the frame slides in.
+            if (state.queryParameters.empty())
+                return SlideAnimatedTransition;
+            return chooseTransition(BaseAppQueryParam{state.desktopParams->useAnimation});
+        },
+        [](NavigationState& state) {
+            if (!state.queryParameters.empty())
+                state.desktopParams = DesktopRouteQueryParams::fromQuery(state.queryParameters);
+        },
+        std::string(kDesktopShell), "desktop", "root",
+        {buildRoute(TalkRoute), buildRoute(HistoryRoute), buildRoute(NewsRoute), buildRoute(TextRoute),
+         buildSettingsShellRoute()});
+}
+
+// Depth first, in the table's order; `chain` ends with the matched route when one is found.
+bool matchIn(const std::vector<RouteDefinition>& routes, const std::string& base, const std::string& path,
+             std::vector<const RouteDefinition*>& chain)
+{
+    for (const auto& definition : routes) {
+        std::string full = base;
+        if (definition.route) {
+            const std::string own(definition.route->path);
+            full = own.starts_with('/') ? own : base + "/" + own;
+            if (path != full && !path.starts_with(full + "/"))
+                continue;
+        }
+        chain.push_back(&definition);
+        if (definition.route && path == full)
+            return true;
+        if (matchIn(definition.children, full, path, chain))
+            return true;
+        chain.pop_back();
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<RouteDefinition>& defineRoutes()
+{
+    // Mini reads its record also when the query is empty: the page needs a display mode.
+    static const std::vector<RouteDefinition> routes{
+        buildRoute(AuthLoginRoute, {buildRoute(AuthSignUpRoute)}),
+        buildRouteWithAnimatedTransition(
+            [](const NavigationState& state) { return chooseTransition(BaseAppQueryParam{state.miniParams->useAnimation}); },
+            [](NavigationState& state) { state.miniParams = MiniRouteQueryParams::fromQuery(state.queryParameters); },
+            MiniRoute),
+        buildDesktopShellRoute(),
+    };
+    return routes;
+}
+
 NavigationState matchLocation(const std::string& location)
 {
     const QUrl url(QString::fromStdString(location));
@@ -43,33 +147,21 @@ NavigationState matchLocation(const std::string& location)
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         state.queryParameters.emplace_back(key.toStdString(), value.toStdString());
 
-    const auto& path = state.path;
-    const std::string authPath(AuthLoginRoute.path);
-    if (path == authPath) {
-        state.pages = {page("root", AuthLoginRoute.name)};
-    } else if (path == authPath + "/" + std::string(AuthSignUpRoute.path)) {
-        state.pages = {page("root", AuthLoginRoute.name), page("root", AuthSignUpRoute.name)};
-    } else if (path == MiniRoute.path) {
-        // Read also when the query is empty: the mini page cannot be built without its mode.
-        state.miniParams = MiniRouteQueryParams::fromQuery(state.queryParameters);
-        state.transition = animatedTransitionFor(state.miniParams->useAnimation);
-        state.pages = {page("root", MiniRoute.name)};
-    } else {
-        std::vector<MatchedPage> inner;
-        for (const auto& route : {TalkRoute, HistoryRoute, NewsRoute, TextRoute})
-            if (path == route.path)
-                inner = {page("desktop", route.name)};
-        for (const auto& route : {SettingsAudioRoute, SettingsDeviceRoute})
-            if (path == route.path)
-                inner = {page("desktop", kSettingsShell), page("settings", route.name)};
-        if (inner.empty())
-            throw ArgumentError("No route for location " + location);
-        if (!state.queryParameters.empty()) {
-            state.desktopParams = DesktopRouteQueryParams::fromQuery(state.queryParameters);
-            state.transition = animatedTransitionFor(state.desktopParams->useAnimation);
+    std::vector<const RouteDefinition*> chain;
+    if (!matchIn(defineRoutes(), "", state.path, chain))
+        throw ArgumentError("No route for location " + location);
+    std::string navigator = "root";
+    bool transitionChosen = false;
+    for (const auto* definition : chain) {
+        state.pages.push_back(page(navigator, definition->pageName));
+        if (definition->build)
+            definition->build(state);
+        if (definition->transition && !transitionChosen) {
+            state.transition = definition->transition(state);
+            transitionChosen = true;
         }
-        state.pages = {page("root", kDesktopShell)};
-        state.pages.insert(state.pages.end(), inner.begin(), inner.end());
+        if (definition->kind == RouteDefinition::Kind::shell)
+            navigator = definition->navigatorKey;
     }
     return state;
 }

@@ -4,6 +4,7 @@
 #include "presentation/navigation/Routes.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +101,34 @@ struct NavigationState {
 
     std::string routeName() const { return pages.empty() ? std::string() : pages.back().name; }
 };
+
+// One entry of the route tree. Pages are named; the views map names to what they show.
+using TransitionChooser = std::function<AnimatedTransition(const NavigationState&)>;
+// Reads what the page is built from (its query record) into the state; fails on a bad query.
+using PageBuilder = std::function<void(NavigationState&)>;
+
+struct RouteDefinition {
+    enum class Kind { plain, animated, shell };
+    Kind kind = Kind::plain;
+    std::optional<NamedRoute> route; // none for a shell
+    std::string pageName;            // the route's name, or the shell's frame
+    std::string navigatorKey;        // a shell's inner navigator
+    std::string parentNavigatorKey;
+    TransitionChooser transition;
+    PageBuilder build;
+    std::vector<RouteDefinition> children;
+};
+
+// The slide when the record is absent or asks for animation, else an instant transition.
+AnimatedTransition chooseTransition(const std::optional<BaseAppQueryParam>& params);
+RouteDefinition buildRoute(const NamedRoute& route, std::vector<RouteDefinition> children = {});
+RouteDefinition buildRouteWithAnimatedTransition(TransitionChooser chooser, PageBuilder builder, const NamedRoute& route);
+RouteDefinition buildShellRouteWithAnimation(TransitionChooser chooser, PageBuilder frameBuilder, std::string frameName,
+                                             std::string navigatorKey, std::string parentNavigatorKey,
+                                             std::vector<RouteDefinition> children);
+// The route tree: sign-in (with sign-up), mini, and the desktop shell around its pages and the
+// settings shell. No route redirects.
+const std::vector<RouteDefinition>& defineRoutes();
 
 // Builds the state of a location against the route tree. FormatError for a query the page cannot
 // be built from; ArgumentError for a location no route has.

@@ -16,6 +16,7 @@ Button {
             visible: root.loading
             anchors.centerIn: parent
             width: 26 * root.k; height: 26 * root.k
+            palette.dark: "white"
         }
         AppText {
             visible: !root.loading

@@ -162,3 +162,45 @@ TEST(DesktopRouteObserver, ANewListenerGetsTheLatestNameAndNothingBeforeTheFirst
 }
 
 } // namespace
+
+namespace {
+
+TEST(RouteTree, SignInMiniAndTheDesktopShellAroundTheSettingsShell)
+{
+    const auto& routes = defineRoutes();
+    ASSERT_EQ(routes.size(), 3u);
+    EXPECT_EQ(routes[0].route, AuthLoginRoute);
+    ASSERT_EQ(routes[0].children.size(), 1u);
+    EXPECT_EQ(routes[0].children[0].route, AuthSignUpRoute);
+    EXPECT_EQ(routes[1].kind, RouteDefinition::Kind::animated);
+    EXPECT_EQ(routes[1].route, MiniRoute);
+    const auto& desktop = routes[2];
+    EXPECT_EQ(desktop.kind, RouteDefinition::Kind::shell);
+    EXPECT_EQ(desktop.navigatorKey, "desktop");
+    EXPECT_EQ(desktop.parentNavigatorKey, "root");
+    std::vector<std::string> children;
+    for (const auto& child : desktop.children)
+        children.push_back(child.pageName);
+    EXPECT_EQ(children, (std::vector<std::string>{"talk", "history", "news", "text", "settingsShell"}));
+    const auto& settings = desktop.children.back();
+    EXPECT_EQ(settings.navigatorKey, "settings");
+    EXPECT_EQ(settings.parentNavigatorKey, "desktop");
+    ASSERT_EQ(settings.children.size(), 2u);
+    EXPECT_EQ(settings.children[0].route, SettingsAudioRoute);
+    EXPECT_EQ(settings.children[1].route, SettingsDeviceRoute);
+}
+
+TEST(RouteTree, TheDesktopShellOpensItsDrawerOnlyWhenTheQuerySaysSo)
+{
+    EXPECT_FALSE(matchLocation("/talk").desktopParams.has_value());
+    const auto withDrawer = matchLocation("/text?openDrawerMenu=true");
+    ASSERT_TRUE(withDrawer.desktopParams.has_value());
+    EXPECT_TRUE(withDrawer.desktopParams->openDrawerMenu);
+    EXPECT_EQ(withDrawer.transition.kind, AnimatedTransition::Kind::slide);
+    const auto settings = matchLocation("/settings/device?useAnimation=false&openDrawerMenu=false");
+    EXPECT_EQ(settings.transition.kind, AnimatedTransition::Kind::instant);
+    ASSERT_EQ(settings.pages.size(), 3u);
+    EXPECT_EQ(settings.pages[2].navigator, "settings");
+}
+
+} // namespace
