@@ -1,14 +1,14 @@
 import QtQuick
 import Tandrel.Presentation
 
-// The picker is behind an interface: any object with open(initialDirectory) and the signals
-// picked(path) and cancelled(). The dialog title is not shown (the picker request has none).
+// The picker is behind an interface (FolderPicker). The dialog title is not shown: the picker
+// request carries only the initial directory. A cancelled picker changes nothing.
 Rectangle {
     id: root
     property string path
     property string initialDirectory
     property string dialogTitle
-    property QtObject picker: null
+    property FolderPicker picker: null
     signal selected(string path)
     readonly property real k: Theme.spFactor(Window.width, Window.height)
     implicitWidth: 238 * k
@@ -29,7 +29,6 @@ Rectangle {
     }
     Connections {
         target: root.picker
-        ignoreUnknownSignals: true
         function onPicked(path) { root.selected(path) }
     }
     MouseArea {

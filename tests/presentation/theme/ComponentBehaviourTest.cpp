@@ -1,4 +1,5 @@
 #include "presentation/PresentationModule.h"
+#include "presentation/theme/FolderPicker.h"
 
 #include "support/TestSupport.h"
 
@@ -118,6 +119,54 @@ TEST_F(Components, APasswordFieldStartsObscuredAndTheEyeToggles)
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreOf(eye));
     EXPECT_FALSE(field->property("obscured").toBool());
     EXPECT_EQ(input->property("echoMode").toInt(), 0); // TextInput.Normal
+}
+
+} // namespace
+
+namespace {
+
+class FakeFolderPicker : public tandrel::FolderPicker {
+public:
+    void open(const QString& initialDirectory) override { requests << initialDirectory; }
+    QStringList requests;
+};
+
+TEST(DirectorySelection, ATapOpensThePickerAtTheInitialFolderAndOnlyAPickSelects)
+{
+    QQmlEngine engine;
+    addPresentationModule(engine);
+    FakeFolderPicker picker;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Tandrel.Presentation
+Window {
+    width: 960; height: 600; visible: true
+    property var selections: []
+    property alias picker: row.picker
+    DirectorySelectionWidget {
+        id: row
+        objectName: "row"
+        path: "/home/user/Sessions"
+        initialDirectory: "/home/user"
+        onSelected: (path) => selections = selections.concat([path])
+    }
+}
+)",
+                      QUrl::fromLocalFile(QDir::temp().filePath("DirectorySelection.qml")));
+    tandrel::test::waitUntil([&] { return !component.isLoading(); });
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << qPrintable(component.errorString());
+    window->setProperty("picker", QVariant::fromValue<QObject*>(&picker));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* row = window->findChild<QQuickItem*>("row");
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    EXPECT_EQ(picker.requests, QStringList{"/home/user"});
+    emit picker.cancelled();
+    EXPECT_TRUE(window->property("selections").toStringList().isEmpty());
+    emit picker.picked("/data/sessions");
+    EXPECT_EQ(window->property("selections").toStringList(), QStringList{"/data/sessions"});
 }
 
 } // namespace
