@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tandrel.Presentation
 
 // The background gradient runs from near the top right to the bottom centre.
@@ -19,8 +18,9 @@ Rectangle {
         }
     }
     clip: true
-    BusyIndicator {
+    ProgressCircle {
+        objectName: "progress"
         anchors.centerIn: parent
-        palette.dark: Theme.primary
+        color: Theme.primary
     }
 }

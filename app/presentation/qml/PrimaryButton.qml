@@ -12,11 +12,11 @@ Button {
     background: Rectangle { radius: 8 * root.k; color: Theme.accentDark }
     contentItem: Item {
         implicitHeight: 26 * root.k
-        BusyIndicator {
+        ProgressCircle {
             visible: root.loading
             anchors.centerIn: parent
             width: 26 * root.k; height: 26 * root.k
-            palette.dark: "white"
+            color: "white"
         }
         AppText {
             visible: !root.loading

@@ -75,6 +75,10 @@ TEST(ComponentSheet, LoadingViewFillsTheWindow)
     const QColor topLeft = image.pixelColor(10, 10);
     EXPECT_GT(topRight.lightness(), topLeft.lightness());
     EXPECT_GT(topLeft.lightness(), bottom.lightness());
+    // The progress circle is drawn in the accent gold.
+    auto* progress = view->rootObject()->findChild<QQuickItem*>("progress");
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->property("color").value<QColor>(), QColor(0xB5, 0x96, 0x4D));
 }
 
 } // namespace
