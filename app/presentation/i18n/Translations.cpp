@@ -49,12 +49,12 @@ std::string languageCode(AppLocale locale)
     return std::string(enumName(locale));
 }
 
-QCoro::Task<std::unique_ptr<Translations>> build(AppLocale locale)
+QCoro::Task<std::unique_ptr<Translations>> buildTranslations(AppLocale locale)
 {
-    co_return buildSync(locale);
+    co_return buildTranslationsSync(locale);
 }
 
-std::unique_ptr<Translations> buildSync(AppLocale locale)
+std::unique_ptr<Translations> buildTranslationsSync(AppLocale locale)
 {
     return std::make_unique<Translations>(locale);
 }
@@ -188,7 +188,7 @@ LocaleSettings& LocaleSettings::instance()
     return settings;
 }
 
-LocaleSettings::LocaleSettings() : m_translations(buildSync(AppLocaleUtils::instance().baseLocale())) {}
+LocaleSettings::LocaleSettings() : m_translations(buildTranslationsSync(AppLocaleUtils::instance().baseLocale())) {}
 
 QCoro::Task<void> LocaleSettings::useDeviceLocale()
 {
@@ -202,7 +202,7 @@ void LocaleSettings::useLocale(const QLocale& device)
     if (locale == m_locale && m_translations)
         return;
     m_locale = locale;
-    m_translations = buildSync(locale);
+    m_translations = buildTranslationsSync(locale);
 }
 
 TranslationProvider::TranslationProvider(QObject* parent) : QObject(parent) {}

@@ -32,9 +32,10 @@ class Translations;
 
 // "AppLocale.en"
 std::string toString(AppLocale locale);
+// A locale's `build` and `buildSync`: a new table for that locale.
 std::string languageCode(AppLocale locale);
-QCoro::Task<std::unique_ptr<Translations>> build(AppLocale locale);
-std::unique_ptr<Translations> buildSync(AppLocale locale);
+QCoro::Task<std::unique_ptr<Translations>> buildTranslations(AppLocale locale);
+std::unique_ptr<Translations> buildTranslationsSync(AppLocale locale);
 
 // One piece of a rich text: plain pieces have an empty style; the highlighted part carries what
 // the caller's builder gave it (a style name and, for links, the tap action).

@@ -1,6 +1,8 @@
 #include "presentation/i18n/TextTable.h"
 #include "presentation/i18n/Translations.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -113,6 +115,16 @@ TEST(Translations, KeysAreUniqueAndPlaceholdersMeetTheirRules)
     EXPECT_TRUE(std::any_of(password.begin(), password.end(), ::islower));
     EXPECT_TRUE(std::any_of(password.begin(), password.end(), ::isdigit));
     EXPECT_NE(t.auth().login().emailPlaceholder().find('@'), std::string::npos);
+}
+
+TEST(AppLocale, BuildingGivesANewEnglishTableEachTime)
+{
+    auto first = tandrel::test::run(buildTranslations(AppLocale::en));
+    auto second = buildTranslationsSync(AppLocale::en);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->locale(), AppLocale::en);
+    EXPECT_EQ(first->appName(), second->appName());
 }
 
 TEST(AppLocale, AnyDeviceLocaleGetsEnglish)
