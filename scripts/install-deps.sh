@@ -16,6 +16,7 @@ packages=(
   libnice-dev libopus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  fonts-inter libqt6svg6
 )
 
 missing=()

@@ -1,0 +1,5 @@
+import QtQuick
+
+Item {
+    Behavior on height { NumberAnimation { duration: 300 } }
+}
