@@ -2,6 +2,7 @@
 
 #include "core/json/Json.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,11 @@ public:
 
     // A repeated key collects its values in a list.
     virtual void addToSessionPass(const std::string& key, Json value) = 0;
+    // A value whose JSON form is made only when the document is read or saved, as for a record
+    // stored as it is: a large snapshot then costs nothing while the model waits for a tool's
+    // answer. The default encodes at once.
+    using Encoder = std::function<Json()>;
+    virtual void addEncodedLater(const std::string& key, Encoder encode) { addToSessionPass(key, encode()); }
     // The costs of one response, under "cost".
     virtual void addCost(Json costs) = 0;
 

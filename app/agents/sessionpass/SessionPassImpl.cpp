@@ -5,6 +5,7 @@
 #include "agents/support/TimeText.h"
 
 #include "api/http/HttpError.h"
+#include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 #include "core/paths/AppPaths.h"
 
@@ -122,6 +123,70 @@ void SessionPassImpl::addToSessionPass(const std::string& key, Json value)
     stored.push_back(std::move(value));
 }
 
+namespace {
+
+// A placeholder is a binary value: nothing read from JSON text or built from a record is one.
+constexpr std::uint8_t placeholderSubtype = 0x7d;
+
+std::optional<std::size_t> placeholderIndex(const Json& value)
+{
+    if (!value.is_binary() || value.get_binary().subtype() != placeholderSubtype)
+        return std::nullopt;
+    const auto& bytes = value.get_binary();
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        index |= static_cast<std::size_t>(bytes[i]) << (8 * i);
+    return index;
+}
+
+Json placeholder(std::size_t index)
+{
+    std::vector<std::uint8_t> bytes(sizeof index);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(index >> (8 * i));
+    return Json::binary(std::move(bytes), placeholderSubtype);
+}
+
+} // namespace
+
+void SessionPassImpl::addEncodedLater(const std::string& key, Encoder encode)
+{
+    m_pending.push_back(std::move(encode));
+    addToSessionPass(key, placeholder(m_pending.size() - 1));
+}
+
+void SessionPassImpl::encodePending()
+{
+    if (m_pending.empty())
+        return;
+    const auto encode = [this](Json& value) {
+        const auto index = placeholderIndex(value);
+        if (!index)
+            return;
+        try {
+            value = m_pending.at(*index)();
+        } catch (...) {
+            LogService::e("Failed to encode a session pass value", errorText(std::current_exception()));
+            value = nullptr;
+        }
+    };
+    for (auto& value : m_entries) {
+        if (value.is_array()) {
+            for (auto& item : value)
+                encode(item);
+        } else {
+            encode(value);
+        }
+    }
+    m_pending.clear();
+}
+
+const Json& SessionPassImpl::entries()
+{
+    encodePending();
+    return m_entries;
+}
+
 void SessionPassImpl::addCost(Json costs)
 {
     addToSessionPass("cost", std::move(costs));
@@ -222,6 +287,7 @@ QCoro::Task<void> SessionPassImpl::saveSessionPassJson(std::string sessionName)
     const auto stamp = localTimeText(time);
 
     // What this save writes is taken out now; entries added while it runs go to the next one.
+    encodePending();
     Json document = std::exchange(m_entries, Json::object());
     m_warnedFull = false;
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tandrel {
 class DAWFacade;
@@ -47,10 +48,12 @@ public:
 
     // ---- the document ----
     void addToSessionPass(const std::string& key, Json value) override;
+    void addEncodedLater(const std::string& key, Encoder encode) override;
     void addCost(Json costs) override;
     void setRealtimeSessionId(std::string id) override;
     std::optional<std::string> realtimeSessionId() const override;
-    const Json& entries() const { return m_entries; }
+    // The document as it stands, values added for later encoding made now.
+    const Json& entries();
 
     // ---- around a request ----
     // Marks the request as running tools and captures the DAW session's name when it answers.
@@ -103,8 +106,12 @@ private:
     void mark(std::optional<std::int64_t> AgentPromptMetricsMs::* field);
     std::chrono::system_clock::time_point now() const;
     std::string appVersion() const;
+    // Replaces each placeholder of a value added for later encoding by its JSON form.
+    void encodePending();
 
     Json m_entries = Json::object();
+    // Encoders of the placeholders in m_entries, by the number each placeholder carries.
+    std::vector<Encoder> m_pending;
     AgentPromptMetricsRecorder m_metrics;
     bool m_isToolRequestActive = false;
     std::optional<std::string> m_currentSessionName;

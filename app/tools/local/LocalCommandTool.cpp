@@ -13,6 +13,7 @@
 #include "core/log/StackTrace.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace tandrel::tools {
@@ -105,8 +106,10 @@ QCoro::Task<ToolResult> runLocalTool(LocalToolFunction function, std::shared_ptr
     }
     std::optional<std::string> snapshotFailure;
     try {
-        auto state = co_await LocalCommandTool::snapshot(facade);
-        LocalCommandTool::sessionPass().addToSessionPass("sessionState", state.toJson());
+        auto snapshot = co_await LocalCommandTool::snapshot(facade);
+        auto state = std::make_shared<const agents::SessionState>(std::move(snapshot));
+        // Encoded when the pass is saved: the model is not kept waiting for a large JSON tree.
+        LocalCommandTool::sessionPass().addEncodedLater("sessionState", [state] { return state->toJson(); });
     } catch (...) {
         snapshotFailure = errorText(std::current_exception());
     }

@@ -17,6 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tandrel::test {
 namespace {
@@ -96,6 +99,44 @@ TEST_F(SessionPassTest, RepeatedKeysCollectTheirValuesInOrder)
     EXPECT_EQ(pass.entries().at("speech"), Json::array({Json{{"user", "a"}}, Json{{"user", "b"}}, Json{{"user", "c"}}}));
     EXPECT_EQ(pass.entries().at("list"), Json::array({1, 2}));
     EXPECT_EQ(pass.entries().at("cost"), (Json{{"total_cost", 0.5}}));
+}
+
+TEST_F(SessionPassTest, ValuesEncodedLaterKeepTheirPlaceAndAreEncodedOnceWhenRead)
+{
+    int encoded = 0;
+    pass.addEncodedLater("sessionState", [&encoded] {
+        ++encoded;
+        return Json{{"tracks", 1}};
+    });
+    pass.addToSessionPass("toolInfo", Json{{"tool_name", "a"}});
+    pass.addEncodedLater("sessionState", [&encoded] {
+        ++encoded;
+        return Json{{"tracks", 2}};
+    });
+    pass.addEncodedLater("single", [] { return Json::array({1}); });
+    pass.addEncodedLater("broken", []() -> Json { throw std::runtime_error("no snapshot"); });
+    EXPECT_EQ(encoded, 0) << "encoding waits for the document to be read";
+
+    const Json& entries = pass.entries();
+    EXPECT_EQ(encoded, 2);
+    EXPECT_EQ(entries.at("sessionState"), Json::array({Json{{"tracks", 1}}, Json{{"tracks", 2}}}));
+    EXPECT_EQ(entries.at("single"), Json::array({1}));
+    EXPECT_TRUE(entries.at("broken").is_null());
+    std::vector<std::string> keys;
+    for (const auto& item : entries.items())
+        keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"sessionState", "toolInfo", "single", "broken"}));
+
+    pass.entries();
+    EXPECT_EQ(encoded, 2) << "each value is encoded once";
+}
+
+TEST_F(SessionPassTest, ASavedDocumentHoldsTheEncodedValues)
+{
+    pass.addEncodedLater("sessionState", [] { return Json{{"tracks", 3}}; });
+    run(pass.saveSessionPassJson("Later"));
+    const auto document = Json::parse(readFile(logs() / "Later" / "2024-03-05-14-07-09.json"));
+    EXPECT_EQ(document.at("sessionState"), (Json{{"tracks", 3}}));
 }
 
 TEST_F(SessionPassTest, AgentRequestsAndResponsesAreSpeech)
