@@ -5,6 +5,7 @@
 // the simulator.
 
 #include "FacadeSimTest.h"
+#include "FixedSessionFolder.h"
 #include "local/LocalToolTestSupport.h"
 
 #include "agents/records/AgentRecords.h"
@@ -45,12 +46,12 @@ protected:
         // The preset library the track presets are looked up in, empty.
         std::filesystem::create_directories(env.home.path().toStdString()
                                             + "/Documents/Pro Tools/Track Presets/Tandrel");
-        config = std::make_unique<agents::YoxAgentConfig>(m_maker(borrowed()));
+        // Its own facade: new sessions need a session folder from the settings.
+        toolFacade = std::make_shared<ProToolsFacade>(std::make_shared<FixedSessionFolder>(filesRoot() + "/Sessions"));
+        config = std::make_unique<agents::YoxAgentConfig>(m_maker(toolFacade));
     }
 
 public:
-    std::shared_ptr<DAWFacade> borrowed() { return std::shared_ptr<DAWFacade>(std::shared_ptr<DAWFacade>(), &facade); }
-
     // Calls the tool's executor as the registry does; fails the test when there is none.
     agents::ToolResult call(const std::string& tool, Json arguments)
     {
@@ -62,6 +63,7 @@ public:
         }
         env.tracer.calls.clear();
         m_requestsBefore = sim().requestLog().size();
+        m_scriptsBefore = sim().scriptLog().size();
         return run(found->second(std::move(arguments), std::nullopt));
     }
 
@@ -99,16 +101,37 @@ public:
                 bodies.push_back(log[i].body);
         return bodies;
     }
-    std::size_t requestCountOfLastCall() { return requestsOfLastCall().size(); }
+    // The scripts the last call ran, by name.
+    std::vector<std::string> scriptsOfLastCall()
+    {
+        std::vector<std::string> names;
+        const auto log = sim().scriptLog();
+        for (std::size_t i = m_scriptsBefore; i < log.size(); ++i)
+            names.push_back(log[i].name);
+        return names;
+    }
+    std::vector<std::vector<std::string>> scriptArgumentsOfLastCall(const std::string& name)
+    {
+        std::vector<std::vector<std::string>> runs;
+        const auto log = sim().scriptLog();
+        for (std::size_t i = m_scriptsBefore; i < log.size(); ++i)
+            if (log[i].name == name)
+                runs.push_back(log[i].args);
+        return runs;
+    }
+    // Everything the last call sent to Pro Tools: PTSL requests and scripts.
+    std::size_t requestCountOfLastCall() { return requestsOfLastCall().size() + scriptsOfLastCall().size(); }
 
     static int id(ptsl::CommandId command) { return ptsl::commandNumber(command); }
 
     LocalToolEnvironment env;
+    std::shared_ptr<ProToolsFacade> toolFacade;
     std::unique_ptr<agents::YoxAgentConfig> config;
 
 private:
     ConfigMaker m_maker;
     std::size_t m_requestsBefore = 0;
+    std::size_t m_scriptsBefore = 0;
 };
 
 } // namespace tandrel::test

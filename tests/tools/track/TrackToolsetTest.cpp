@@ -197,7 +197,7 @@ TEST_F(TrackToolsetTest, BounceRefusesNamesAndFoldersThatLeadElsewhere)
         const auto result = call("bounceTrack", arguments);
         EXPECT_FALSE(result.success) << arguments.dump();
         EXPECT_EQ(result.message, row.message) << arguments.dump();
-        EXPECT_TRUE(requestsOfLastCall().empty()) << arguments.dump();
+        EXPECT_EQ(requestCountOfLastCall(), 0u) << arguments.dump();
     }
 }
 
