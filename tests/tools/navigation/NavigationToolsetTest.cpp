@@ -1,6 +1,7 @@
 // The navigation agent's tools on the DAW simulator: the selection, the loop, the play position
 // and markers.
 
+#include "ToolsetGolden.h"
 #include "ToolsetSimTest.h"
 
 #include "tools/configs/DomainAgentConfigs.h"
@@ -114,6 +115,12 @@ TEST_F(NavigationToolsetTest, ConfigurationOffersThirteenToolsAndTwelveExecutors
     EXPECT_EQ(config->tools()[10].name, "handleFallback");
     EXPECT_EQ(config->toolExecutors().size(), 12u);
     EXPECT_EQ(characterCount(config->instructions()), 393u);
+}
+
+TEST(NavigationToolsetConfigTest, MatchesTheGoldenFile)
+{
+    expectConfigMatchesGolden([](auto facade) { return tools::NavigationAgentModule::createNavigationAgent(facade); },
+                              "tests/tools/navigation/golden/NavigationAgentWebRtcFormat.json");
 }
 
 } // namespace

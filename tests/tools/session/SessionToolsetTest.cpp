@@ -1,6 +1,7 @@
 // The session agent's tools on the DAW simulator: sessions made, opened and saved, the tempo, the
 // session's properties, and the names that are refused before they become paths.
 
+#include "ToolsetGolden.h"
 #include "ToolsetSimTest.h"
 
 #include "tools/configs/DomainAgentConfigs.h"
@@ -188,6 +189,12 @@ TEST_F(SessionToolsetTest, ConfigurationOffersThirteenToolsAndTwelveExecutors)
     EXPECT_EQ(config->toolExecutors().size(), 12u);
     EXPECT_EQ(characterCount(config->instructions()), 673u);
     EXPECT_EQ(characterCount(config->tools()[8].description), 545u);
+}
+
+TEST(SessionToolsetConfigTest, MatchesTheGoldenFile)
+{
+    expectConfigMatchesGolden([](auto facade) { return tools::SessionAgentConfigModule::create(nullptr, facade); },
+                              "tests/tools/session/golden/SessionAgentWebRtcFormat.json");
 }
 
 } // namespace

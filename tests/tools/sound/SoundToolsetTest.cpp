@@ -1,5 +1,6 @@
 // The sound agent's one tool on the DAW simulator.
 
+#include "ToolsetGolden.h"
 #include "ToolsetSimTest.h"
 
 #include "tools/configs/DomainAgentConfigs.h"
@@ -49,6 +50,12 @@ TEST_F(SoundToolsetTest, ConfigurationOffersThePresetToolAndTheFallback)
     EXPECT_EQ(config->toolExecutors().size(), 1u);
     EXPECT_EQ(config->toolExecutors().count("loadTrackPreset"), 1u);
     EXPECT_EQ(characterCount(config->instructions()), 1141u);
+}
+
+TEST(SoundToolsetConfigTest, MatchesTheGoldenFile)
+{
+    expectConfigMatchesGolden([](auto facade) { return tools::SoundAgentConfigModule::create(nullptr, facade); },
+                              "tests/tools/sound/golden/SoundAgentWebRtcFormat.json");
 }
 
 } // namespace

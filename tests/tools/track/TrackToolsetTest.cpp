@@ -1,6 +1,7 @@
 // The track agent's tools on the DAW simulator: what each call runs, what it leaves in the
 // session and what it answers; the checks that keep bad arguments from Pro Tools.
 
+#include "ToolsetGolden.h"
 #include "ToolsetSimTest.h"
 
 #include "tools/configs/DomainAgentConfigs.h"
@@ -209,6 +210,12 @@ TEST_F(TrackToolsetTest, ConfigurationOffersNineteenToolsAndEighteenExecutors)
     EXPECT_EQ(config->toolExecutors().size(), 18u);
     EXPECT_EQ(config->toolExecutors().count("handleFallback"), 0u);
     EXPECT_EQ(characterCount(config->instructions()), 1513u);
+}
+
+TEST(TrackToolsetConfigTest, MatchesTheGoldenFile)
+{
+    expectConfigMatchesGolden([](auto facade) { return tools::TrackAgentConfigModule::create(nullptr, facade); },
+                              "tests/tools/track/golden/TrackAgentWebRtcFormat.json");
 }
 
 } // namespace

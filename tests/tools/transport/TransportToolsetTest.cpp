@@ -1,5 +1,6 @@
 // The transport agent's tools on the DAW simulator.
 
+#include "ToolsetGolden.h"
 #include "ToolsetSimTest.h"
 
 #include "tools/configs/DomainAgentConfigs.h"
@@ -86,6 +87,12 @@ TEST_F(TransportToolsetTest, ConfigurationOffersSevenToolsAndSixExecutors)
     EXPECT_EQ(config->tools().size(), 7u);
     EXPECT_EQ(config->toolExecutors().size(), 6u);
     EXPECT_EQ(characterCount(config->instructions()), 399u);
+}
+
+TEST(TransportToolsetConfigTest, MatchesTheGoldenFile)
+{
+    expectConfigMatchesGolden([](auto facade) { return tools::TransportAgentConfigModule::create(nullptr, facade); },
+                              "tests/tools/transport/golden/TransportAgentWebRtcFormat.json");
 }
 
 } // namespace
