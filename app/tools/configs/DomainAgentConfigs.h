@@ -4,6 +4,7 @@
 #include "tools/configs/DomainToolsets.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct MidiAgentConfigModule {
 struct NavigationAgentModule {
     static agents::YoxAgentConfig create(SettingsPtr settings, FacadePtr facade);
     static agents::YoxAgentConfig createNavigationAgent(FacadePtr facade);
+    // The tools in the order the model is shown them, and the executors bound to the facade.
+    static std::vector<agents::AgentTool> _createNavigationTools();
+    static std::map<std::string, agents::ToolExecutor> _createToolLogic(FacadePtr facade);
 };
 struct RoutingAgentModule {
     static agents::YoxAgentConfig create(SettingsPtr settings, FacadePtr facade);
