@@ -21,15 +21,8 @@ DomainToolset pendingToolset(bool offersFallback)
 
 DomainToolset sessionAgentToolset() { return pendingToolset(true); }
 DomainToolset trackAgentToolset() { return pendingToolset(true); }
-DomainToolset midiAgentToolset() { return pendingToolset(true); }
 DomainToolset navigationAgentToolset() { return pendingToolset(true); }
-DomainToolset routingAgentToolset() { return pendingToolset(true); }
 DomainToolset soundAgentToolset() { return pendingToolset(true); }
-DomainToolset pluginAgentToolset() { return pendingToolset(true); }
 DomainToolset transportAgentToolset() { return pendingToolset(true); }
-DomainToolset viewAgentToolset() { return pendingToolset(false); }
-DomainToolset editingAgentToolset() { return pendingToolset(false); }
-DomainToolset importExportAgentToolset() { return pendingToolset(false); }
-DomainToolset applicationAgentToolset() { return pendingToolset(true); }
 
 } // namespace tandrel::tools
