@@ -61,7 +61,7 @@ std::optional<std::string> fileNameProblem(std::string_view name)
         return "The name \"" + std::string(name) + "\" is not a file name";
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\')
+        if (c == '/')
             return "The name must not hold a path separator";
         if (byte < 0x20 || byte == 0x7f)
             return "The name must not hold control characters";

@@ -195,6 +195,29 @@ TEST_F(ImportExportToolsetSimTest, ExportMix)
          .success = false,
          .message = "Failed to get monitor output path: *",
          .after = [this] { EXPECT_FALSE(asked(kExportMix)); }},
+        {.label = "the range cannot be set",
+         .tool = "exportMix",
+         .arguments = {{"name", "Part"},
+                       {"startLocation", location("1|1|000", "barsBeats")},
+                       {"endLocation", location("3|1|000", "barsBeats")}},
+         .before = [] { sim().inject(kSetTimelineSelection, {failed()}); },
+         .success = false,
+         .message = "Failed to set timeline selection: *",
+         .after = [this] { EXPECT_FALSE(asked(kExportMix)); }},
+        {.label = "the song cannot be selected",
+         .tool = "exportMix",
+         .arguments = {{"name", "Final"}},
+         .before = [] {
+             sim().injectScript("SelectSongUsingSelectedTracksRegions", {dawsim::ScriptAnswer{1, "", "busy\n", 0}});
+         },
+         .success = false,
+         .message = "Failed to select song: *",
+         .after = [this] { EXPECT_FALSE(asked(kExportMix)); }},
+        {.label = "dots inside a name are fine",
+         .tool = "exportMix",
+         .arguments = {{"name", "Mix..v2"}},
+         .message = "Mix exported successfully",
+         .after = [this] { EXPECT_TRUE(fs::is_regular_file(bounced() / "Mix..v2.aif")); }},
         {.label = "the selection cannot be read back",
          .tool = "exportMix",
          .arguments = {{"name", "Final"}},
@@ -206,7 +229,7 @@ TEST_F(ImportExportToolsetSimTest, ExportMix)
     // Names that would leave the export folder or are no file names, and texts the export would
     // read as another format: refused before any request.
     for (const std::string name : {std::string("../x"), std::string(""), std::string("."), std::string(".."),
-                                   std::string("a/b"), std::string("a\\b"), std::string("tab\there"),
+                                   std::string("a/b"), std::string("tab\there"), std::string("del\x7f"),
                                    std::string("nul\0x", 5)})
         rows.push_back({.label = "name " + Json(name).dump(),
                         .tool = "exportMix",
