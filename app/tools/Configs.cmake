@@ -6,6 +6,5 @@ set(TANDREL_TOOLS_CONFIG_SOURCES
   configs/DomainAgentConfigs.cpp configs/DomainAgentConfigs.h
   configs/DomainToolsets.h
   configs/OrchestratorAgentConfig.cpp configs/OrchestratorAgentConfig.h
-  configs/PendingDomainToolsets.cpp
   configs/ToolSchema.cpp configs/ToolSchema.h
 )

@@ -1,4 +1,5 @@
-# The domain agents' toolsets: each agent's tools and the functions behind them.
+# The domain agents' toolsets: each agent's tools, instructions and tool functions. Relative to
+# app/tools.
 set(TANDREL_TOOLS_TOOLSET_SOURCES
   shared/ToolArguments.h shared/ToolArguments.cpp
   track/TrackPresetSchema.h track/TrackPresetSchema.cpp track/TrackToolset.cpp
@@ -6,4 +7,12 @@ set(TANDREL_TOOLS_TOOLSET_SOURCES
   session/SessionToolset.cpp
   navigation/NavigationToolset.cpp
   transport/TransportToolset.cpp
+  common/ToolsetSupport.cpp common/ToolsetSupport.h
+  editing/EditingToolset.cpp editing/EditingToolset.h
+  routing/RoutingToolset.cpp routing/RoutingToolset.h
+  plugin/PluginToolset.cpp plugin/PluginToolset.h
+  midi/MidiToolset.cpp midi/MidiToolset.h
+  view/ViewToolset.cpp view/ViewToolset.h
+  application/ApplicationToolset.cpp
+  importexport/ImportExportToolset.cpp importexport/ImportExportToolset.h
 )

@@ -104,13 +104,15 @@ public:
     const std::string& monitorPath() const { return m_monitorPath; }
     void setMonitorPath(std::string path) { m_monitorPath = std::move(path); }
 
+    // The clips selected, in clip-list order.
+    std::vector<const SimClip*> selectedClips() const;
+
     // Tracks in full; clips counted, the first ones in full.
     Json toJson() const;
 
 private:
     Snapshot snapshot() const;
     void restore(Snapshot snapshot);
-    std::vector<const SimClip*> selectedClips() const;
     void requireSelection(std::string_view action) const;
     void requireClipRoom(std::size_t adding) const;
     std::string newId(std::string_view kind);

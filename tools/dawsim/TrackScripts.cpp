@@ -350,6 +350,20 @@ ScriptAnswer selectSong(const Args& args, HostState& state)
 {
     expectArgs(args, 0, 0, "SelectSongUsingSelectedTracksRegions");
     state.tracks.selectClipsOnSelectedTracks();
+    // Pro Tools also spans the timeline selection over the selected clips.
+    const auto clips = state.tracks.selectedClips();
+    if (state.session.isOpen() && !clips.empty()) {
+        SelectionState selection = state.session.selection();
+        selection.in = clips.front()->start;
+        selection.out = clips.front()->end;
+        for (const SimClip* clip : clips) {
+            selection.in = std::min(selection.in, clip->start);
+            selection.out = std::max(selection.out, clip->end);
+        }
+        selection.preRollStart = std::min(selection.preRollStart, selection.in);
+        selection.postRollStop = std::max(selection.postRollStop, selection.out);
+        state.session.setSelection(selection);
+    }
     return printed();
 }
 

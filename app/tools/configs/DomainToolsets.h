@@ -26,8 +26,7 @@ struct DomainToolset {
     std::function<std::map<std::string, agents::ToolExecutor>(std::shared_ptr<DAWFacade>)> makeExecutors;
 };
 
-// One function per domain. Each domain's toolset file defines its own; until then a placeholder
-// in PendingDomainToolsets.cpp stands in for it.
+// One function per domain, each defined by that domain's toolset file.
 DomainToolset sessionAgentToolset();
 DomainToolset trackAgentToolset();
 DomainToolset midiAgentToolset();
