@@ -53,21 +53,6 @@ Json errorData(const std::string& text)
     return data;
 }
 
-std::optional<std::string> fileNameProblem(std::string_view name)
-{
-    if (name.empty())
-        return "The name is empty";
-    if (name == "." || name == "..")
-        return "The name \"" + std::string(name) + "\" is not a file name";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/')
-            return "The name must not hold a path separator";
-        if (byte < 0x20 || byte == 0x7f)
-            return "The name must not hold control characters";
-    }
-    return std::nullopt;
-}
 
 } // namespace tandrel::tools
 

@@ -35,11 +35,6 @@ std::string instructionLines(const std::vector<std::string>& lines);
 // {"error": text}
 Json errorData(const std::string& text);
 
-// Null when the text may name a file on its own; otherwise why not. The name must not be empty,
-// "." or "..", nor hold "/", NUL or another control character, so it cannot leave the folder it
-// is written into.
-std::optional<std::string> fileNameProblem(std::string_view name);
-
 } // namespace tandrel::tools
 
 namespace tandrel::tools {

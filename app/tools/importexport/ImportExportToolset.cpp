@@ -3,6 +3,7 @@
 #include "tools/importexport/ImportExportToolset.h"
 
 #include "tools/common/ToolsetSupport.h"
+#include "tools/shared/ToolArguments.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/ToolFunctionShape.h"
@@ -56,8 +57,8 @@ ExportArguments readExportArguments(const Json& arguments)
 {
     ExportArguments read;
     if (auto name = json::optional<std::string>(arguments, "name")) {
-        if (auto problem = fileNameProblem(*name))
-            throw ArgumentError("Invalid export name: " + *problem);
+        if (auto problem = fileNameProblem(*name); !problem.empty())
+            throw ArgumentError("Invalid export name: " + problem);
         read.name = std::move(*name);
     }
     read.startLocation = json::optional<Json>(arguments, "startLocation");

@@ -1,5 +1,6 @@
 // The sound agent: one tool that loads a track preset onto an existing track.
 
+#include "tools/common/ToolsetSupport.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"

@@ -67,10 +67,5 @@ Json TrackPresetSchema::optionalPresetSchema()
     return presetSchema("Optional preset to apply to the track");
 }
 
-Json trackTypeProperty()
-{
-    return enumProperty("The type of track",
-                        {"unknown", "audio", "midi", "aux", "group", "master", "instrument", "folder", "routingFolder"});
-}
 
 } // namespace tandrel::tools

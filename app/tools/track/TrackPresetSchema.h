@@ -12,7 +12,4 @@ struct TrackPresetSchema {
     static Json optionalPresetSchema();
 };
 
-// {"type": "string", "description": "The type of track", "enum": [all nine track types]}.
-Json trackTypeProperty();
-
 } // namespace tandrel::tools

@@ -1,5 +1,6 @@
 // The track agent: its tools and the functions behind them.
 
+#include "tools/common/ToolsetSupport.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"

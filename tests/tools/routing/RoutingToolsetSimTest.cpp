@@ -26,12 +26,15 @@ protected:
             EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
             EXPECT_EQ(result.success, row.success) << result.message;
             expectMessage(result, row.message);
-            if (row.data)
+            if (row.data) {
                 EXPECT_EQ(result.data, *row.data);
-            if (row.commands)
+            }
+            if (row.commands) {
                 EXPECT_EQ(tracedCommands(), *row.commands);
-            if (row.noDawCall)
+            }
+            if (row.noDawCall) {
                 EXPECT_EQ(dawCalls(), std::vector<std::string>{});
+            }
             row.after();
         }
     }
