@@ -168,8 +168,10 @@ QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone
     const bool final = !hasFunctionCalls(event.response);
     if (final && m_answerDue) {
         if (m_waiting) {
-            // Kept before the base ends the wait, so the waiter finds it.
-            m_finalOutput = event.response.output;
+            // Kept before the base ends the wait, so the waiter finds it; the first final answer
+            // counts, a second one to the same prompt (a tool turn asks twice) is not the answer.
+            if (!m_finalOutput)
+                m_finalOutput = event.response.output;
         } else {
             LogService::w(agentType() + " answered after its time-out; the answer is dropped");
             freePrompt();
