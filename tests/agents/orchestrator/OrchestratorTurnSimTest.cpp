@@ -1,0 +1,364 @@
+// A whole turn of the voice conversation: the orchestrator and the track agent talk to fake
+// realtime peers over WebSocket, the track agent's tool acts on the DAW simulator.
+
+#include "OrchestratorDoubles.h"
+
+#include "FacadeSimTest.h"
+#include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
+#include "agents/orchestrator/OrchestratorAgentImpl.h"
+#include "fakerealtime/FakeRealtime.h"
+#include "realtime/connector/WebSocketAgentConnector.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+#include "support/agents/AgentHookDoubles.h"
+#include "tools/local/LocalCommandTool.h"
+#include "tools/local/ToolFunctionShape.h"
+
+#include "core/paths/AppPaths.h"
+
+#include <QTemporaryDir>
+
+namespace tandrel::test {
+namespace {
+
+using namespace agents;
+using fakerealtime::FakeFunctionCall;
+using fakerealtime::FakeRealtime;
+using fakerealtime::ScriptedResponse;
+using namespace std::chrono_literals;
+
+constexpr const char* kSecret = "ek_turn_secret_5077";
+
+YoxAgentConfig configOf(const std::string& name, std::shared_ptr<DAWFacade> facade, bool withMute)
+{
+    std::vector<AgentTool> tools;
+    std::map<std::string, ToolExecutor> executors;
+    if (withMute) {
+        tools::LocalToolFunction mute{
+            "muteTracks", [](Json arguments, std::optional<SessionMemory>, std::shared_ptr<DAWFacade> daw) {
+                return tools::runStandardTool("muteTracks",
+                                              Json{{"operationType", "track"},
+                                                   {"action", "update"},
+                                                   {"updateType", {{"trackUpdateAction", "mute"}, {"value", true}}}},
+                                              std::move(arguments), std::move(daw));
+            }};
+        AgentTool tool;
+        tool.name = "muteTracks";
+        tool.description = "Mutes tracks";
+        tools.push_back(tool);
+        executors["muteTracks"] = tools::wrapLocalToolCall(mute, facade);
+    }
+    return YoxAgentConfig(name, name, "Work on the session.", tools, executors);
+}
+
+std::vector<Json> eventsOfType(const FakeRealtime& peer, const std::string& type)
+{
+    std::vector<Json> found;
+    for (const auto& event : peer.events()) {
+        if (event.type == type)
+            found.push_back(Json::parse(event.text));
+    }
+    return found;
+}
+
+// The function-call outputs a peer got, by call id.
+std::map<std::string, std::vector<Json>> outputsOf(const FakeRealtime& peer)
+{
+    std::map<std::string, std::vector<Json>> outputs;
+    for (const auto& create : eventsOfType(peer, "conversation.item.create")) {
+        if (create["item"]["type"] == "function_call_output")
+            outputs[create["item"]["call_id"]].push_back(Json::parse(create["item"]["output"].get<std::string>()));
+    }
+    return outputs;
+}
+
+std::vector<std::string> systemTexts(const FakeRealtime& peer)
+{
+    std::vector<std::string> texts;
+    for (const auto& create : eventsOfType(peer, "conversation.item.create")) {
+        if (create["item"]["role"] == "system")
+            texts.push_back(create["item"]["content"][0]["text"]);
+    }
+    return texts;
+}
+
+// Everything the container would build for the voice conversation.
+class Assistant {
+public:
+    Assistant(std::shared_ptr<DAWFacade> facade, const std::string& trackUrl, const std::string& otherUrl,
+              const std::string& voiceUrl, std::chrono::milliseconds responseTimeout)
+        : facade(facade), system(facade), memory(facade), integration(system, memory),
+          executor(integration, facade, SessionPassImpl::instance(), hooks.tracer, notifier, repository)
+    {
+        system.initialize();
+        realtime::BaseAgentSettings base;
+        base.responseTimeout = responseTimeout;
+        auto services = [&](const std::string& url) {
+            return SubAgentServices{system, hooks.costs, SessionPassImpl::instance(), hooks.tracer,
+                                    &hooks.sessionUsage, [url] { return url; }, base};
+        };
+        auto controller = [&]() -> DomainFunctionCallController& {
+            controllers.push_back(std::make_unique<DomainFunctionCallController>(executor, hooks.tracer, notifier));
+            return *controllers.back();
+        };
+        auto connector = [] { return std::make_unique<realtime::WebSocketAgentConnector>(); };
+        session = std::make_unique<SessionAgent>(configOf("tandrelSessionManager", facade, false), connector(),
+                                                 controller(), services(otherUrl));
+        track = std::make_unique<TrackAgent>(configOf("tandrelTrackManager", facade, true), connector(), controller(),
+                                             services(trackUrl), enricher);
+        midi = std::make_unique<MidiAgent>(configOf("tandrelMidiManager", facade, false), connector(), controller(),
+                                           services(otherUrl));
+        navigation = std::make_unique<NavigationAgent>(configOf("tandrelNavigationManager", facade, false), connector(),
+                                                       controller(), services(otherUrl));
+        routing = std::make_unique<RoutingAgent>(configOf("tandrelRoutingManager", facade, false), connector(),
+                                                 controller(), services(otherUrl));
+        sound = std::make_unique<SoundAgent>(configOf("tandrelSoundManager", facade, false), connector(), controller(),
+                                             services(otherUrl), enricher);
+        plugin = std::make_unique<PluginAgent>(configOf("tandrelPluginManager", facade, false), connector(),
+                                               controller(), services(otherUrl));
+        transport = std::make_unique<TransportAgent>(configOf("tandrelTransportManager", facade, false), connector(),
+                                                     controller(), services(otherUrl));
+        view = std::make_unique<ViewAgent>(configOf("tandrelViewManager", facade, false), connector(), controller(),
+                                           services(otherUrl));
+        editing = std::make_unique<EditingAgent>(configOf("tandrelEditingManager", facade, false), connector(),
+                                                 controller(), services(otherUrl));
+        importExport = std::make_unique<ImportExportAgent>(configOf("tandrelImportExportManager", facade, false),
+                                                           connector(), controller(), services(otherUrl));
+        application = std::make_unique<YoxApplicationAgent>(configOf("tandrelApplicationManager", facade, false),
+                                                             connector(), controller(), services(otherUrl));
+
+        SubAgentSlots routed{*session, *track,     *midi, *navigation, *routing,      *sound,
+                            *plugin,  *transport, *view, *editing,    *importExport, *application};
+        using Services = agents::OrchestratorAgentFunctionCallController::Services;
+        Services controllerServices{executor, routed, SessionPassImpl::instance(), messages, audio, repository,
+                                    hooks.tracer, notifier, [] { return std::optional<std::string>(kSecret); }, {}};
+        orchestratorController = std::make_unique<OrchestratorAgentFunctionCallController>(std::move(controllerServices));
+        orchestratorController->init();
+        OrchestratorAgentSettings settings;
+        settings.url = [voiceUrl] { return voiceUrl; };
+        settings.base = base;
+        orchestrator = std::make_unique<OrchestratorAgentImpl>(
+            integration, facade, std::make_unique<realtime::WebSocketAgentConnector>(), *orchestratorController,
+            hooks.costs, SessionPassImpl::instance(), memory, hooks.tracer, &hooks.sessionUsage, settings);
+        stateSubscription = repository.orchestratorAgentStateStream().listen(
+            [this](const OrchestratorAgentState& state) { states.push_back(state); });
+    }
+
+    std::vector<SubAgent*> all() const
+    {
+        return {session.get(), track.get(), midi.get(), navigation.get(), routing.get(), sound.get(),
+                plugin.get(), transport.get(), view.get(), editing.get(), importExport.get(), application.get()};
+    }
+    bool allSubAgentsConnected() const
+    {
+        for (auto* agent : all()) {
+            if (!agent->isConnected())
+                return false;
+        }
+        return true;
+    }
+    bool anySubAgentConnected() const
+    {
+        for (auto* agent : all()) {
+            if (agent->isConnected())
+                return true;
+        }
+        return false;
+    }
+
+    std::shared_ptr<DAWFacade> facade;
+    AgentHookDoubles hooks;
+    YoxAgentSystem system;
+    OptimizedSessionMemoryProvider memory;
+    AgentIntegrationImpl integration;
+    ClearConversationHistoryNotifier notifier;
+    OrchestratorAgentRepository repository;
+    LegacyToolExecutor executor;
+    InstrumentDefaultsPromptEnricher enricher;
+    RecordingMessageRepository messages;
+    RecordingAudioDevices audio;
+    std::vector<std::unique_ptr<DomainFunctionCallController>> controllers;
+    std::unique_ptr<SessionAgent> session;
+    std::unique_ptr<TrackAgent> track;
+    std::unique_ptr<MidiAgent> midi;
+    std::unique_ptr<NavigationAgent> navigation;
+    std::unique_ptr<RoutingAgent> routing;
+    std::unique_ptr<SoundAgent> sound;
+    std::unique_ptr<PluginAgent> plugin;
+    std::unique_ptr<TransportAgent> transport;
+    std::unique_ptr<ViewAgent> view;
+    std::unique_ptr<EditingAgent> editing;
+    std::unique_ptr<ImportExportAgent> importExport;
+    std::unique_ptr<YoxApplicationAgent> application;
+    std::unique_ptr<OrchestratorAgentFunctionCallController> orchestratorController;
+    std::unique_ptr<OrchestratorAgentImpl> orchestrator;
+    std::vector<OrchestratorAgentState> states;
+    Subscription stateSubscription;
+};
+
+class OrchestratorTurnSimTest : public FacadeSimTest {
+protected:
+    void SetUp() override
+    {
+        FacadeSimTest::SetUp();
+        createSession("Turn Song");
+        load({{"tracks", {{{"name", "Bass"}}, {{"name", "Keys"}}}}});
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setOverrides({.home = home.path().toStdString(), .documents = home.path().toStdString() + "/Documents"});
+        SessionPassImpl::resetInstance();
+        realtime::BaseAgent::resetUsageSequenceNo();
+    }
+    void TearDown() override
+    {
+        if (assistant) {
+            run(assistant->orchestrator->disconnect());
+            waitUntil([&] { return !assistant->anySubAgentConnected(); });
+        }
+        assistant.reset();
+        tools::LocalCommandTool::resetServices();
+        EXPECT_FALSE(log.contains(kSecret));
+    }
+
+    Assistant& start(std::chrono::milliseconds responseTimeout = 10000ms)
+    {
+        borrowed = std::shared_ptr<DAWFacade>(std::shared_ptr<DAWFacade>(), &facade);
+        assistant = std::make_unique<Assistant>(borrowed, trackPeer.url(), otherPeer.url(), voicePeer.url(),
+                                                responseTimeout);
+        tools::LocalCommandTool::setServices({.tracer = [this] { return &assistant->hooks.tracer; }});
+        return *assistant;
+    }
+
+    // The greeting turn: the greeter hands over, the main agent answers.
+    void connectWithGreeting(Assistant& a)
+    {
+        voicePeer.scriptResponses(
+            {ScriptedResponse{.calls = {FakeFunctionCall{"call_hello", "transferAgents",
+                                                         R"({"destination_agent":"yoxAgent","rationale_for_transfer":"greeted","conversation_context":""})"}}},
+             ScriptedResponse{.transcript = "How can I assist you today"}});
+        run(a.orchestrator->connect(kSecret));
+        ASSERT_TRUE(waitUntil([&] { return a.allSubAgentsConnected(); }));
+    }
+
+    bool isMuted(const std::string& name) { return modelTrack(name).value("muted", false); }
+
+    QTemporaryDir home;
+    LogCapture log;
+    FakeRealtime voicePeer;
+    FakeRealtime trackPeer;
+    FakeRealtime otherPeer;
+    std::shared_ptr<DAWFacade> borrowed;
+    std::unique_ptr<Assistant> assistant;
+};
+
+TEST_F(OrchestratorTurnSimTest, AScriptedTurnFromGreetingToTheTrackAgentsAnswer)
+{
+    auto& a = start();
+    std::vector<OpenAiConnectionState> connection;
+    auto connectionSubscription = a.orchestrator->openAiConnectionStateStream().listen(
+        [&](const OpenAiConnectionState& state) { connection.push_back(state); });
+    connectWithGreeting(a);
+
+    // The hand-over: the next session update carries the main agent's tools, and the executor
+    // asks for no response of its own.
+    const auto updates = eventsOfType(voicePeer, "session.update");
+    ASSERT_GE(updates.size(), 2u);
+    bool hasMainTools = false;
+    for (const auto& tool : updates.back()["session"]["tools"])
+        hasMainTools = hasMainTools || tool["name"] == "runTrackAgent";
+    EXPECT_TRUE(hasMainTools);
+    EXPECT_EQ(a.integration.getActiveAgent()->name(), "yoxAgent");
+    EXPECT_EQ(eventsOfType(voicePeer, "response.create").size(), 2u);
+    processEvents();
+    EXPECT_EQ(connection, (std::vector<OpenAiConnectionState>{OpenAiConnectionState::connecting,
+                                                              OpenAiConnectionState::connected}));
+
+    // Speech starts: one session state with the simulator's tracks.
+    voicePeer.sendEvent(Json{{"type", "input_audio_buffer.speech_started"}, {"audio_start_ms", 0}, {"item_id", "i1"}});
+    ASSERT_TRUE(waitUntil([&] { return systemTexts(voicePeer).size() == 1; }));
+    const std::string state = systemTexts(voicePeer)[0];
+    ASSERT_EQ(state.rfind("SessionState:\n", 0), 0u);
+    EXPECT_NE(state.find("\"Bass\""), std::string::npos);
+    EXPECT_NE(state.find("\"Keys\""), std::string::npos);
+
+    // The main agent delegates to the track agent, whose tool mutes a track in the simulator.
+    voicePeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
+         ScriptedResponse{.text = "The bass is muted."}});
+    trackPeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
+         ScriptedResponse{.text = "Muted Bass."}});
+    a.repository.sendMessage("mute the bass");
+    ASSERT_TRUE(waitUntil([&] { return outputsOf(voicePeer).count("call_track") == 1 &&
+                                       !a.orchestratorController->isSendingTypedMessages(); }));
+    EXPECT_TRUE(isMuted("Bass"));
+    EXPECT_FALSE(isMuted("Keys"));
+
+    const auto voiceOutputs = outputsOf(voicePeer);
+    for (const auto& [callId, outputs] : voiceOutputs)
+        EXPECT_EQ(outputs.size(), 1u) << callId;
+    EXPECT_EQ(voiceOutputs.at("call_track")[0],
+              (Json{{"success", true}, {"message", ""}, {"data", Json::array({"Muted Bass."})}}));
+    EXPECT_EQ(outputsOf(trackPeer).at("call_mute").size(), 1u);
+
+    // The track agent got the item's text form with the instrument defaults.
+    bool prompted = false;
+    for (const auto& create : eventsOfType(trackPeer, "conversation.item.create")) {
+        if (create["item"]["type"] != "message")
+            continue;
+        const std::string text = create["item"]["content"][0]["text"];
+        prompted = text.rfind("OpenAiItem(", 0) == 0 && text.find("runTrackAgent") != std::string::npos &&
+                   text.find("Instrument Defaults (matched):") != std::string::npos &&
+                   text.find("\"Bass Guitar\"") != std::string::npos;
+    }
+    EXPECT_TRUE(prompted);
+
+    // No second session state within the turn; the answer is in the chat history.
+    EXPECT_EQ(systemTexts(voicePeer).size(), 1u);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& message : a.messages.messages) {
+            if (message.content == "The bass is muted.")
+                return true;
+        }
+        return false;
+    }));
+    processEvents();
+    EXPECT_EQ(a.states, (std::vector<OrchestratorAgentState>{OrchestratorAgentState::runningSubAgent,
+                                                             OrchestratorAgentState::idle}));
+}
+
+TEST_F(OrchestratorTurnSimTest, TheSessionStateGoesOnceOverPlainTurnsAndAgainAfterAToolTurn)
+{
+    auto& a = start();
+    connectWithGreeting(a);
+    const std::size_t before = systemTexts(voicePeer).size();
+    voicePeer.scriptResponses({ScriptedResponse{.text = "Hi."}, ScriptedResponse{.text = "Sure."}});
+    a.repository.sendMessage("hello");
+    a.repository.sendMessage("and again");
+    ASSERT_TRUE(waitUntil([&] { return eventsOfType(voicePeer, "response.create").size() >= 4 &&
+                                       !a.orchestratorController->isSendingTypedMessages(); }));
+    EXPECT_EQ(systemTexts(voicePeer).size(), before + 1);
+
+    voicePeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_play", "startPlayback", "{}"}}}, ScriptedResponse{.text = "Ok."},
+         ScriptedResponse{.text = "Again."}});
+    a.repository.sendMessage("play");
+    ASSERT_TRUE(waitUntil([&] { return outputsOf(voicePeer).count("call_play") == 1 &&
+                                       !a.orchestratorController->isSendingTypedMessages(); }));
+    a.repository.sendMessage("once more");
+    ASSERT_TRUE(waitUntil([&] { return systemTexts(voicePeer).size() == before + 2; }));
+}
+
+TEST_F(OrchestratorTurnSimTest, ManyConnectCyclesLeaveNoSubAgentConnected)
+{
+    auto& a = start();
+    for (int i = 0; i < 50; ++i) {
+        voicePeer.scriptResponses({ScriptedResponse{.text = "Hello."}});
+        run(a.orchestrator->connect(kSecret));
+        run(a.orchestrator->disconnect());
+    }
+    EXPECT_TRUE(waitUntil([&] { return !a.anySubAgentConnected() && trackPeer.openConnections() == 0 &&
+                                       otherPeer.openConnections() == 0; }, 20000ms));
+}
+
+} // namespace
+} // namespace tandrel::test
