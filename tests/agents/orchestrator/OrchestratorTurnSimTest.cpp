@@ -14,6 +14,8 @@
 #include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
 
+#include "core/async/Delay.h"
+#include "core/async/Detached.h"
 #include "core/paths/AppPaths.h"
 
 #include <QTemporaryDir>
@@ -358,6 +360,156 @@ TEST_F(OrchestratorTurnSimTest, ManyConnectCyclesLeaveNoSubAgentConnected)
     }
     EXPECT_TRUE(waitUntil([&] { return !a.anySubAgentConnected() && trackPeer.openConnections() == 0 &&
                                        otherPeer.openConnections() == 0; }, 20000ms));
+}
+
+struct FailingCallCase {
+    const char* label;
+    FakeFunctionCall call;
+    // Prepares the failure; may be empty.
+    std::function<void(OrchestratorTurnSimTest&, Assistant&)> arrange;
+    bool success;
+    std::string messagePrefix;
+    // The error entry of a failed sub-agent run, by its start.
+    std::string errorPrefix;
+};
+
+TEST_F(OrchestratorTurnSimTest, FailingCallsGetOneOutputEach)
+{
+    auto& a = start(300ms);
+    connectWithGreeting(a);
+    auto slowRuns = std::make_shared<int>(0);
+    a.system.toolService().registerTool("slowTool", "tandrelTestManager", [slowRuns](Json, std::optional<SessionMemory>) -> QCoro::Task<ToolResult> {
+        auto runs = slowRuns;
+        ++*runs;
+        co_await delay(200ms);
+        ToolResult result;
+        result.success = true;
+        co_return result;
+    });
+
+    const std::vector<FailingCallCase> cases{
+        {"sub-agent not connected", {"c1", "runTrackAgent", R"({"prompt":"mute"})"},
+         [](OrchestratorTurnSimTest&, Assistant& as) { run(as.track->disconnect()); }, false, "", "TrackAgent is not connected"},
+        {"sub-agent silent", {"c2", "runSoundAgent", R"({"prompt":"eq"})"},
+         [this](OrchestratorTurnSimTest&, Assistant&) { otherPeer.setBehaviour({.unanswered = {"response.create"}}); },
+         false, "", "SoundAgent No answer within"},
+        {"unknown tool", {"c3", "explodeStudio", "{}"}, {}, false, "Tool not found: explodeStudio", ""},
+        {"arguments not JSON", {"c4", "serverCommand", "{oops"}, {}, false, "Error executing tool: ", ""},
+        {"arguments an array", {"c5", "serverCommand", "[1]"}, {}, false, "Error executing tool: ", ""},
+        {"a second tool while a slow one runs", {"c6", "serverCommand", R"({"prompt":"x"})"},
+         [](OrchestratorTurnSimTest&, Assistant& as) {
+             runDetached(as.system.toolService().executeTool(ToolCall{"slowTool", Json::object()}, std::nullopt));
+         },
+         false, "Another tool is currently executing. Please wait.", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.arrange)
+            c.arrange(*this, a);
+        const auto requestsBefore = eventsOfType(voicePeer, "response.create").size();
+        voicePeer.scriptResponses({ScriptedResponse{.calls = {c.call}}, ScriptedResponse{.text = "Sorry."}});
+        a.repository.sendMessage(c.label);
+        ASSERT_TRUE(waitUntil([&] { return outputsOf(voicePeer).count(c.call.callId) == 1 &&
+                                           !a.orchestratorController->isSendingTypedMessages(); }, 10000ms));
+        processEvents();
+        const auto outputs = outputsOf(voicePeer).at(c.call.callId);
+        ASSERT_EQ(outputs.size(), 1u);
+        EXPECT_EQ(outputs[0]["success"], c.success);
+        EXPECT_EQ(outputs[0]["message"].get<std::string>().rfind(c.messagePrefix, 0), 0u) << outputs[0];
+        if (!c.errorPrefix.empty()) {
+            EXPECT_EQ(outputs[0]["error"].get<std::string>().rfind(c.errorPrefix, 0), 0u) << outputs[0];
+        }
+        // The message's request, the executor's (not for a sub-agent run) and the one after the last call.
+        const bool subAgentRun = c.call.name.rfind("run", 0) == 0;
+        EXPECT_EQ(eventsOfType(voicePeer, "response.create").size() - requestsBefore, subAgentRun ? 2u : 3u);
+        ASSERT_TRUE(waitUntil([&] { return !a.system.toolService().isBusy(); }));
+    }
+    EXPECT_EQ(*slowRuns, 1);
+    EXPECT_EQ(a.states.size() % 2, 0u);
+}
+
+TEST_F(OrchestratorTurnSimTest, ASessionChangeDeletesTheItemsOfEveryConversation)
+{
+    auto& a = start();
+    connectWithGreeting(a);
+    a.system.toolService().registerTool("openSession", "tandrelSessionManager",
+                                        [](Json, std::optional<SessionMemory>) -> QCoro::Task<ToolResult> {
+                                            ToolResult result;
+                                            result.success = true;
+                                            co_return result;
+                                        });
+    // The track agent remembers items of a prompt of its own.
+    trackPeer.scriptResponses({ScriptedResponse{.text = "Hi."}});
+    run(a.track->processPrompt("hello"));
+    ASSERT_FALSE(a.track->conversationItemIds().empty());
+    voicePeer.scriptResponses({ScriptedResponse{.calls = {FakeFunctionCall{"c_open", "openSession", "{}"}}},
+                               ScriptedResponse{.text = "Opened."}});
+    a.repository.sendMessage("open my song");
+    ASSERT_TRUE(waitUntil([&] {
+        return !eventsOfType(voicePeer, "conversation.item.delete").empty() &&
+               !eventsOfType(trackPeer, "conversation.item.delete").empty();
+    }));
+}
+
+TEST_F(OrchestratorTurnSimTest, RecordingAndPlaybackFollowUps)
+{
+    auto& a = start();
+    connectWithGreeting(a);
+    for (const char* name : {"startPlayback", "stopRecording"})
+        a.system.toolService().registerTool(name, "tandrelTransportManager",
+                                            [](Json, std::optional<SessionMemory>) -> QCoro::Task<ToolResult> {
+                                                ToolResult result;
+                                                result.success = true;
+                                                co_return result;
+                                            });
+    auto before = eventsOfType(voicePeer, "response.create").size();
+    voicePeer.scriptResponses({ScriptedResponse{.calls = {FakeFunctionCall{"c_play", "startPlayback", "{}"}}},
+                               ScriptedResponse{.text = "Playing."}});
+    a.repository.sendMessage("play");
+    ASSERT_TRUE(waitUntil([&] { return outputsOf(voicePeer).count("c_play") == 1 &&
+                                       !a.orchestratorController->isSendingTypedMessages(); }));
+    // The message's request and the one after the last call; none from the executor.
+    EXPECT_EQ(eventsOfType(voicePeer, "response.create").size() - before, 2u);
+
+    before = eventsOfType(voicePeer, "response.create").size();
+    voicePeer.scriptResponses({ScriptedResponse{.calls = {FakeFunctionCall{"c_stop", "stopRecording", "{}"}}},
+                               ScriptedResponse{.text = "Stopped."}});
+    a.repository.sendMessage("stop");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto texts = systemTexts(voicePeer);
+        return std::find(texts.begin(), texts.end(), LegacyToolExecutor::recordingStopInstruction) != texts.end() &&
+               !a.orchestratorController->isSendingTypedMessages();
+    }));
+    EXPECT_EQ(eventsOfType(voicePeer, "response.create").size() - before, 3u);
+}
+
+TEST_F(OrchestratorTurnSimTest, AFailedConnectPublishesDisconnectedAndASilentGreetingOnlyWarns)
+{
+    auto& a = start(300ms);
+    std::vector<OpenAiConnectionState> connection;
+    auto subscription = a.orchestrator->openAiConnectionStateStream().listen(
+        [&](const OpenAiConnectionState& state) { connection.push_back(state); });
+
+    voicePeer.setBehaviour({.refuseHandshake = true});
+    EXPECT_ANY_THROW(run(a.orchestrator->connect(kSecret)));
+    processEvents();
+    EXPECT_EQ(connection.back(), OpenAiConnectionState::disconnected);
+
+    voicePeer.setBehaviour({.unanswered = {"response.create"}});
+    run(a.orchestrator->connect(kSecret));
+    processEvents();
+    EXPECT_EQ(connection.back(), OpenAiConnectionState::connected);
+    EXPECT_TRUE(log.contains("The greeting got no answer"));
+}
+
+TEST(OrchestratorItemIdTest, ClockMadeIdsStrictlyIncrease)
+{
+    std::int64_t last = OrchestratorAgentImpl::nextItemId();
+    for (int i = 0; i < 1000; ++i) {
+        const std::int64_t next = OrchestratorAgentImpl::nextItemId();
+        ASSERT_GT(next, last);
+        last = next;
+    }
 }
 
 } // namespace

@@ -48,8 +48,9 @@ TEST(InstrumentDefaultsTest, MatchesNamesAndAliasesAnywhereInTheTextInTableOrder
         const Json matched = matchedOf(c.prompt, enricher.enrich(c.prompt));
         for (const auto& name : c.matched)
             EXPECT_TRUE(matched.contains(name)) << name;
-        if (c.matched.size() == 1 && c.matched[0] != "Tom Tom")
+        if (c.matched.size() == 1 && c.matched[0] != "Tom Tom") {
             EXPECT_EQ(keysOf(matched), c.matched);
+        }
         EXPECT_FALSE(matched.contains("Kick Out"));
     }
 }

@@ -126,18 +126,20 @@ TEST_F(LegacyToolExecutorTest, EachCallGetsOneOutputAndTheRequestsItsToolCallsFo
         handle(functionCall(c.name, c.arguments));
         const Json output = onlyOutput();
         EXPECT_EQ(output.at("success"), c.success);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(output.at("message"), c.message);
-        else
+        } else {
             EXPECT_EQ(output.at("message").get<std::string>().rfind("Error executing tool: ", 0), 0u);
+        }
         EXPECT_EQ(responseRequests(), c.responseRequests);
         ASSERT_TRUE(waitUntil([&] { return clears >= c.clears; }));
         processEvents();
         EXPECT_EQ(clears, c.clears);
         ASSERT_TRUE(waitUntil([&] { return systemMessages.size() >= (c.recordingInstruction ? 1u : 0u); }));
         EXPECT_EQ(systemMessages.size(), c.recordingInstruction ? 1u : 0u);
-        if (c.recordingInstruction)
+        if (c.recordingInstruction) {
             EXPECT_EQ(systemMessages[0], LegacyToolExecutor::recordingStopInstruction);
+        }
         // The output comes before any response request.
         EXPECT_NE(sent.front(), responseCreate);
         EXPECT_FALSE(env.system.toolService().isBusy());
