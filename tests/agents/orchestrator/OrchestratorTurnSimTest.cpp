@@ -502,6 +502,18 @@ TEST_F(OrchestratorTurnSimTest, AFailedConnectPublishesDisconnectedAndASilentGre
     EXPECT_TRUE(log.contains("The greeting got no answer"));
 }
 
+TEST_F(OrchestratorTurnSimTest, ASessionStateThatCouldNotBeSentIsSentAgainNextTime)
+{
+    auto& a = start();
+    connectWithGreeting(a);
+    // The greeting's hand-over was a tool turn: the state is due.
+    ASSERT_FALSE(a.orchestrator->sessionStateSent());
+    voicePeer.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !a.orchestrator->connector().isOpen(); }));
+    EXPECT_ANY_THROW(run(a.orchestrator->sendSessionState()));
+    EXPECT_FALSE(a.orchestrator->sessionStateSent());
+}
+
 TEST(OrchestratorItemIdTest, ClockMadeIdsStrictlyIncrease)
 {
     std::int64_t last = OrchestratorAgentImpl::nextItemId();
