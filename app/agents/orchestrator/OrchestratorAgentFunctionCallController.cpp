@@ -1,0 +1,328 @@
+#include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
+
+#include "agents/orchestrator/OrchestratorAgentImpl.h"
+
+#include "core/async/Detached.h"
+#include "core/errors/AppError.h"
+#include "core/log/LogService.h"
+#include "core/log/StackTrace.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tandrel::agents {
+
+namespace {
+
+struct ToolRoute {
+    const char* toolName;
+    SubAgent& (*pick)(const SubAgentSlots&);
+};
+
+const ToolRoute routes[] = {
+    {"runSessionAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.session; }},
+    {"runTrackAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.track; }},
+    {"runMidiAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.midi; }},
+    {"runNavigationAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.navigation; }},
+    {"runRoutingAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.routing; }},
+    {"runSoundAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.sound; }},
+    {"runPluginAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.plugin; }},
+    {"runTransportAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.transport; }},
+    {"runViewAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.view; }},
+    {"runEditingAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.editing; }},
+    {"runImportExportAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.importExport; }},
+    {"runYoxApplicationAgent", [](const SubAgentSlots& s) -> SubAgent& { return s.application; }},
+};
+
+bool hasFunctionCalls(const OpenAiResponse& response)
+{
+    return std::any_of(response.output.begin(), response.output.end(), [](const OpenAiItem& item) {
+        return item.type == "function_call" && item.name && item.arguments;
+    });
+}
+
+// Publishes idle however a sub-agent run ends.
+struct IdleOnExit {
+    OrchestratorAgentRepository* repository;
+    ~IdleOnExit() { repository->onOrchestratorAgentStateChanged(OrchestratorAgentState::idle); }
+};
+
+Json outputData(const std::vector<OpenAiItem>& items)
+{
+    Json list = Json::array();
+    for (const auto& item : items) {
+        if (!item.content) {
+            list.push_back(nullptr);
+            continue;
+        }
+        std::string joined;
+        for (std::size_t i = 0; i < item.content->size(); ++i) {
+            if (i > 0)
+                joined += "|";
+            joined += (*item.content)[i].text.value_or("");
+        }
+        list.push_back(joined);
+    }
+    return list;
+}
+
+} // namespace
+
+std::vector<SubAgent*> SubAgentSlots::all() const
+{
+    return {&session, &track, &midi, &navigation, &routing, &sound, &plugin, &transport, &view, &editing, &importExport,
+            &application};
+}
+
+OrchestratorAgentFunctionCallController::OrchestratorAgentFunctionCallController(Services services)
+    : BaseFunctionCallControllerImpl(services.tracer, services.notifier), m_services(std::move(services))
+{
+}
+
+OrchestratorAgentFunctionCallController::~OrchestratorAgentFunctionCallController() = default;
+
+OrchestratorAgentImpl* OrchestratorAgentFunctionCallController::orchestrator() const
+{
+    return dynamic_cast<OrchestratorAgentImpl*>(agent());
+}
+
+SubAgent* OrchestratorAgentFunctionCallController::subAgentFor(const std::string& toolName) const
+{
+    for (const auto& route : routes) {
+        if (toolName == route.toolName)
+            return &route.pick(m_services.subAgents);
+    }
+    return nullptr;
+}
+
+void OrchestratorAgentFunctionCallController::init()
+{
+    m_userMessages = m_services.orchestratorRepository.userMessageStream().listen([this](const std::string& text) {
+        m_typed.push_back(text);
+        if (!m_typedRunning)
+            runDetached(sendTypedMessages());
+    });
+    m_systemMessages = m_services.orchestratorRepository.systemMessageStream().listen([this](const std::string& text) {
+        if (auto* target = orchestrator())
+            runDetached(target->sendSystemMessage(text));
+    });
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::sendTypedMessages()
+{
+    // One after another: the next waits until the previous turn is answered or its wait ends.
+    const std::weak_ptr<int> alive = m_alive;
+    m_typedRunning = true;
+    while (!alive.expired() && !m_typed.empty()) {
+        std::string text = std::move(m_typed.front());
+        m_typed.pop_front();
+        try {
+            co_await sendMessageToAgent(std::move(text));
+        } catch (const std::exception& e) {
+            if (!alive.expired())
+                LogService::e("Error sending the typed message", errorText(e));
+        }
+    }
+    if (!alive.expired())
+        m_typedRunning = false;
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::sendMessageToAgent(std::string text)
+{
+    auto* target = orchestrator();
+    if (!target)
+        throw StateError("There is no voice conversation");
+    const std::weak_ptr<int> alive = m_alive;
+    const std::string sessionId = target->sessionId();
+    co_await m_services.tracer.onUserRequestStarted(sessionId, text);
+    std::string itemId = "user_message_" + std::to_string(OrchestratorAgentImpl::nextItemId());
+    try {
+        co_await target->sendSessionState();
+    } catch (const std::exception& e) {
+        LogService::e("Error sending session state before user message", errorText(e), currentStackTrace());
+    }
+    if (alive.expired())
+        co_return;
+    co_await target->sendMessageAndRequestResponse(std::move(text), std::move(itemId));
+}
+
+QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(OpenAiItem item,
+                                                                             std::optional<OpenAiUsage> usage)
+{
+    auto* target = orchestrator();
+    if (!target)
+        throw StateError("There is no voice conversation");
+    if (SubAgent* subAgent = subAgentFor(item.name.value_or(""))) {
+        co_await runSubAgent(*subAgent, std::move(item), std::move(usage));
+        co_return true;
+    }
+    const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
+    m_services.tracer.onOrchestratorToolExecutionStarted(item.toString(), item.id.value_or("unknown"),
+                                                         item.name.value_or("unknown"), usagePointer);
+    LegacyToolExecutor::SendFunction send = [target](std::string text) { return target->sendMessage(std::move(text)); };
+    LegacyToolExecutor::SessionUpdateFunction update = [target](bool requestResponse) {
+        return target->sendSessionUpdate(requestResponse);
+    };
+    co_await m_services.executor.handleFunctionCallDone(std::move(item), std::move(send), std::move(update));
+    m_services.tracer.onOrchestratorToolExecutionCompleted("");
+    co_return true;
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent& subAgent, OpenAiItem item,
+                                                                      std::optional<OpenAiUsage> usage)
+{
+    auto* target = orchestrator();
+    const std::weak_ptr<int> alive = m_alive;
+    const std::string callId = item.functionCallId.value_or("");
+    const std::string itemText = item.toString();
+    const std::string subAgentType = subAgent.agentType();
+    const std::string orchestratorType = target->agentType();
+
+    const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
+    m_services.tracer.onOrchestratorToolExecutionStarted(itemText, item.id.value_or("unknown"),
+                                                         item.name.value_or("unknown"), usagePointer);
+    m_services.sessionPass.addAgentRequest(orchestratorType, subAgentType, itemText);
+    m_services.orchestratorRepository.onOrchestratorAgentStateChanged(OrchestratorAgentState::runningSubAgent);
+    IdleOnExit idle{&m_services.orchestratorRepository};
+
+    std::string output;
+    std::string error;
+    try {
+        // Not connected is a failure too: the model must get an answer to its call.
+        std::vector<OpenAiItem> items = co_await subAgent.processPrompt(itemText);
+        ToolResult result;
+        result.success = true;
+        result.data = Json{{"data", outputData(items)}};
+        output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (alive.expired())
+        co_return;
+    if (!error.empty() || output.empty()) {
+        LogService::e("Error processing prompt for " + subAgentType + ": " + error, error, currentStackTrace());
+        ToolResult failed;
+        failed.success = false;
+        failed.data = Json{{"error", error}};
+        output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
+    }
+    m_services.sessionPass.addAgentResponse(subAgentType, orchestratorType, output);
+    try {
+        co_await target->sendMessage(output);
+    } catch (const std::exception& e) {
+        LogService::e("Error sending the answer of " + subAgentType, errorText(e));
+    }
+    if (alive.expired())
+        co_return;
+    m_services.tracer.onOrchestratorToolExecutionCompleted(output, callId);
+}
+
+void OrchestratorAgentFunctionCallController::onAgentConnected()
+{
+    BaseFunctionCallControllerImpl::onAgentConnected();
+    const auto secret = m_services.clientSecret ? m_services.clientSecret() : std::nullopt;
+    if (!secret)
+        LogService::w("No client secret: the sub-agents stay disconnected");
+    for (SubAgent* subAgent : m_services.subAgents.all()) {
+        if (secret)
+            runDetached(subAgent->connect(*secret));
+    }
+    // A reconnect replaces the earlier subscription.
+    m_modality = m_services.orchestratorRepository.modalityStream().listen(
+        [this](const AgentModality& modality) { runDetached(setAgentModalityInternal(modality)); });
+    m_services.tracer.onSystemConnectionCompleted();
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::setAgentModalityInternal(AgentModality modality)
+{
+    if (modality == AgentModality::text) {
+        m_services.audioDevices.setInputMuted(true);
+        m_services.audioDevices.setOutputMuted(true);
+    } else {
+        m_services.audioDevices.setOutputMuted(false);
+    }
+    if (auto* target = orchestrator())
+        target->setModality(modality);
+    co_return;
+}
+
+void OrchestratorAgentFunctionCallController::onAgentDisconnected(realtime::BaseAgent& agent)
+{
+    m_modality.cancel();
+    for (SubAgent* subAgent : m_services.subAgents.all())
+        runDetached(subAgent->disconnect());
+    BaseFunctionCallControllerImpl::onAgentDisconnected(agent);
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::onSessionCreated(std::string sessionId)
+{
+    MessageSession session{std::move(sessionId), std::chrono::system_clock::now()};
+    co_await m_services.messages.addMessageSession(std::move(session));
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::onTranscriptionCompleted(std::string itemId,
+                                                                                    std::string transcript)
+{
+    auto* target = orchestrator();
+    if (!target)
+        co_return;
+    std::string sessionId = target->sessionId();
+    Message message;
+    message.id = std::move(itemId);
+    message.openAiSessionId = sessionId;
+    message.content = std::move(transcript);
+    message.senderType = MessageSenderType::user;
+    message.modality = AgentModality::voice;
+    message.createdAt = std::chrono::system_clock::now();
+    std::vector<Message> messages{std::move(message)};
+    co_await m_services.messages.addMessages(std::move(messages), std::move(sessionId));
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::onConversationItemCreated(
+    OpenAiMessageServerConversationItemCreated event)
+{
+    auto* target = orchestrator();
+    if (!target)
+        co_return;
+    std::string sessionId = target->sessionId();
+    auto message = m_mapper.call(event.item, sessionId);
+    if (!message || message->id.rfind("user_message_", 0) != 0)
+        co_return;
+    std::vector<Message> messages{std::move(*message)};
+    co_await m_services.messages.addMessages(std::move(messages), std::move(sessionId));
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::onResponseDone(OpenAiMessageServerResponseDone event)
+{
+    if (hasFunctionCalls(event.response))
+        co_return;
+    auto* target = orchestrator();
+    if (!target)
+        co_return;
+    const std::weak_ptr<int> alive = m_alive;
+    std::string sessionId = target->sessionId();
+    std::vector<Message> messages;
+    for (const auto& item : event.response.output) {
+        if (auto message = m_mapper.call(item, sessionId))
+            messages.push_back(std::move(*message));
+    }
+    const OpenAiUsage* usage = event.response.usage ? &*event.response.usage : nullptr;
+    m_services.tracer.onUserRequestCompleted(json::dumpSafe(event.toJson()), usage);
+    if (m_services.onAgentResponseDone) {
+        std::vector<std::string> contents;
+        for (const auto& message : messages)
+            contents.push_back(message.content);
+        co_await m_services.onAgentResponseDone(std::move(contents));
+        if (alive.expired())
+            co_return;
+    }
+    if (messages.empty())
+        co_return;
+    co_await m_services.messages.addMessages(std::move(messages), std::move(sessionId));
+}
+
+} // namespace tandrel::agents

@@ -1,0 +1,135 @@
+#include "agents/subagents/BaseFunctionCallControllerImpl.h"
+
+#include "agents/records/AgentRecords.h"
+#include "realtime/agent/BaseAgent.h"
+
+#include "core/async/Detached.h"
+#include "core/errors/AppError.h"
+#include "core/log/LogService.h"
+#include "core/log/StackTrace.h"
+
+namespace tandrel::agents {
+
+namespace {
+
+std::optional<std::string> optionalText(const Json& arguments, const char* key)
+{
+    auto it = arguments.find(key);
+    if (it == arguments.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+Json textOrNull(const std::optional<std::string>& text)
+{
+    return text ? Json(*text) : Json(nullptr);
+}
+
+} // namespace
+
+BaseFunctionCallControllerImpl::BaseFunctionCallControllerImpl(AgentTracer& tracer,
+                                                               ClearConversationHistoryNotifier& notifier)
+    : m_tracer(tracer), m_notifier(notifier)
+{
+}
+
+void BaseFunctionCallControllerImpl::subscribeToClearing()
+{
+    if (m_clearSubscription.active() || !m_agent)
+        return;
+    m_clearSubscription = m_notifier.stream().listen([this](const ClearConversationHistoryNotifier::ClearEvent&) {
+        if (m_agent)
+            runDetached(m_agent->clearPreviousConversationHistory());
+    });
+}
+
+void BaseFunctionCallControllerImpl::onAgentCreated(realtime::BaseAgent& agent)
+{
+    m_agent = &agent;
+    subscribeToClearing();
+}
+
+void BaseFunctionCallControllerImpl::onAgentConnected()
+{
+    subscribeToClearing();
+}
+
+void BaseFunctionCallControllerImpl::onAgentDisconnected(realtime::BaseAgent&)
+{
+    m_clearSubscription.cancel();
+}
+
+QCoro::Task<bool> BaseFunctionCallControllerImpl::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage>)
+{
+    if (item.name.value_or("") != "handleFallback")
+        co_return false;
+    co_await handleFallback(std::move(item));
+    co_return true;
+}
+
+QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item)
+{
+    if (!item.arguments) {
+        LogService::w("handleFallback called without arguments");
+        co_return;
+    }
+    const std::string callId = item.functionCallId.value_or("");
+    std::string error;
+    bool sending = false;
+    try {
+        const Json arguments = json::parse(*item.arguments);
+        if (!arguments.is_object())
+            throw FormatError(std::string("The arguments are not a JSON object but ") + json::typeName(arguments));
+        const auto originalRequest = optionalText(arguments, "originalRequest");
+        const auto failedAgent = optionalText(arguments, "failedAgent");
+        const auto reason = optionalText(arguments, "reason");
+        const auto alternative = optionalText(arguments, "alternativeApproach");
+        LogService::i("Orchestrator handling fallback: " + failedAgent.value_or("null") +
+                      " failed with: " + reason.value_or("null"));
+
+        std::string message = alternative.value_or("Let me try a different approach.");
+        if (originalRequest)
+            message += "\n\nOriginal request: " + *originalRequest;
+        if (reason)
+            message += "\nIssue encountered: " + *reason;
+
+        ToolResult result;
+        result.success = true;
+        result.data = Json::object();
+        result.data["message"] = message;
+        result.data["handled"] = true;
+        result.data["originalRequest"] = textOrNull(originalRequest);
+        result.data["failedAgent"] = textOrNull(failedAgent);
+        result.data["reason"] = textOrNull(reason);
+        std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
+        if (!m_agent)
+            throw StateError("The controller has no agent");
+        sending = true;
+        co_await m_agent->sendMessage(output);
+        m_tracer.onSubAgentToolExecutionCompleted(output, callId);
+        co_return;
+    } catch (const std::exception& e) {
+        error = errorText(e);
+    } catch (...) {
+        error = errorText(std::current_exception());
+    }
+    if (sending) {
+        // The answer may have gone out; a second one would answer the call twice.
+        LogService::e("Error sending the fallback answer", error);
+        co_return;
+    }
+    LogService::e("Error handling fallback tool: " + error, error, currentStackTrace());
+    ToolResult failed;
+    failed.success = false;
+    failed.data = Json{{"error", "Failed to handle fallback: " + error}};
+    std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
+    try {
+        if (m_agent)
+            co_await m_agent->sendMessage(output);
+    } catch (const std::exception& e) {
+        LogService::e("Error sending the fallback failure", errorText(e));
+    }
+    m_tracer.onOrchestratorToolExecutionCompleted(output, callId);
+}
+
+} // namespace tandrel::agents

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "agents/runtime/AgentTracer.h"
+#include "agents/runtime/BaseFunctionCallController.h"
+#include "agents/system/ClearConversationHistoryNotifier.h"
+#include "realtime/entities/RealtimeEntities.h"
+
+#include "core/streams/Subscription.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+namespace tandrel::realtime {
+class BaseAgent;
+}
+
+namespace tandrel::agents {
+
+// What every function-call controller does: it follows its agent's life, deletes the agent's
+// remembered items when the DAW session changes, and answers the shared fallback tool.
+class BaseFunctionCallControllerImpl : public BaseFunctionCallController {
+public:
+    BaseFunctionCallControllerImpl(AgentTracer& tracer, ClearConversationHistoryNotifier& notifier);
+
+    void onAgentCreated(realtime::BaseAgent& agent) override;
+    // Subscribes again after a disconnect, so a reconnected agent still forgets on a session change.
+    void onAgentConnected() override;
+    void onAgentDisconnected(realtime::BaseAgent& agent) override;
+
+    // True when the call was answered here: the base answers "handleFallback" only.
+    virtual QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage);
+
+    bool isSubscribedToClearing() const { return m_clearSubscription.active(); }
+
+protected:
+    // Sends the fallback answer through the agent; nothing when the call has no arguments.
+    QCoro::Task<void> handleFallback(OpenAiItem item);
+    void subscribeToClearing();
+
+    realtime::BaseAgent* agent() const { return m_agent; }
+    AgentTracer& tracer() { return m_tracer; }
+
+private:
+    realtime::BaseAgent* m_agent = nullptr;
+    AgentTracer& m_tracer;
+    ClearConversationHistoryNotifier& m_notifier;
+    Subscription m_clearSubscription;
+};
+
+} // namespace tandrel::agents

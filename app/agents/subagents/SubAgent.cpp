@@ -1,0 +1,207 @@
+#include "agents/subagents/SubAgent.h"
+
+#include "realtime/RealtimeEndpoint.h"
+
+#include "core/async/Delay.h"
+#include "core/async/Detached.h"
+#include "core/errors/AppError.h"
+#include "core/log/LogService.h"
+
+namespace tandrel::agents {
+
+namespace {
+
+bool hasFunctionCalls(const OpenAiResponse& response)
+{
+    for (const auto& item : response.output) {
+        if (item.type == "function_call" && item.name && item.arguments)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SubAgent::SubAgent(YoxAgentConfig config, std::unique_ptr<realtime::AgentConnector> connector,
+                   BaseFunctionCallControllerImpl& controller, SubAgentServices services,
+                   const InstrumentDefaultsPromptEnricher* enricher)
+    : realtime::BaseAgent(std::move(connector), controller, services.costs, services.sessionPass, services.tracer,
+                          services.sessionUsage, services.settings),
+      m_config(std::move(config)), m_transport(&this->connector()), m_calls(controller), m_system(services.system),
+      m_tracer(services.tracer), m_url(services.url ? services.url : [] { return realtime::RealtimeEndpoint::webSocketUrl(); }),
+      m_settings(services.settings), m_enricher(enricher)
+{
+}
+
+SubAgent::~SubAgent() = default;
+
+bool SubAgent::isConnected() const
+{
+    return m_live && BaseAgent::isConnected() && m_transport->isOpen();
+}
+
+QCoro::Task<void> SubAgent::connect(std::string clientSecret)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    const std::uint64_t connection = ++m_connection;
+    freePrompt();
+    std::string url = m_url();
+    co_await connectAndSetupListener(std::move(url), std::move(clientSecret));
+    if (alive.expired())
+        co_return;
+    if (connection != m_connection) {
+        // A disconnect came while this connect was under way: it wins.
+        LogService::i(agentType() + " disconnected while connecting");
+        co_await BaseAgent::disconnect();
+        co_return;
+    }
+    m_live = true;
+}
+
+QCoro::Task<void> SubAgent::disconnect()
+{
+    const std::weak_ptr<int> alive = m_alive;
+    ++m_connection;
+    m_live = false;
+    co_await BaseAgent::disconnect();
+    if (alive.expired())
+        co_return;
+    freePrompt();
+}
+
+void SubAgent::freePrompt()
+{
+    m_answerDue = false;
+    m_finalOutput.reset();
+}
+
+std::string SubAgent::enrichPrompt(const std::string& prompt) const
+{
+    return m_enricher ? m_enricher->enrich(prompt) : prompt;
+}
+
+QCoro::Task<std::vector<OpenAiItem>> SubAgent::processPrompt(std::string prompt)
+{
+    if (!isConnected())
+        throw StateError(agentType() + " is not connected");
+    if (m_answerDue)
+        throw StateError(agentType() + " is still answering an earlier prompt");
+    const std::weak_ptr<int> alive = m_alive;
+    const std::uint64_t id = ++m_prompt;
+    m_answerDue = true;
+    m_waiting = true;
+    m_finalOutput.reset();
+
+    std::string enriched = enrichPrompt(prompt);
+    m_tracer.onSubAgentRequestStart(agentType(), enriched);
+
+    std::exception_ptr failure;
+    bool timedOut = false;
+    try {
+        co_await sendMessageAndRequestResponse(std::move(enriched));
+    } catch (const TimeoutError&) {
+        failure = std::current_exception();
+        timedOut = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        throw StateError("The agent went away while answering");
+    m_waiting = false;
+    if (id == m_prompt && m_answerDue && m_finalOutput) {
+        std::vector<OpenAiItem> output = std::move(*m_finalOutput);
+        freePrompt();
+        co_return output;
+    }
+    if (timedOut && id == m_prompt && m_answerDue) {
+        // The answer may still come; until it does, or the time passes once more, the
+        // conversation is not free for another prompt.
+        runDetached(releaseAfterSecondTimeout(id));
+        std::rethrow_exception(failure);
+    }
+    if (id == m_prompt)
+        freePrompt();
+    if (failure)
+        std::rethrow_exception(failure);
+    throw StateError(agentType() + " could not send the prompt");
+}
+
+QCoro::Task<void> SubAgent::releaseAfterSecondTimeout(std::uint64_t prompt)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    co_await delay(m_settings.responseTimeout);
+    if (alive.expired() || prompt != m_prompt || !m_answerDue || m_waiting)
+        co_return;
+    LogService::w(agentType() + " gave no late answer; it takes prompts again");
+    freePrompt();
+}
+
+QCoro::Task<Json> SubAgent::getSessionUpdateMessage()
+{
+    const Json converted = AgentConfigMapper::convertAgentToWebRTCFormat(m_config);
+    Json session = Json::object();
+    session["model"] = "gpt-realtime";
+    session["modalities"] = Json::array({"text"});
+    session["instructions"] = converted.contains("instructions") ? converted["instructions"] : Json("");
+    session["tools"] = converted.contains("tools") ? converted["tools"] : Json::array();
+    Json update = Json::object();
+    update["type"] = "session.update";
+    update["session"] = std::move(session);
+    co_return update;
+}
+
+QCoro::Task<void> SubAgent::registerTools()
+{
+    m_system.registerAgentTools(m_config);
+    co_return;
+}
+
+QCoro::Task<void> SubAgent::handleFunctionCallDone(OpenAiItem call, std::optional<OpenAiUsage> usage)
+{
+    m_tracer.onSubAgentToolExecutionStarted(agentType(), call.toString(), call.functionCallId.value_or("unknown"),
+                                            call.name.value_or("unknown"), usage ? &*usage : nullptr);
+    co_await m_calls.handleFunctionCall(std::move(call), std::move(usage));
+}
+
+QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone& event)
+{
+    const bool final = !hasFunctionCalls(event.response);
+    if (final && m_answerDue) {
+        if (m_waiting) {
+            // Kept before the base ends the wait, so the waiter finds it; the first final answer
+            // counts, a second one to the same prompt (a tool turn asks twice) is not the answer.
+            if (!m_finalOutput)
+                m_finalOutput = event.response.output;
+        } else {
+            LogService::w(agentType() + " answered after its time-out; the answer is dropped");
+            freePrompt();
+        }
+        const std::string text = json::dumpSafe(event.toJson());
+        const OpenAiUsage* usage = event.response.usage ? &*event.response.usage : nullptr;
+        m_tracer.onSubAgentResponseCompleted(text, usage, agentType());
+    }
+    co_await BaseAgent::onResponseDone(event);
+}
+
+DomainFunctionCallController::DomainFunctionCallController(LegacyToolExecutor& executor, AgentTracer& tracer,
+                                                           ClearConversationHistoryNotifier& notifier)
+    : BaseFunctionCallControllerImpl(tracer, notifier), m_executor(executor)
+{
+}
+
+QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage)
+{
+    OpenAiItem asked = item;
+    std::optional<OpenAiUsage> askedUsage = usage;
+    const bool fallback = co_await BaseFunctionCallControllerImpl::handleFunctionCall(std::move(asked), std::move(askedUsage));
+    if (fallback)
+        co_return true;
+    auto* target = agent();
+    if (!target)
+        throw StateError("The controller has no agent");
+    LegacyToolExecutor::SendFunction send = [target](std::string text) { return target->sendMessage(std::move(text)); };
+    co_await m_executor.handleFunctionCallDone(std::move(item), std::move(send));
+    co_return true;
+}
+
+} // namespace tandrel::agents

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "agents/records/AgentRecords.h"
+#include "agents/subagents/BaseFunctionCallControllerImpl.h"
+#include "agents/subagents/InstrumentDefaultsPromptEnricher.h"
+#include "agents/system/LegacyToolExecutor.h"
+#include "agents/system/YoxAgentSystem.h"
+#include "realtime/agent/BaseAgent.h"
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandrel::agents {
+
+// What a sub-agent is built with besides its configuration.
+struct SubAgentServices {
+    YoxAgentSystem& system;
+    CostsRepository& costs;
+    SessionPass& sessionPass;
+    AgentTracer& tracer;
+    SessionUsage* sessionUsage = nullptr;
+    // The text endpoint; the realtime service's by default.
+    std::function<std::string()> url;
+    // The prompt's answer shares the base agent's response time-out.
+    realtime::BaseAgentSettings settings = {};
+};
+
+// One domain agent: a text-only conversation that does the DAW work the main agent delegates.
+//
+// One prompt at a time. A prompt while an answer is due fails at once rather than replacing it,
+// so a late answer can never complete the wrong prompt; the answer, a disconnect or a second
+// time-out frees the agent.
+class SubAgent : public realtime::BaseAgent {
+public:
+    SubAgent(YoxAgentConfig config, std::unique_ptr<realtime::AgentConnector> connector,
+             BaseFunctionCallControllerImpl& controller, SubAgentServices services,
+             const InstrumentDefaultsPromptEnricher* enricher = nullptr);
+    ~SubAgent() override;
+
+    QCoro::Task<void> connect(std::string clientSecret);
+    // Hides the base's: a disconnect also ends a connect still under way and frees the prompt.
+    QCoro::Task<void> disconnect();
+
+    // The output items of the final response; raises when the agent is not connected, is still
+    // answering, the prompt cannot be sent, the connection goes or the time-out passes.
+    QCoro::Task<std::vector<OpenAiItem>> processPrompt(std::string prompt);
+    std::string enrichPrompt(const std::string& prompt) const;
+
+    // Set while the conversation is open: the base's flag stays set after a disconnect.
+    bool isConnected() const;
+    const YoxAgentConfig& config() const { return m_config; }
+    bool isAnswerDue() const { return m_answerDue; }
+
+protected:
+    QCoro::Task<Json> getSessionUpdateMessage() override;
+    QCoro::Task<void> registerTools() override;
+    QCoro::Task<void> handleFunctionCallDone(OpenAiItem call, std::optional<OpenAiUsage> usage) override;
+    QCoro::Task<void> onResponseDone(const OpenAiMessageServerResponseDone& event) override;
+
+private:
+    QCoro::Task<void> releaseAfterSecondTimeout(std::uint64_t prompt);
+    void freePrompt();
+
+    YoxAgentConfig m_config;
+    realtime::AgentConnector* m_transport;
+    BaseFunctionCallControllerImpl& m_calls;
+    YoxAgentSystem& m_system;
+    AgentTracer& m_tracer;
+    std::function<std::string()> m_url;
+    realtime::BaseAgentSettings m_settings;
+    const InstrumentDefaultsPromptEnricher* m_enricher;
+
+    bool m_answerDue = false;
+    bool m_waiting = false;
+    std::uint64_t m_prompt = 0;
+    std::optional<std::vector<OpenAiItem>> m_finalOutput;
+    std::uint64_t m_connection = 0;
+    bool m_live = false;
+    // Expires with the agent; detached work checks it after each wait.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+// Answers the tools of a domain agent through the shared executor.
+class DomainFunctionCallController : public BaseFunctionCallControllerImpl {
+public:
+    DomainFunctionCallController(LegacyToolExecutor& executor, AgentTracer& tracer,
+                                 ClearConversationHistoryNotifier& notifier);
+
+    // Always true: the fallback here, every other call through the executor.
+    QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage) override;
+
+private:
+    LegacyToolExecutor& m_executor;
+};
+
+#define TANDREL_DOMAIN_CONTROLLER(Name)                                                                              \
+    class Name final : public DomainFunctionCallController {                                                         \
+    public:                                                                                                          \
+        using DomainFunctionCallController::DomainFunctionCallController;                                            \
+    };
+TANDREL_DOMAIN_CONTROLLER(SessionFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(TrackFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(MidiFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(NavigationFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(RoutingFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(SoundFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(PluginFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(TransportFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(ViewFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(EditingFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(ImportExportFunctionCallController)
+TANDREL_DOMAIN_CONTROLLER(YoxApplicationFunctionCallController)
+#undef TANDREL_DOMAIN_CONTROLLER
+
+#define TANDREL_SUB_AGENT(Name)                                                                                      \
+    class Name final : public SubAgent {                                                                             \
+    public:                                                                                                          \
+        using SubAgent::SubAgent;                                                                                    \
+        std::string agentType() const override { return #Name; }                                                     \
+    };
+TANDREL_SUB_AGENT(SessionAgent)
+TANDREL_SUB_AGENT(MidiAgent)
+TANDREL_SUB_AGENT(NavigationAgent)
+TANDREL_SUB_AGENT(RoutingAgent)
+TANDREL_SUB_AGENT(PluginAgent)
+TANDREL_SUB_AGENT(TransportAgent)
+TANDREL_SUB_AGENT(ViewAgent)
+TANDREL_SUB_AGENT(EditingAgent)
+TANDREL_SUB_AGENT(ImportExportAgent)
+TANDREL_SUB_AGENT(YoxApplicationAgent)
+#undef TANDREL_SUB_AGENT
+
+// The two agents that make tracks get the instrument defaults with every prompt.
+#define TANDREL_ENRICHED_SUB_AGENT(Name)                                                                             \
+    class Name final : public SubAgent {                                                                             \
+    public:                                                                                                          \
+        Name(YoxAgentConfig config, std::unique_ptr<realtime::AgentConnector> connector,                             \
+             BaseFunctionCallControllerImpl& controller, SubAgentServices services,                                  \
+             const InstrumentDefaultsPromptEnricher& enricher)                                                       \
+            : SubAgent(std::move(config), std::move(connector), controller, std::move(services), &enricher)          \
+        {                                                                                                            \
+        }                                                                                                            \
+        std::string agentType() const override { return #Name; }                                                    \
+    };
+TANDREL_ENRICHED_SUB_AGENT(TrackAgent)
+TANDREL_ENRICHED_SUB_AGENT(SoundAgent)
+#undef TANDREL_ENRICHED_SUB_AGENT
+
+} // namespace tandrel::agents
