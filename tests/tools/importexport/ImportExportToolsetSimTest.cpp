@@ -230,7 +230,7 @@ TEST_F(ImportExportToolsetSimTest, ExportMix)
     };
     // Names that would leave the export folder or are no file names, and texts the export would
     // read as another format: refused before any request.
-    for (const std::string name : {std::string("../x"), std::string(""), std::string("."), std::string(".."),
+    for (const std::string& name : {std::string("../x"), std::string(""), std::string("."), std::string(".."),
                                    std::string("a/b"), std::string("tab\there"), std::string("del\x7f"),
                                    std::string("nul\0x", 5)})
         rows.push_back({.label = "name " + Json(name).dump(),
