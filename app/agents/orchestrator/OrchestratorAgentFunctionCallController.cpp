@@ -305,6 +305,12 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::onResponseDone(OpenAi
         co_return;
     const std::weak_ptr<int> alive = m_alive;
     std::string sessionId = target->sessionId();
+    // A spoken turn reaches its answer without anyone having opened its request.
+    if (!m_services.tracer.hasOpenUserRequest()) {
+        co_await m_services.tracer.onUserRequestStarted(sessionId);
+        if (alive.expired())
+            co_return;
+    }
     std::vector<Message> messages;
     for (const auto& item : event.response.output) {
         if (auto message = m_mapper.call(item, sessionId))

@@ -40,6 +40,9 @@ public:
     virtual void onUserRequestInputAvailable(const std::string& transcript) = 0;
     virtual void onOrchestratorConversationItemCreated(const std::string& itemId) = 0;
     virtual void onUserRequestCompleted(const std::string& output, const OpenAiUsage* usage) = 0;
+    // Whether a user request's span is open, so an answer that arrives without one (a spoken
+    // turn the agent did not start) can open its own.
+    virtual bool hasOpenUserRequest() const = 0;
 
     // The per-turn session state, given as its JSON form.
     virtual void onSessionStateSent(const std::string& sessionId, const Json& payload) = 0;

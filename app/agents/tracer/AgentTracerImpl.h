@@ -37,6 +37,7 @@ public:
     void onUserRequestInputAvailable(const std::string& transcript) override;
     void onOrchestratorConversationItemCreated(const std::string& itemId) override;
     void onUserRequestCompleted(const std::string& output, const OpenAiUsage* usage) override;
+    bool hasOpenUserRequest() const override { return userRequest_.openCount() > 0; }
     void onSessionStateSent(const std::string& sessionId, const Json& payload) override;
     void onSessionStateProcessed() override;
     void onOrchestratorToolExecutionStarted(const std::string& payload, const std::string& callId,

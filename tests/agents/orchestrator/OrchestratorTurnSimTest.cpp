@@ -213,6 +213,40 @@ TEST_F(OrchestratorTurnSimTest, TheSessionStateGoesOnceOverPlainTurnsAndAgainAft
     ASSERT_TRUE(waitUntil([&] { return systemTexts(voicePeer).size() == before + 2; }));
 }
 
+TEST_F(OrchestratorTurnSimTest, AnAnswerNobodyOpenedARequestForOpensItsOwn)
+{
+    auto& a = start();
+    connectWithGreeting(a);
+    processEvents();
+    auto& calls = a.hooks.tracer.calls;
+    calls.clear();
+
+    // A spoken turn: the service answers without the app having sent anything.
+    voicePeer.sendEvent(Json{{"event_id", "e90"},
+                             {"type", "response.done"},
+                             {"response",
+                              {{"id", "r90"},
+                               {"object", "realtime.response"},
+                               {"status", "completed"},
+                               {"output", Json::array({Json{{"id", "i90"},
+                                                            {"type", "message"},
+                                                            {"role", "assistant"},
+                                                            {"content", Json::array({Json{{"type", "text"},
+                                                                                          {"text", "Done."}}})}}})},
+                               {"usage", nullptr}}}});
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& call : calls)
+            if (call.rfind("userRequestCompleted", 0) == 0)
+                return true;
+        return false;
+    }));
+    std::vector<std::string> requestCalls;
+    for (const auto& call : calls)
+        if (call.rfind("userRequest", 0) == 0)
+            requestCalls.push_back(call.substr(0, call.find(' ')));
+    EXPECT_EQ(requestCalls, (std::vector<std::string>{"userRequestStarted", "userRequestCompleted"}));
+}
+
 TEST_F(OrchestratorTurnSimTest, ManyConnectCyclesLeaveNoSubAgentConnected)
 {
     auto& a = start();

@@ -212,6 +212,16 @@ TEST(AgentTracer, OneTurnMakesTheExpectedSpanTree)
     EXPECT_FALSE(parsed->isError);
 }
 
+TEST(AgentTracer, AUserRequestIsOpenFromItsStartToItsCompletion)
+{
+    Rig rig;
+    EXPECT_FALSE(rig.tracer->hasOpenUserRequest());
+    test::run(rig.tracer->onUserRequestStarted("rt-1", std::string("mute the bass")));
+    EXPECT_TRUE(rig.tracer->hasOpenUserRequest());
+    rig.tracer->onUserRequestCompleted("done", nullptr);
+    EXPECT_FALSE(rig.tracer->hasOpenUserRequest());
+}
+
 TEST(AgentTracer, StartUpMakesOneCreationSpanPerAgentUnderTheConnection)
 {
     Rig rig;

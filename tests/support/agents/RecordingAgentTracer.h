@@ -31,6 +31,7 @@ public:
     QCoro::Task<void> onUserRequestStarted(const std::string& sessionId, const std::optional<std::string>&) override
     {
         calls.push_back("userRequestStarted " + sessionId);
+        userRequestOpen = true;
         co_return;
     }
     void onUserRequestInputAvailable(const std::string& transcript) override
@@ -44,7 +45,9 @@ public:
     void onUserRequestCompleted(const std::string& output, const OpenAiUsage*) override
     {
         calls.push_back("userRequestCompleted " + output);
+        userRequestOpen = false;
     }
+    bool hasOpenUserRequest() const override { return userRequestOpen; }
 
     void onSessionStateSent(const std::string& sessionId, const Json&) override
     {
@@ -92,6 +95,7 @@ public:
     }
 
     std::vector<std::string> calls;
+    bool userRequestOpen = false;
 };
 
 } // namespace tandrel::test
