@@ -46,6 +46,14 @@ std::string instructionLines(const std::vector<std::string>& lines)
     return text;
 }
 
+Json operationOf(const std::string& family, const std::string& action)
+{
+    Json operation = Json::object();
+    operation["operationType"] = family;
+    operation["action"] = action;
+    return operation;
+}
+
 Json errorData(const std::string& text)
 {
     Json data = Json::object();

@@ -32,6 +32,10 @@ Json trackTypeProperty();
 // The instruction text of the lines, each followed by a line feed.
 std::string instructionLines(const std::vector<std::string>& lines);
 
+// {"operationType": family, "action": action}: the start of an operation map for the factory.
+// A plain function: g++ 12 miscompiles some braced initializers inside coroutines.
+Json operationOf(const std::string& family, const std::string& action);
+
 // {"error": text}
 Json errorData(const std::string& text);
 

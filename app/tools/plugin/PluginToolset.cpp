@@ -20,14 +20,6 @@ using agents::ToolResult;
 using Facade = std::shared_ptr<DAWFacade>;
 using Memory = std::optional<SessionMemory>;
 
-Json operationOf(const std::string& family, const std::string& action)
-{
-    Json operation = Json::object();
-    operation["operationType"] = family;
-    operation["action"] = action;
-    return operation;
-}
-
 // The schema's category names in the words the factory's category parser reads; a value that
 // is not one of them travels as it came, for the factory to refuse.
 Json categoryOf(const Json& arguments)

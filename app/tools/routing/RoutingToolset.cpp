@@ -23,15 +23,6 @@ using agents::ToolResult;
 using Facade = std::shared_ptr<DAWFacade>;
 using Memory = std::optional<SessionMemory>;
 
-// Plain functions: g++ 12 miscompiles some braced initializers inside coroutines.
-Json operationOf(const std::string& family, const std::string& action)
-{
-    Json operation = Json::object();
-    operation["operationType"] = family;
-    operation["action"] = action;
-    return operation;
-}
-
 // The level as a real number: integers and numeric texts convert, anything else is refused.
 double levelOf(const Json& arguments)
 {

@@ -4,6 +4,7 @@
 // tracer recording and the session snapshot stubbed (it would add its own requests to the log).
 
 #include "FacadeSimTest.h"
+#include "tools/common/ToolRow.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "tools/local/LocalToolTestSupport.h"
@@ -84,6 +85,23 @@ protected:
         for (std::size_t i = m_scriptsBefore; i < scripts.size(); ++i)
             calls.push_back("script " + scripts[i].name);
         return calls;
+    }
+
+    // The tool's answer and what it did, against what the row expects.
+    void expectRow(const ToolRow& row, const agents::ToolResult& result)
+    {
+        EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
+        EXPECT_EQ(result.success, row.success) << result.message;
+        expectMessage(result, row.message);
+        if (row.data) {
+            EXPECT_EQ(result.data, *row.data);
+        }
+        if (row.commands) {
+            EXPECT_EQ(tracedCommands(), *row.commands);
+        }
+        if (row.noDawCall) {
+            EXPECT_EQ(dawCalls(), std::vector<std::string>{});
+        }
     }
 
     // The simulator's whole state.

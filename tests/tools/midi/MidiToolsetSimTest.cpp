@@ -22,15 +22,7 @@ protected:
                   {"clips", {{{"name", "Keys_01"}, {"track", "Keys"}, {"type", "CType_MIDI"}}}}});
             const auto config = MidiAgentConfigModule::create(nullptr, borrowed());
             const auto result = call(config, row.tool, row.arguments);
-            EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
-            EXPECT_EQ(result.success, row.success) << result.message;
-            expectMessage(result, row.message);
-            if (row.data) {
-                EXPECT_EQ(result.data, *row.data);
-            }
-            if (row.noDawCall) {
-                EXPECT_EQ(dawCalls(), std::vector<std::string>{});
-            }
+            expectRow(row, result);
             row.after();
         }
     }

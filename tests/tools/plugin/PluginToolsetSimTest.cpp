@@ -23,18 +23,7 @@ protected:
             row.before();
             const auto config = PluginAgentConfigModule::create(nullptr, borrowed());
             const auto result = call(config, row.tool, row.arguments);
-            EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
-            EXPECT_EQ(result.success, row.success) << result.message;
-            expectMessage(result, row.message);
-            if (row.data) {
-                EXPECT_EQ(result.data, *row.data);
-            }
-            if (row.commands) {
-                EXPECT_EQ(tracedCommands(), *row.commands);
-            }
-            if (row.noDawCall) {
-                EXPECT_EQ(dawCalls(), std::vector<std::string>{});
-            }
+            expectRow(row, result);
             row.after();
         }
     }
