@@ -34,12 +34,9 @@ QString firebaseScript()
 
 std::uint16_t pickPort()
 {
+    // A port of its own every time: two runs on one machine (a developer's and CI's) must never
+    // find each other's emulator ready on the usual port and wipe each other's accounts.
     QTcpServer probe;
-    if (probe.listen(QHostAddress::LocalHost, AuthEmulatorProcess::defaultPort)) {
-        probe.close();
-        return AuthEmulatorProcess::defaultPort;
-    }
-    // Another run holds the usual port: any free one will do.
     if (!probe.listen(QHostAddress::LocalHost, 0))
         throw std::runtime_error("no free port on 127.0.0.1 for the auth emulator");
     const auto port = static_cast<std::uint16_t>(probe.serverPort());
@@ -119,7 +116,9 @@ AuthEmulatorProcess::AuthEmulatorProcess()
         throw std::runtime_error("the auth emulator did not start");
 
     QDeadlineTimer deadline(90000);
-    while (!ready()) {
+    // Ready counts only while our own process runs: an answer on the port from anyone else's
+    // emulator is not ours.
+    while (!ready() || process_->state() != QProcess::Running) {
         if (process_->state() == QProcess::NotRunning || deadline.hasExpired()) {
             QFile log(home_.filePath(QStringLiteral("emulator.log")));
             log.open(QIODevice::ReadOnly);

@@ -16,7 +16,6 @@ namespace tandrel::authemulator {
 class AuthEmulatorProcess {
 public:
     static constexpr const char* projectId = "demo-tandrel";
-    static constexpr std::uint16_t defaultPort = 9099;
 
     // Why the emulator cannot run here (no Node.js), or nothing when it can.
     static std::optional<std::string> unavailableReason();

@@ -135,7 +135,7 @@ TEST(WebRTCAgentConnector, AFullVoiceConnectCarriesEventsBothWaysAndAudioBothWay
     run(connector.disconnect());
     EXPECT_FALSE(connector.isOpen());
     EXPECT_FALSE(connector.levelTimerActive());
-    EXPECT_EQ(gst::livePipelines(), 0);
+    EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
     EXPECT_FALSE(log.contains(kToken));
 }
 
@@ -168,7 +168,7 @@ TEST(WebRTCAgentConnector, ARejectedSilentOrGarbledAnswerFailsTheConnectAndLeave
         EXPECT_FALSE(connector.isOpen());
         EXPECT_FALSE(connector.levelTimerActive());
         EXPECT_FALSE(connector.hasMicrophone());
-        EXPECT_EQ(gst::livePipelines(), 0);
+        EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
         EXPECT_FALSE(log.contains(kToken));
         EXPECT_EQ(failureOf(connector.sendMessage("{}")), "WebRTC: Not connected or data channel not available");
     }
@@ -222,7 +222,7 @@ TEST(WebRTCAgentConnector, TheChannelClosingMidTurnEndsTheConnectionForTheConver
     EXPECT_FALSE(connector.isOpen());
     EXPECT_FALSE(failureOf(connector.sendMessage("{}")).empty());
     run(connector.disconnect());
-    EXPECT_EQ(gst::livePipelines(), 0);
+    EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
 }
 
 TEST(WebRTCAgentConnector, TheSecretNeverTravelsInTheClearToAnotherMachine)
@@ -233,7 +233,7 @@ TEST(WebRTCAgentConnector, TheSecretNeverTravelsInTheClearToAnotherMachine)
     const std::string failure = failureOf(connector.connect("http://192.0.2.1:9/v1/realtime", "gpt-realtime", kToken));
     EXPECT_EQ(failure.rfind("Failed to establish WebRTC connection: ", 0), 0u) << failure;
     EXPECT_NE(failure.find("only for loopback"), std::string::npos) << failure;
-    EXPECT_EQ(gst::livePipelines(), 0);
+    EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
     EXPECT_FALSE(log.contains(kToken));
 }
 
@@ -267,7 +267,9 @@ TEST(WebRTCAgentConnector, FiftyConnectDisconnectCyclesLeakNoPipelineTimerOrThre
         ASSERT_TRUE(connector.isOpen());
         ASSERT_EQ(gst::livePipelines(), 1);
         run(connector.disconnect());
-        ASSERT_EQ(gst::livePipelines(), 0);
+        // The last reference to a pipeline may be dropped on a media thread a moment after the
+        // disconnect under load; a leak never gets back to zero.
+        ASSERT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
         ASSERT_FALSE(connector.levelTimerActive());
     }
     ASSERT_LE(peer.liveSessions(), 1);
