@@ -186,6 +186,11 @@ backend_words = quoted_strings(["app/api/entity/*.h", "app/api/models/*.h"])
 write_dict("backend_replies", [f'"{w}"' for w in backend_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
            + ["true", "false", "null", "[", "]", "{", "}", "1e300", "2.0", "\"NaN\"", "\"INF\""])
 
+# The server-command road reads the same replies, then the operations' nested maps and lists.
+write_corpus("server_command_context", [compact(d) for d in backend_docs])
+write_dict("server_command_context", [f'"{w}"' for w in backend_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
+           + ["true", "false", "null", "[", "]", "{", "}", "\"preset\"", "\"updateType\"", "\"operationType\""])
+
 # Realtime frames: one seed per event of the fixture, and the frames the tests send.
 frames = json.loads(read(os.path.join(ROOT, "tests/realtime/events/fixtures/server_events.json")))
 frames += [d for d in json_literals(["tests/realtime/events/*.cpp"]) if isinstance(d, dict)]
