@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointF>
+#include <QSizeF>
+
+namespace tandrel {
+
+// The application window, as the window-mode holder drives it. Sizes are the content size in
+// logical pixels; positions are the frame's top-left on the screen.
+class WindowManagerRepository {
+public:
+    virtual ~WindowManagerRepository() = default;
+
+    virtual QCoro::Task<void> init() = 0;
+    virtual QCoro::Task<QSizeF> getWindowSize() = 0;
+    // With addTitleBarHeight the current title-bar height is added to the height.
+    virtual QCoro::Task<void> setWindowSize(QSizeF size, bool addTitleBarHeight = false) = 0;
+    virtual QCoro::Task<QPointF> getWindowPosition() = 0;
+    virtual QCoro::Task<void> setWindowPosition(QPointF offset) = 0;
+    virtual QCoro::Task<void> setMinimumSize(QSizeF size) = 0;
+    // Width over height; 0 lifts the constraint.
+    virtual QCoro::Task<void> setAspectRatio(double ratio) = 0;
+    virtual QCoro::Task<void> setAlwaysOnTop(bool onTop) = 0;
+    virtual QCoro::Task<void> setResizable(bool resizable) = 0;
+    // false: a hidden title bar (a frameless window here).
+    virtual QCoro::Task<void> setTitleBarShown(bool shown) = 0;
+    virtual QCoro::Task<void> unfocus() = 0;
+};
+
+} // namespace tandrel
