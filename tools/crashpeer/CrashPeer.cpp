@@ -1,0 +1,180 @@
+#include "CrashPeer.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QTcpSocket>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace tandrel::crashpeer {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+const char* reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 413: return "Content Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+// One line from `at`; false at the end of the text.
+bool nextLine(const std::string& text, std::size_t& at, std::string& line)
+{
+    if (at >= text.size())
+        return false;
+    const auto end = text.find('\n', at);
+    line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> ReceivedEnvelope::headerValue(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name))
+            return value;
+    return std::nullopt;
+}
+
+std::optional<std::pair<Json, std::vector<EnvelopeItem>>> decodeEnvelope(const std::string& body)
+{
+    std::size_t at = 0;
+    std::string line;
+    if (!nextLine(body, at, line))
+        return std::nullopt;
+    auto header = json::tryParse(line);
+    if (!header || !header->is_object())
+        return std::nullopt;
+    std::vector<EnvelopeItem> items;
+    while (nextLine(body, at, line)) {
+        if (line.empty())
+            continue;
+        auto itemHeader = json::tryParse(line);
+        if (!itemHeader || !itemHeader->is_object())
+            return std::nullopt;
+        std::string payload;
+        if (auto length = itemHeader->find("length"); length != itemHeader->end() && length->is_number_unsigned()) {
+            const auto n = length->get<std::size_t>();
+            if (at + n > body.size())
+                return std::nullopt;
+            payload = body.substr(at, n);
+            at += n;
+            if (at < body.size() && body[at] == '\n')
+                ++at;
+        } else {
+            nextLine(body, at, payload);
+        }
+        items.push_back(EnvelopeItem{*itemHeader, json::tryParse(payload).value_or(Json())});
+    }
+    return std::make_pair(*header, std::move(items));
+}
+
+class CrashPeer::Server : public QAbstractHttpServer {
+public:
+    std::uint16_t port = 0;
+    PeerAnswer answer;
+    std::vector<ReceivedEnvelope> log;
+    std::function<void(const ReceivedEnvelope&)> listener;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        ReceivedEnvelope recorded;
+        recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
+        recorded.path = request.url().path(QUrl::FullyEncoded).toStdString();
+        for (const auto& [name, value] : request.headers())
+            recorded.headers.emplace_back(name.toStdString(), value.toStdString());
+        recorded.body = request.body().toStdString();
+        if (auto decoded = decodeEnvelope(recorded.body)) {
+            recorded.decoded = true;
+            recorded.header = std::move(decoded->first);
+            recorded.items = std::move(decoded->second);
+        }
+        log.push_back(recorded);
+        if (listener)
+            listener(log.back());
+
+        if (answer.neverAnswer)
+            return true;
+        QByteArray body;
+        if (answer.status == 200) {
+            std::string id = recorded.decoded && recorded.header.contains("event_id") && recorded.header["event_id"].is_string()
+                                 ? recorded.header["event_id"].get<std::string>()
+                                 : std::string();
+            body = QByteArray::fromStdString(json::dumpSafe(Json{{"id", id}}));
+        }
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+        reply += "Content-Type: application/json\r\n";
+        if (answer.retryAfterSeconds)
+            reply += "Retry-After: " + QByteArray::number(*answer.retryAfterSeconds) + "\r\n";
+        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        reply += body;
+        socket->write(reply);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+};
+
+CrashPeer::CrashPeer(std::uint16_t port) : server_(std::make_unique<Server>())
+{
+    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
+    if (server_->port == 0)
+        throw std::runtime_error("the crash peer cannot listen on 127.0.0.1:" + std::to_string(port));
+}
+
+CrashPeer::~CrashPeer() = default;
+
+std::uint16_t CrashPeer::port() const
+{
+    return server_->port;
+}
+
+std::string CrashPeer::dsn(const std::string& publicKey, const std::string& projectId) const
+{
+    return "http://" + publicKey + "@127.0.0.1:" + std::to_string(server_->port) + "/" + projectId;
+}
+
+void CrashPeer::setAnswer(PeerAnswer answer)
+{
+    server_->answer = answer;
+}
+
+const std::vector<ReceivedEnvelope>& CrashPeer::envelopes() const
+{
+    return server_->log;
+}
+
+std::vector<Json> CrashPeer::events() const
+{
+    std::vector<Json> out;
+    for (const auto& envelope : server_->log)
+        for (const auto& item : envelope.items)
+            if (item.header.value("type", std::string()) == "event")
+                out.push_back(item.payload);
+    return out;
+}
+
+void CrashPeer::onEnvelope(std::function<void(const ReceivedEnvelope&)> listener)
+{
+    server_->listener = std::move(listener);
+}
+
+} // namespace tandrel::crashpeer
