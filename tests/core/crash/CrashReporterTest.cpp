@@ -1,0 +1,234 @@
+#include "core/async/Detached.h"
+#include "core/async/UncaughtErrors.h"
+#include "core/crash/CrashReporter.h"
+#include "core/errors/AppError.h"
+#include "crashpeer/CrashPeer.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+using namespace tandrel;
+using tandrel::crashpeer::CrashPeer;
+using tandrel::crashpeer::PeerAnswer;
+
+namespace {
+
+CrashReporterOptions optionsFor(const std::string& dsn, const QTemporaryDir& pending)
+{
+    CrashReporterOptions options;
+    options.dsn = dsn;
+    options.release = "tandrel@9.9.9";
+    options.environment = "test";
+    options.pendingDirectory = pending.path().toStdString();
+    options.stopGrace = std::chrono::milliseconds(0);
+    return options;
+}
+
+QCoro::Task<void> failingSync()
+{
+    throw StateError("sync failed for session 12");
+    co_return;
+}
+
+bool isEventId(const Json& value)
+{
+    if (!value.is_string())
+        return false;
+    const auto text = value.get<std::string>();
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
+           });
+}
+
+QStringList crashFiles(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral("*.crash")}, QDir::Files);
+}
+
+} // namespace
+
+TEST(CrashReporter, BackgroundErrorIsLoggedAndSentAsOneNonFatalEnvelope)
+{
+    test::LogCapture log;
+    CrashPeer peer;
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    ASSERT_TRUE(reporter->enabled());
+    test::run(reporter->setUser({std::string("uid-1"), std::string("ada@example.com")}));
+
+    runDetached(failingSync());
+
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1; }));
+    const auto& envelope = peer.envelopes().front();
+    EXPECT_EQ(envelope.method, "POST");
+    EXPECT_EQ(envelope.path, "/api/42/envelope/");
+    EXPECT_EQ(envelope.headerValue("Content-Type"), "application/x-sentry-envelope");
+    const std::string auth = envelope.headerValue("X-Sentry-Auth").value_or("");
+    EXPECT_EQ(auth.rfind("Sentry sentry_version=7, sentry_client=tandrel.native/", 0), 0u) << auth;
+    EXPECT_NE(auth.find("sentry_key=0123456789abcdef0123456789abcdef"), std::string::npos);
+
+    ASSERT_TRUE(envelope.decoded);
+    EXPECT_EQ(envelope.header["dsn"], peer.dsn());
+    EXPECT_TRUE(envelope.header["sent_at"].is_string());
+    EXPECT_EQ(envelope.header["sdk"]["name"], "tandrel.native");
+    ASSERT_EQ(envelope.items.size(), 1u);
+    EXPECT_EQ(envelope.items[0].header["type"], "event");
+    EXPECT_EQ(envelope.items[0].header["content_type"], "application/json");
+
+    const Json& event = envelope.items[0].payload;
+    EXPECT_TRUE(isEventId(event["event_id"]));
+    EXPECT_EQ(event["event_id"], envelope.header["event_id"]);
+    EXPECT_EQ(event["level"], "error");
+    EXPECT_EQ(event["platform"], "native");
+    EXPECT_EQ(event["release"], "tandrel@9.9.9");
+    EXPECT_EQ(event["environment"], "test");
+    EXPECT_EQ(event["server_name"], QSysInfo::machineHostName().toStdString());
+    EXPECT_EQ(event["user"], (Json{{"id", "uid-1"}, {"email", "ada@example.com"}}));
+    const Json& exception = event["exception"]["values"][0];
+    EXPECT_EQ(exception["type"], "tandrel::StateError");
+    EXPECT_EQ(exception["value"], "sync failed for session 12");
+    EXPECT_EQ(exception["mechanism"], (Json{{"type", "background"}, {"handled", false}}));
+    ASSERT_FALSE(exception["stacktrace"]["frames"].empty());
+    for (const auto& frame : exception["stacktrace"]["frames"])
+        EXPECT_TRUE(frame.contains("instruction_addr") && frame.contains("function")) << frame.dump();
+
+    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 1) << log.text();
+
+    // The application runs on: the next error is one more envelope.
+    runDetached(failingSync());
+    EXPECT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 2; }));
+}
+
+TEST(CrashReporter, EmptyDsnSendsAndQueuesNothing)
+{
+    test::LogCapture log;
+    CrashPeer peer;
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor("", pending));
+    EXPECT_FALSE(reporter->enabled());
+
+    runDetached(failingSync());
+    EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("x"))));
+    test::processEvents();
+
+    EXPECT_EQ(reporter->pending(), 0u);
+    EXPECT_TRUE(peer.envelopes().empty());
+    EXPECT_TRUE(crashFiles(pending).isEmpty());
+    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 1); // the default handler still logs
+}
+
+TEST(CrashReporter, MalformedDsnDisablesWithOneWarning)
+{
+    test::LogCapture log;
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor("https://example.io/not-a-project", pending));
+    EXPECT_FALSE(reporter->enabled());
+    EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("x"))));
+    EXPECT_EQ(log.countLinesStartingWith("Crash reporter disabled"), 1) << log.text();
+}
+
+TEST(CrashReporter, SilentServiceNeverHoldsUpCapture)
+{
+    CrashPeer peer;
+    peer.setAnswer(PeerAnswer{200, std::nullopt, true});
+    QTemporaryDir pending;
+    auto options = optionsFor(peer.dsn(), pending);
+    options.queueLimit = 3;
+    auto reporter = startCrashReporter(options);
+
+    // One goes out and hangs; the queue takes its limit and refuses the rest, all without waiting.
+    int accepted = 0;
+    for (int i = 0; i < 10; ++i) {
+        accepted += reporter->captureException(std::make_exception_ptr(StateError("e" + std::to_string(i)))) ? 1 : 0;
+        if (i == 0) {
+            ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1; }));
+        }
+    }
+    EXPECT_EQ(accepted, 4);
+    EXPECT_EQ(reporter->pending(), 4u);
+    EXPECT_EQ(peer.envelopes().size(), 1u);
+}
+
+TEST(CrashReporter, RateLimitPausesSending)
+{
+    CrashPeer peer;
+    peer.setAnswer(PeerAnswer{429, 3600, false});
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+
+    ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("first"))));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1 && reporter->pending() == 0; }));
+    EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("second"))));
+}
+
+TEST(CrashReporter, EnvelopeCarriesNoSecret)
+{
+    CrashPeer peer;
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    const std::string text = "POST /message failed: Authorization: Bearer idtok-abcdefghijklmnop; "
+                             R"(body {"email":"ada@example.com","password":"hunter2"} )"
+                             "id_token=eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ1aWQifQ.c2ln";
+    reportUncaughtError(std::make_exception_ptr(FormatError(text)));
+
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1; }));
+    const std::string& body = peer.envelopes().front().body;
+    for (const char* secret : {"idtok-abcdefghijklmnop", "hunter2", "eyJhbGciOiJSUzI1NiJ9"})
+        EXPECT_EQ(body.find(secret), std::string::npos) << secret;
+    EXPECT_NE(body.find("POST /message failed"), std::string::npos);
+}
+
+namespace {
+
+struct FatalCase {
+    const char* mode;
+    const char* type;
+    const char* value;
+    const char* mechanism;
+};
+
+class FatalCrashTest : public ::testing::TestWithParam<FatalCase> {};
+
+} // namespace
+
+TEST_P(FatalCrashTest, IsWrittenByTheDyingProcessAndSentAtTheNextStart)
+{
+    const auto& c = GetParam();
+    CrashPeer peer;
+    QTemporaryDir pending;
+
+    QProcess child;
+    child.start(QStringLiteral(CRASH_CHILD_PROGRAM),
+                {QString::fromStdString(peer.dsn()), pending.path(), QString::fromLatin1(c.mode)});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(test::waitUntil([&] { return child.state() == QProcess::NotRunning; }, std::chrono::seconds(30)));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(crashFiles(pending).size(), 1) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(peer.envelopes().empty()); // nothing went out while it died
+
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1 && reporter->pending() == 0; }));
+    const Json& event = peer.envelopes().front().items.at(0).payload;
+    EXPECT_EQ(event["level"], "fatal");
+    EXPECT_EQ(event["release"], "tandrel@child");
+    EXPECT_EQ(event["user"], (Json{{"id", "uid-7"}, {"email", "ada@example.com"}}));
+    const Json& exception = event["exception"]["values"][0];
+    EXPECT_EQ(exception["type"], c.type);
+    EXPECT_EQ(exception["value"], c.value);
+    EXPECT_EQ(exception["mechanism"], (Json{{"type", c.mechanism}, {"handled", false}}));
+    EXPECT_FALSE(exception["stacktrace"]["frames"].empty());
+    EXPECT_TRUE(crashFiles(pending).isEmpty()); // taken by the service: not sent twice
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, FatalCrashTest,
+                         ::testing::Values(FatalCase{"terminate", "tandrel::StateError", "worker gave up", "terminate"},
+                                           FatalCase{"signal", "SIGSEGV", "Segmentation fault", "signal"}));
