@@ -1,7 +1,17 @@
+#include "AppDelegate.h"
 #include "entry/TandrelEntry.h"
+#include "realtime/webrtc/GstAudioDevices.h"
 
-// The program only starts the application library; everything else lives there.
+#include <cstdlib>
+
+// The program only starts the application library beside its platform services; everything else
+// lives there.
 int main(int argc, char** argv)
 {
-    return tandrel_main(argc, argv);
+    auto options = tandrel::runner::RunnerOptions::fromCommandLine(argc, argv, [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    tandrel::runner::AppDelegate delegate(options, std::make_shared<tandrel::realtime::GstAudioDeviceEnumerator>());
+    return delegate.run(argc, argv, tandrel_main);
 }

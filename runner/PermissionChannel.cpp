@@ -1,0 +1,115 @@
+#include "PermissionChannel.h"
+
+#include "core/config/PlainPrint.h"
+#include "core/platform/MethodChannel.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tandrel::runner {
+
+namespace {
+
+// The names of the "permissions" list; nothing when the arguments are not of that shape.
+std::optional<std::vector<std::string>> permissionNames(const Json& arguments)
+{
+    if (!arguments.is_object())
+        return std::nullopt;
+    const auto it = arguments.find("permissions");
+    if (it == arguments.end() || !it->is_array())
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (const auto& name : *it) {
+        if (!name.is_string())
+            return std::nullopt;
+        names.push_back(name.get<std::string>());
+    }
+    return names;
+}
+
+} // namespace
+
+PermissionChannel::PermissionChannel(std::shared_ptr<AudioDeviceEnumerator> devices,
+                                     std::function<std::string()> documentsFolder)
+    : m_devices(std::move(devices)), m_documentsFolder(std::move(documentsFolder))
+{
+}
+
+QCoro::Task<Json> PermissionChannel::handleMethodCall(std::string method, Json arguments)
+{
+    if (method != kPermissionMethod)
+        throw MethodNotImplementedError("Method not implemented: " + method);
+    const auto names = permissionNames(arguments);
+    if (!names)
+        throw MethodNotImplementedError("Method not implemented: " + method + " with these arguments");
+
+    // Every check completes before handlePermissions returns, so the map is ready here.
+    Json reply = Json::object();
+    handlePermissions(*names, [&reply](std::map<std::string, std::string> results) {
+        for (const auto& [name, verdict] : results)
+            reply[name] = verdict;
+    });
+    co_return reply;
+}
+
+void PermissionChannel::handlePermissions(const std::vector<std::string>& names, Completion completion)
+{
+    auto results = std::make_shared<std::map<std::string, std::string>>();
+    auto store = [results](const std::string& name) {
+        return [results, name](bool granted) { (*results)[name] = granted ? "success" : "fail"; };
+    };
+    for (const auto& name : names) {
+        if (name == "microphone")
+            requestMicrophone(store(name));
+        else if (name == "documentsDirectory")
+            requestDocumentsAccess(store(name));
+        else if (name == "accessibility")
+            requestAccessibility(store(name));
+        // Other names get no entry.
+    }
+    completion(*results);
+}
+
+MicrophoneStatus PermissionChannel::microphoneStatus()
+{
+    return m_devices && !m_devices->inputDevices().empty() ? MicrophoneStatus::authorized : MicrophoneStatus::denied;
+}
+
+void PermissionChannel::requestMicrophone(VerdictCompletion completion)
+{
+    if (microphoneStatus() == MicrophoneStatus::authorized) {
+        completion(true);
+        return;
+    }
+    waitForAuthorizationStatusChange(
+        [completion](MicrophoneStatus status) { completion(status == MicrophoneStatus::authorized); });
+}
+
+void PermissionChannel::waitForAuthorizationStatusChange(std::function<void(MicrophoneStatus)> completion)
+{
+    completion(microphoneStatus());
+}
+
+void PermissionChannel::requestDocumentsAccess(VerdictCompletion completion)
+{
+    const std::string folder = m_documentsFolder ? m_documentsFolder() : std::string();
+    if (folder.empty()) {
+        completion(false);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    if (error) {
+        plainPrint("Cannot access Documents folder: " + error.message());
+        completion(false);
+        return;
+    }
+    completion(true);
+}
+
+void PermissionChannel::requestAccessibility(VerdictCompletion completion)
+{
+    completion(false);
+}
+
+} // namespace tandrel::runner
