@@ -7,7 +7,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QWindow>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace tandrel::runner {
 
@@ -26,6 +31,46 @@ void launchFromApplicationConstructor()
         launching->applicationDidFinishLaunching();
 }
 
+// A stop request (Ctrl-C, a service manager's SIGTERM) ends the event loop like closing the window,
+// so the simulator is stopped too. A second one acts as it would without us.
+int stopPipe[2] = {-1, -1};
+bool stopSignalsTaken = false;
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stopPipe[1], &byte, 1);
+}
+
+void quitOnStopSignals(QObject* owner)
+{
+    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte;
+        while (::read(stopPipe[0], &byte, 1) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action{};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    stopSignalsTaken = true;
+}
+
+void releaseStopSignals()
+{
+    if (!stopSignalsTaken)
+        return;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
+    stopSignalsTaken = false;
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(RunnerOptions options, std::shared_ptr<AudioDeviceEnumerator> devices)
@@ -37,6 +82,7 @@ AppDelegate::AppDelegate(RunnerOptions options, std::shared_ptr<AudioDeviceEnume
 AppDelegate::~AppDelegate()
 {
     MethodChannel::setHandler(channelName, {});
+    releaseStopSignals();
     if (launching == this)
         launching = nullptr;
 }
@@ -81,6 +127,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (auto* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
+        quitOnStopSignals(this);
     }
 }
 

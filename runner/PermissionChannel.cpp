@@ -45,16 +45,13 @@ QCoro::Task<Json> PermissionChannel::handleMethodCall(std::string method, Json a
 
     // Every check completes before handlePermissions returns, so the map is ready here.
     Json reply = Json::object();
-    handlePermissions(*names, [&reply](std::map<std::string, std::string> results) {
-        for (const auto& [name, verdict] : results)
-            reply[name] = verdict;
-    });
+    handlePermissions(*names, [&reply](Json results) { reply = std::move(results); });
     co_return reply;
 }
 
 void PermissionChannel::handlePermissions(const std::vector<std::string>& names, Completion completion)
 {
-    auto results = std::make_shared<std::map<std::string, std::string>>();
+    auto results = std::make_shared<Json>(Json::object());
     auto store = [results](const std::string& name) {
         return [results, name](bool granted) { (*results)[name] = granted ? "success" : "fail"; };
     };

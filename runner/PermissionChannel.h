@@ -6,7 +6,6 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +20,8 @@ enum class MicrophoneStatus { authorized, denied };
 // Every answer is given at once: there is no system prompt or settings pane to wait for here.
 class PermissionChannel {
 public:
-    using Completion = std::function<void(std::map<std::string, std::string>)>;
+    // The result map: permission name to "success" or "fail", in the order of the request.
+    using Completion = std::function<void(Json)>;
     using VerdictCompletion = std::function<void(bool)>;
 
     // `devices` lists the input devices (GStreamer's device monitor in the program);
