@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it. With no display it runs under Xvfb.
+# The program starts the DAW simulator beside itself; pass --no-dawsim (or TANDREL_NO_DAWSIM=1)
+# to run without it. Other arguments go to the program as they are.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_BUILD_DIR:-$root/build}"
