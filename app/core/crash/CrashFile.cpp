@@ -26,6 +26,8 @@ constexpr const char* kMagic = "TANDREL-CRASH 1\n";
 constexpr std::size_t kScopeSize = 4096;
 constexpr std::size_t kMaxFrames = 64;
 constexpr qint64 kMaxFileSize = 1 << 20;
+// A service that stays out of reach must not let the folder grow without end: the newest are kept.
+constexpr qsizetype kMaxPendingFiles = 10;
 
 // Everything the signal path needs, made ahead. The scope has two slots so an update never
 // tears the one a crashing thread may be reading.
@@ -243,7 +245,11 @@ std::vector<PendingCrash> readPendingCrashes(const std::string& directory)
 {
     std::vector<PendingCrash> out;
     QDir dir(QString::fromStdString(directory));
-    const auto files = dir.entryInfoList({QStringLiteral("*.crash")}, QDir::Files, QDir::Time | QDir::Reversed);
+    auto files = dir.entryInfoList({QStringLiteral("*.crash")}, QDir::Files, QDir::Time | QDir::Reversed);
+    while (files.size() > kMaxPendingFiles) {
+        QFile::remove(files.front().absoluteFilePath());
+        files.removeFirst();
+    }
     for (const QFileInfo& info : files) {
         QFile file(info.absoluteFilePath());
         const bool readable = info.size() <= kMaxFileSize && file.open(QIODevice::ReadOnly);

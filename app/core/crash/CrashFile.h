@@ -30,7 +30,8 @@ struct PendingCrash {
     Json event; // level "fatal"
 };
 
-// The crash files in `directory`, oldest first, as events; unreadable files are removed.
+// The crash files in `directory`, oldest first, as events; unreadable files are removed, and only
+// the ten newest are kept.
 std::vector<PendingCrash> readPendingCrashes(const std::string& directory);
 
 } // namespace tandrel

@@ -6,7 +6,9 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -185,6 +187,39 @@ TEST(CrashReporter, EnvelopeCarriesNoSecret)
     for (const char* secret : {"idtok-abcdefghijklmnop", "hunter2", "eyJhbGciOiJSUzI1NiJ9"})
         EXPECT_EQ(body.find(secret), std::string::npos) << secret;
     EXPECT_NE(body.find("POST /message failed"), std::string::npos);
+}
+
+TEST(CrashReporter, KeepsOnlyTheNewestCrashFilesAndDropsUnreadableOnes)
+{
+    CrashPeer peer;
+    QTemporaryDir pending;
+    const auto write = [&](const QString& name, const QByteArray& text, int age) {
+        QFile file(pending.path() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-age);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray id = QByteArray::number(i).rightJustified(32, '0');
+        write(QString::fromLatin1(id) + ".crash",
+              "TANDREL-CRASH 1\nid " + id + "\ntime 1700000000000\nscope {\"release\":\"tandrel@old\"}\n"
+              "mechanism signal\ntype SIGBUS\nvalue crash " + QByteArray::number(i) + "\nframe 0x10\n",
+              100 - i);
+    }
+    write(QStringLiteral("garbage.crash"), "not a crash file", 1);
+
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    // Thirteen files: the three oldest go; of the ten left, the unreadable one is removed unsent.
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 9 && reporter->pending() == 0; }));
+    std::vector<std::string> values;
+    for (const auto& event : peer.events())
+        values.push_back(event["exception"]["values"][0]["value"].get<std::string>());
+    EXPECT_EQ(values.front(), "crash 3"); // oldest first
+    EXPECT_EQ(values.back(), "crash 11");
+    EXPECT_TRUE(crashFiles(pending).isEmpty());
 }
 
 namespace {
