@@ -133,8 +133,9 @@ TEST(AudioDeviceRepository, InitSelectsTheSavedDeviceElseDefaultElseTheFirst)
         const auto selectedOut = test::run(rig.repository.getSelectedOutputDevice());
         EXPECT_EQ(selectedIn ? std::optional(selectedIn->id) : std::nullopt, c.expectedId);
         EXPECT_EQ(selectedOut ? std::optional(selectedOut->id) : std::nullopt, c.expectedId);
-        if (selectedOut)
+        if (selectedOut) {
             EXPECT_EQ(selectedOut->audioDeviceType, AudioDeviceType::output);
+        }
         ASSERT_TRUE(test::waitUntil([&] { return inputs.size() == 1 && outputs.size() == 1; }));
         EXPECT_EQ(inputs.front(), selectedIn);
         EXPECT_EQ(outputs.front(), selectedOut);
