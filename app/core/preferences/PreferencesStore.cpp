@@ -12,14 +12,13 @@
 
 namespace tandrel {
 
-PreferencesStore::PreferencesStore() = default;
+PreferencesStore::PreferencesStore() : m_folder(AppPaths::applicationSupport()) {}
 
 PreferencesStore::PreferencesStore(std::string folder) : m_folder(std::move(folder)) {}
 
 std::string PreferencesStore::filePath() const
 {
-    const std::string folder = m_folder ? *m_folder : AppPaths::applicationSupport();
-    return folder + "/" + fileName;
+    return m_folder + "/" + fileName;
 }
 
 void PreferencesStore::loadOnce()

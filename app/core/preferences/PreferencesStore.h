@@ -16,7 +16,7 @@ class PreferencesStore {
 public:
     static constexpr const char* fileName = "preferences.json";
 
-    // In AppPaths::applicationSupport().
+    // In AppPaths::applicationSupport(), as it is when the store is made.
     PreferencesStore();
     // In `folder` (tests).
     explicit PreferencesStore(std::string folder);
@@ -32,7 +32,7 @@ private:
     void loadOnce();
     void save(const std::map<std::string, std::string>& values);
 
-    std::optional<std::string> m_folder;
+    std::string m_folder;
     std::mutex m_mutex;
     bool m_loaded = false;
     std::map<std::string, std::string> m_values;
