@@ -2,6 +2,7 @@
 # library of its own, so GStreamer's headers stay out of every target that only talks WebSocket.
 target_sources(tandrel_realtime PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AudioLevelDataSource.cpp ${CMAKE_CURRENT_LIST_DIR}/AudioLevelDataSource.h
+  ${CMAKE_CURRENT_LIST_DIR}/AudioLevelRepositoryImpl.h
   ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.cpp ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.h
   ${CMAKE_CURRENT_LIST_DIR}/service/AuthToken.cpp ${CMAKE_CURRENT_LIST_DIR}/service/AuthToken.h
   ${CMAKE_CURRENT_LIST_DIR}/service/OpenAiService.h

@@ -1,6 +1,7 @@
 // One tool call of a model through the shared executor with a tool that answers at once: the
 // agent machinery's share of every call (target: well under 100 µs).
 
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "agents/sessionpass/SessionPassImpl.h"
 #include "agents/system/LegacyToolExecutor.h"
 #include "agents/system/YoxAgentSystem.h"
@@ -31,7 +32,7 @@ void BM_ToolCallThroughTheExecutor(benchmark::State& state)
     AgentIntegrationImpl integration(system, memory);
     test::RecordingAgentTracer tracer;
     ClearConversationHistoryNotifier notifier;
-    OrchestratorAgentRepository repository;
+    OrchestratorAgentRepositoryImpl repository;
     LegacyToolExecutor executor(integration, facade, SessionPassImpl::instance(), tracer, notifier, repository);
     system.toolService().registerTool("muteTracks", "tandrelTrackManager",
                                       [](Json, std::optional<SessionMemory>) -> QCoro::Task<ToolResult> {

@@ -4,6 +4,7 @@
 // jitter buffer and its 20 ms meter interval), and how often the levels reach the talk screen.
 
 #include "core/audio/AudioDeviceRepository.h"
+#include "core/preferences/PreferencesStore.h"
 #include "realtime/AudioLevelDataSource.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 #include "voicepeer/VoicePeer.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -26,12 +28,13 @@ using namespace tandrel::realtime;
 
 class OneMicrophone : public AudioDeviceEnumerator {
 public:
-    std::vector<AudioDevice> inputDevices() override { return {AudioDevice{"bench-mic", "Bench microphone"}}; }
-    std::vector<AudioDevice> outputDevices() override { return {}; }
+    std::vector<MediaDeviceInfo> enumerateDevices() override { return {{"bench-mic", "Bench microphone", "audioinput"}}; }
 };
 
 struct Rig {
-    AudioDeviceRepositoryImpl devices{std::make_shared<OneMicrophone>()};
+    QTemporaryDir preferencesFolder;
+    AudioDeviceRepositoryImpl devices{std::make_shared<OneMicrophone>(),
+                                      std::make_shared<PreferencesStore>(preferencesFolder.path().toStdString())};
     AudioLevelDataSource levels;
     std::shared_ptr<std::atomic<GstElement*>> microphone = std::make_shared<std::atomic<GstElement*>>(nullptr);
 

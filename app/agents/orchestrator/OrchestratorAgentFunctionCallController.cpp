@@ -232,7 +232,7 @@ void OrchestratorAgentFunctionCallController::onAgentConnected()
             runDetached(subAgent->connect(*secret));
     }
     // A reconnect replaces the earlier subscription.
-    m_modality = m_services.orchestratorRepository.modalityStream().listen(
+    m_modality = m_services.orchestratorRepository.agentModalityStream().listen(
         [this](const AgentModality& modality) { runDetached(setAgentModalityInternal(modality)); });
     m_services.tracer.onSystemConnectionCompleted();
 }

@@ -20,26 +20,25 @@ constexpr auto enumTable(OrchestratorAgentState)
 constexpr std::string_view enumTypeName(OrchestratorAgentState) { return "OrchestratorAgentState"; }
 
 // The bridge between the screens and the voice conversation. Every call hands its value on and
-// returns at once; nobody waits for the conversation here.
+// returns at once; nobody waits for the conversation here, and nothing is kept: a listener sees
+// only what is sent after it subscribed.
 class OrchestratorAgentRepository {
 public:
     virtual ~OrchestratorAgentRepository() = default;
 
-    virtual void sendMessage(std::string text) { m_userMessages.add(std::move(text)); }
-    virtual void sendSystemMessage(std::string text) { m_systemMessages.add(std::move(text)); }
-    virtual void setAgentModality(AgentModality modality) { m_modalities.add(modality); }
-    virtual void onOrchestratorAgentStateChanged(OrchestratorAgentState state) { m_states.add(state); }
+    // The screens: text chat opened → text, closed → voice.
+    virtual void setAgentModality(AgentModality modality) = 0;
+    // A message the user typed.
+    virtual void sendMessage(std::string text) = 0;
+    // The orchestrator's controller: runningSubAgent while a sub-agent runs, then idle.
+    virtual void onOrchestratorAgentStateChanged(OrchestratorAgentState state) = 0;
+    // The orchestrator's controller: a system message for the conversation.
+    virtual void sendSystemMessage(std::string text) = 0;
 
-    BroadcastStream<std::string>& userMessageStream() { return m_userMessages; }
-    BroadcastStream<std::string>& systemMessageStream() { return m_systemMessages; }
-    BroadcastStream<AgentModality>& modalityStream() { return m_modalities; }
-    BroadcastStream<OrchestratorAgentState>& orchestratorAgentStateStream() { return m_states; }
-
-private:
-    BroadcastStream<std::string> m_userMessages;
-    BroadcastStream<std::string> m_systemMessages;
-    BroadcastStream<AgentModality> m_modalities;
-    BroadcastStream<OrchestratorAgentState> m_states;
+    virtual BroadcastStream<AgentModality>& agentModalityStream() = 0;
+    virtual BroadcastStream<std::string>& userMessageStream() = 0;
+    virtual BroadcastStream<OrchestratorAgentState>& orchestratorAgentStateStream() = 0;
+    virtual BroadcastStream<std::string>& systemMessageStream() = 0;
 };
 
 } // namespace tandrel::agents

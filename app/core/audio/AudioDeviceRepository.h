@@ -8,25 +8,38 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tandrel {
 
+class PreferencesStore;
+
 // The process-wide audio-device settings: the chosen microphone and speaker and their mute
-// flags (microphone muted at start, speaker not).
+// flags (microphone muted at start, speaker not). Choices survive restarts through the
+// preferences; mute flags do not.
 class AudioDeviceRepository {
 public:
     virtual ~AudioDeviceRepository() = default;
 
-    // The current choice, else the preferred device of a fresh enumeration (the saved id, else
-    // "default", else the first); none when there is no such device.
+    // Selects and publishes the preferred input and output (the saved id, else "default", else
+    // the first).
+    virtual QCoro::Task<void> init() = 0;
+
+    // The listing's devices of each kind; an empty list when the media stack cannot list.
+    virtual QCoro::Task<std::vector<AudioDevice>> getInputDevices() = 0;
+    virtual QCoro::Task<std::vector<AudioDevice>> getOutputDevices() = 0;
+
+    // The current choice, else the preferred device of a fresh listing without a saved id
+    // ("default", else the first), which is neither kept nor published; none without devices.
     virtual QCoro::Task<std::optional<AudioDevice>> getSelectedInputDevice() = 0;
     virtual QCoro::Task<std::optional<AudioDevice>> getSelectedOutputDevice() = 0;
     virtual QCoro::Task<bool> isInputMuted() = 0;
     virtual bool isOutputMuted() const = 0;
 
-    // The user's choices; each publishes one value.
-    virtual void selectInputDevice(std::optional<AudioDevice> device) = 0;
-    virtual void selectOutputDevice(std::optional<AudioDevice> device) = 0;
+    // The user's choices: each is published and its id saved; a failed save raises after the
+    // choice took effect.
+    virtual void setInputDevice(AudioDevice device) = 0;
+    virtual void setOutputDevice(AudioDevice device) = 0;
     virtual void setInputMuted(bool muted) = 0;
     virtual void setOutputMuted(bool muted) = 0;
 
@@ -38,15 +51,22 @@ public:
 
 class AudioDeviceRepositoryImpl : public AudioDeviceRepository {
 public:
-    explicit AudioDeviceRepositoryImpl(std::shared_ptr<AudioDeviceEnumerator> enumerator);
+    static constexpr const char* inputDeviceKey = "inputDevice";
+    static constexpr const char* outputDeviceKey = "outputDevice";
 
+    AudioDeviceRepositoryImpl(std::shared_ptr<AudioDeviceEnumerator> enumerator,
+                              std::shared_ptr<PreferencesStore> preferences);
+
+    QCoro::Task<void> init() override;
+    QCoro::Task<std::vector<AudioDevice>> getInputDevices() override;
+    QCoro::Task<std::vector<AudioDevice>> getOutputDevices() override;
     QCoro::Task<std::optional<AudioDevice>> getSelectedInputDevice() override;
     QCoro::Task<std::optional<AudioDevice>> getSelectedOutputDevice() override;
     QCoro::Task<bool> isInputMuted() override;
     bool isOutputMuted() const override { return m_outputMuted; }
 
-    void selectInputDevice(std::optional<AudioDevice> device) override;
-    void selectOutputDevice(std::optional<AudioDevice> device) override;
+    void setInputDevice(AudioDevice device) override;
+    void setOutputDevice(AudioDevice device) override;
     void setInputMuted(bool muted) override;
     void setOutputMuted(bool muted) override;
 
@@ -55,19 +75,18 @@ public:
     BroadcastStream<bool>& isInputMutedStream() override { return m_inputMutedStream; }
     BroadcastStream<bool>& isOutputMutedStream() override { return m_outputMutedStream; }
 
-    // The saved ids (from the settings file) that a fresh enumeration prefers.
-    void setSavedDeviceIds(std::optional<std::string> inputId, std::optional<std::string> outputId);
-
-    // The saved id, else "default", else the first; none for an empty list.
+    // The device with the saved id, else the one with isDefault, else the first; none for an
+    // empty list.
     static std::optional<AudioDevice> preferredDevice(const std::vector<AudioDevice>& devices,
                                                       const std::optional<std::string>& savedId);
 
 private:
+    std::vector<AudioDevice> listDevices(AudioDeviceType type);
+
     std::shared_ptr<AudioDeviceEnumerator> m_enumerator;
+    std::shared_ptr<PreferencesStore> m_preferences;
     std::optional<AudioDevice> m_input;
     std::optional<AudioDevice> m_output;
-    std::optional<std::string> m_savedInputId;
-    std::optional<std::string> m_savedOutputId;
     bool m_inputMuted = true;
     bool m_outputMuted = false;
     BroadcastStream<std::optional<AudioDevice>> m_inputStream;

@@ -1,5 +1,7 @@
 #include "AppPaths.h"
 
+#include "core/paths/RealHome.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -34,7 +36,9 @@ std::string AppPaths::home()
 #ifdef Q_OS_MACOS
     return envOr("HOME", "/Users/Shared");
 #else
-    return envOr("HOME", QDir::homePath().toStdString());
+    // Not QDir::homePath(): without HOME it answers "/".
+    const std::string system = systemHomeDirectory();
+    return envOr("HOME", system.empty() ? QDir::homePath().toStdString() : system);
 #endif
 }
 

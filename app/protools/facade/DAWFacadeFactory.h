@@ -1,7 +1,7 @@
 #pragma once
 
 #include "daw/commands/DAWFacade.h"
-#include "daw/commands/DawAppSettingsProvider.h"
+#include "core/repositories/DawAppSettingsProvider.h"
 
 #include <memory>
 

@@ -4,8 +4,6 @@
 #include "core/log/LogService.h"
 
 #include <array>
-#include <cstdlib>
-#include <optional>
 #include <utility>
 
 namespace tandrel {
@@ -68,45 +66,6 @@ SampleRate convertPtslToSampleRate(std::string_view text)
         if (text.find(digits) != std::string_view::npos)
             return rate;
     throw ArgumentError("Unknown PTSL sample rate: " + std::string(text));
-}
-
-namespace {
-
-// NAME of a HOME of the form /Users/NAME/Library/Containers/…, or nothing for any other HOME.
-std::optional<std::string> sandboxedUserName(std::string_view home)
-{
-    constexpr std::string_view usersPrefix = "/Users/";
-    constexpr std::string_view containers = "/Library/Containers/";
-    if (!home.starts_with(usersPrefix))
-        return std::nullopt;
-    const std::string_view rest = home.substr(usersPrefix.size());
-    const auto slash = rest.find('/');
-    if (slash == 0 || slash == std::string_view::npos)
-        return std::nullopt;
-    if (!rest.substr(slash).starts_with(containers))
-        return std::nullopt;
-    return std::string(rest.substr(0, slash));
-}
-
-bool usableUserName(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-}
-
-} // namespace
-
-std::string getRealHomeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home == nullptr)
-        return {};
-    const auto sandboxUser = sandboxedUserName(home);
-    if (!sandboxUser)
-        return home;
-    const char* user = std::getenv("USER");
-    if (user != nullptr && usableUserName(user))
-        return "/Users/" + std::string(user);
-    return "/Users/" + *sandboxUser;
 }
 
 } // namespace tandrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/paths/RealHome.h" // getRealHomeDirectory, shared with the application settings
 #include "daw/values/SampleRate.h"
 #include "daw/values/TimelineLocation.h"
 #include "daw/values/TimelineLocationType.h"
@@ -34,10 +35,5 @@ public:
 // The first of 44100, 48000, 88200, 96000, 176400, 192000 that the text contains ("SR_48000"
 // gives rate48000); raises ArgumentError "Unknown PTSL sample rate: <text>" when none does.
 SampleRate convertPtslToSampleRate(std::string_view text);
-
-// The user's real home folder. Inside a macOS sandbox HOME is
-// /Users/NAME/Library/Containers/<bundle>/Data; the real home is then "/Users/" + USER (NAME
-// from HOME when USER is unset or unusable). Any other HOME is the home; no HOME gives "".
-std::string getRealHomeDirectory();
 
 } // namespace tandrel

@@ -45,15 +45,13 @@ void forEachDevice(const char* deviceClass, Visit visit)
     gst_object_unref(monitor);
 }
 
-std::vector<AudioDevice> listDevices(const char* deviceClass)
+void listDevices(const char* deviceClass, const char* kind, std::vector<MediaDeviceInfo>& found)
 {
-    std::vector<AudioDevice> found;
-    forEachDevice(deviceClass, [&found](GstDevice* device) {
+    forEachDevice(deviceClass, [&found, kind](GstDevice* device) {
         gchar* label = gst_device_get_display_name(device);
-        found.push_back(AudioDevice::make(deviceId(device), label ? label : ""));
+        found.push_back(MediaDeviceInfo{deviceId(device), label ? label : "", kind});
         g_free(label);
     });
-    return found;
 }
 
 GstElement* makeElementFor(const char* deviceClass, const std::string& id)
@@ -68,8 +66,13 @@ GstElement* makeElementFor(const char* deviceClass, const std::string& id)
 
 } // namespace
 
-std::vector<AudioDevice> GstAudioDeviceEnumerator::inputDevices() { return listDevices("Audio/Source"); }
-std::vector<AudioDevice> GstAudioDeviceEnumerator::outputDevices() { return listDevices("Audio/Sink"); }
+std::vector<MediaDeviceInfo> GstAudioDeviceEnumerator::enumerateDevices()
+{
+    std::vector<MediaDeviceInfo> found;
+    listDevices("Audio/Source", "audioinput", found);
+    listDevices("Audio/Sink", "audiooutput", found);
+    return found;
+}
 
 GstElement* makeAudioSourceElement(const AudioDevice& device)
 {

@@ -8,12 +8,11 @@ typedef struct _GstElement GstElement;
 
 namespace tandrel::realtime {
 
-// The machine's audio devices as GStreamer's device monitor sees them. A machine without any
-// gives empty lists.
+// The machine's audio devices as GStreamer's device monitor sees them: sources as "audioinput",
+// sinks as "audiooutput". A machine without any gives an empty list.
 class GstAudioDeviceEnumerator : public AudioDeviceEnumerator {
 public:
-    std::vector<AudioDevice> inputDevices() override;
-    std::vector<AudioDevice> outputDevices() override;
+    std::vector<MediaDeviceInfo> enumerateDevices() override;
 };
 
 // An element that captures from / plays to the device with this id ("default": the system's

@@ -4,6 +4,7 @@
 
 #include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
 #include "agents/orchestrator/OrchestratorAgentImpl.h"
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "realtime/connector/WebSocketAgentConnector.h"
 #include "support/agents/AgentHookDoubles.h"
 #include "tools/local/LocalCommandTool.h"
@@ -136,7 +137,7 @@ public:
     OptimizedSessionMemoryProvider memory;
     AgentIntegrationImpl integration;
     ClearConversationHistoryNotifier notifier;
-    OrchestratorAgentRepository repository;
+    OrchestratorAgentRepositoryImpl repository;
     LegacyToolExecutor executor;
     InstrumentDefaultsPromptEnricher enricher;
     RecordingMessageRepository messages;

@@ -38,12 +38,15 @@ public:
 // Keeps the mute flags the controller sets.
 class RecordingAudioDevices : public AudioDeviceRepository {
 public:
+    QCoro::Task<void> init() override { co_return; }
+    QCoro::Task<std::vector<AudioDevice>> getInputDevices() override { co_return std::vector<AudioDevice>{}; }
+    QCoro::Task<std::vector<AudioDevice>> getOutputDevices() override { co_return std::vector<AudioDevice>{}; }
     QCoro::Task<std::optional<AudioDevice>> getSelectedInputDevice() override { co_return std::nullopt; }
     QCoro::Task<std::optional<AudioDevice>> getSelectedOutputDevice() override { co_return std::nullopt; }
     QCoro::Task<bool> isInputMuted() override { co_return inputMuted; }
     bool isOutputMuted() const override { return outputMuted; }
-    void selectInputDevice(std::optional<AudioDevice>) override {}
-    void selectOutputDevice(std::optional<AudioDevice>) override {}
+    void setInputDevice(AudioDevice) override {}
+    void setOutputDevice(AudioDevice) override {}
     void setInputMuted(bool muted) override { inputMuted = muted; }
     void setOutputMuted(bool muted) override { outputMuted = muted; }
     BroadcastStream<std::optional<AudioDevice>>& selectedInputDeviceStream() override { return m_input; }

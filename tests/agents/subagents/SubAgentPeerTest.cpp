@@ -3,6 +3,7 @@
 
 #include "SystemTestSupport.h"
 
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "agents/subagents/SubAgent.h"
 #include "fakerealtime/FakeRealtime.h"
 #include "realtime/connector/WebSocketAgentConnector.h"
@@ -83,7 +84,7 @@ protected:
     FakeRealtime peer;
     AgentHookDoubles hooks;
     agents::ClearConversationHistoryNotifier notifier;
-    agents::OrchestratorAgentRepository repository;
+    agents::OrchestratorAgentRepositoryImpl repository;
     agents::LegacyToolExecutor executor{env.integration, env.facade, agents::SessionPassImpl::instance(), hooks.tracer,
                                         notifier, repository};
     agents::TrackFunctionCallController controller{executor, hooks.tracer, notifier};

@@ -2,6 +2,7 @@
 
 #include "SystemTestSupport.h"
 
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "agents/system/LegacyToolExecutor.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -82,7 +83,7 @@ protected:
     std::shared_ptr<int> runs = std::make_shared<int>(0);
     RecordingAgentTracer tracer;
     agents::ClearConversationHistoryNotifier notifier;
-    agents::OrchestratorAgentRepository repository;
+    agents::OrchestratorAgentRepositoryImpl repository;
     LegacyToolExecutor executor{env.integration, env.facade, agents::SessionPassImpl::instance(), tracer, notifier,
                                 repository};
     Subscription clearSubscription;

@@ -1,4 +1,5 @@
 #include "core/paths/AppPaths.h"
+#include "core/paths/RealHome.h"
 
 #include <gtest/gtest.h>
 
@@ -36,5 +37,30 @@ TEST(AppPaths, LinuxUsesXdgFolders)
     unsetenv("XDG_STATE_HOME");
     if (oldHome)
         setenv("HOME", saved.c_str(), 1);
+}
+#endif
+
+#ifndef __APPLE__
+// Without HOME the folders still sit under the account's home, never under "/".
+TEST(AppPaths, WithoutHomeTheSystemsHomeIsUsed)
+{
+    AppPaths::clearOverrides();
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    const std::string system = systemHomeDirectory();
+    ASSERT_FALSE(system.empty());
+    unsetenv("XDG_DATA_HOME");
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        if (value)
+            setenv("HOME", value, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(AppPaths::home(), system);
+        EXPECT_EQ(AppPaths::applicationSupport(), system + "/.local/share/Tandrel");
+    }
+    if (oldHome)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 #endif

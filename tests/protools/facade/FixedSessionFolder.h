@@ -1,6 +1,6 @@
 #pragma once
 
-#include "daw/commands/DawAppSettingsProvider.h"
+#include "core/repositories/DawAppSettingsProvider.h"
 
 #include <string>
 #include <utility>

@@ -142,7 +142,9 @@ TEST(ProToolsConversions, TheRealHomeLeavesTheSandboxContainerOnly)
         {"/home/ana/Containers", "ana", "/home/ana/Containers"},
         {"/srv/Library/Containers/x", "ana", "/srv/Library/Containers/x"},
         {"/Users/Library/Containers/x", "ana", "/Users/Library/Containers/x"},
-        {std::nullopt, "ana", ""},
+        // Without HOME the system's user database names the home; never "/".
+        {std::nullopt, "ana", systemHomeDirectory()},
+        {"", "ana", systemHomeDirectory()},
     };
     for (const auto& c : cases) {
         ScopedEnvironment home("HOME", c.home);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/audio/AudioDeviceRepository.h"
+#include "core/preferences/PreferencesStore.h"
 #include "realtime/AudioLevelDataSource.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 
 #include <gst/gst.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -18,17 +20,22 @@ namespace tandrel::realtime::test {
 // Devices as the tests want them: a test microphone, or none at all.
 class ListedDevices : public AudioDeviceEnumerator {
 public:
-    std::vector<AudioDevice> inputs{AudioDevice{"test-mic", "Test microphone"}};
-    std::vector<AudioDevice> outputs{AudioDevice{"test-speaker", "Test speaker"}};
-    std::vector<AudioDevice> inputDevices() override { return inputs; }
-    std::vector<AudioDevice> outputDevices() override { return outputs; }
+    std::vector<MediaDeviceInfo> inputs{{"test-mic", "Test microphone", "audioinput"}};
+    std::vector<MediaDeviceInfo> outputs{{"test-speaker", "Test speaker", "audiooutput"}};
+    std::vector<MediaDeviceInfo> enumerateDevices() override
+    {
+        auto all = inputs;
+        all.insert(all.end(), outputs.begin(), outputs.end());
+        return all;
+    }
 };
 
 // No sound card here: the microphone is a live test tone and the speaker a fake sink. Loopback
 // ICE only, no STUN.
 struct VoiceRig {
     std::shared_ptr<ListedDevices> listed = std::make_shared<ListedDevices>();
-    AudioDeviceRepositoryImpl devices{listed};
+    QTemporaryDir preferencesFolder;
+    AudioDeviceRepositoryImpl devices{listed, std::make_shared<PreferencesStore>(preferencesFolder.path().toStdString())};
     AudioLevelDataSource levels;
     // The latest capture and playback elements made for the connector.
     std::shared_ptr<std::atomic<GstElement*>> microphone = std::make_shared<std::atomic<GstElement*>>(nullptr);

@@ -114,7 +114,7 @@ TEST(WebRTCAgentConnector, AFullVoiceConnectCarriesEventsBothWaysAndAudioBothWay
 
     // Another microphone while connected: the new capture element is the one the peer hears.
     GstElement* firstMicrophone = rig.microphone->load();
-    rig.devices.selectInputDevice(AudioDevice{"usb-mic", "USB microphone"});
+    rig.devices.setInputDevice(AudioDevice::make("usb-mic", "USB microphone", AudioDeviceType::input));
     ASSERT_TRUE(waitUntil([&] { return rig.microphone->load() != firstMicrophone; }));
     GstElement* usbMicrophone = rig.microphone->load();
     g_object_set(usbMicrophone, "volume", 0.0, nullptr);
@@ -124,7 +124,7 @@ TEST(WebRTCAgentConnector, AFullVoiceConnectCarriesEventsBothWaysAndAudioBothWay
 
     // Another speaker while connected: the model's voice goes on to the new playback element.
     GstElement* firstSpeaker = rig.speaker->load();
-    rig.devices.selectOutputDevice(AudioDevice{"usb-speaker", "USB speaker"});
+    rig.devices.setOutputDevice(AudioDevice::make("usb-speaker", "USB speaker", AudioDeviceType::output));
     ASSERT_TRUE(waitUntil([&] { return rig.speaker->load() != firstSpeaker; }));
     // Audio keeps flowing into it, not just one buffer left over from the switch.
     ASSERT_TRUE(waitUntil([&] { return test::lastPlayed(rig.speaker->load()).has_value(); }, 10s));

@@ -1,0 +1,98 @@
+#include "core/preferences/PreferencesStore.h"
+
+#include "core/errors/AppError.h"
+#include "core/json/Json.h"
+#include "core/log/LogService.h"
+#include "core/paths/AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tandrel {
+
+PreferencesStore::PreferencesStore() : m_folder(AppPaths::applicationSupport()) {}
+
+PreferencesStore::PreferencesStore(std::string folder) : m_folder(std::move(folder)) {}
+
+std::string PreferencesStore::filePath() const
+{
+    return m_folder + "/" + fileName;
+}
+
+void PreferencesStore::loadOnce()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    QFile file(QString::fromStdString(filePath()));
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogService::warning("Could not read the preferences file, starting without preferences",
+                            file.errorString().toStdString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    const auto document = json::tryParse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!document || !document->is_object()) {
+        LogService::warning("The preferences file is not a JSON object, starting without preferences");
+        return;
+    }
+    // Only strings are ours; anything else in the file is left out rather than guessed at.
+    for (auto it = document->begin(); it != document->end(); ++it)
+        if (it.value().is_string())
+            m_values[it.key()] = it.value().get<std::string>();
+}
+
+void PreferencesStore::save(const std::map<std::string, std::string>& values)
+{
+    const QString path = QString::fromStdString(filePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StateError("Could not create the folder of " + path.toStdString());
+    Json document = Json::object();
+    for (const auto& [key, value] : values)
+        document[key] = value;
+    const std::string text = json::dumpSafe(document, 2);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
+        || !file.commit())
+        throw StateError("Could not write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+std::optional<std::string> PreferencesStore::getString(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    loadOnce();
+    const auto it = m_values.find(key);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void PreferencesStore::setString(const std::string& key, std::string value)
+{
+    std::lock_guard lock(m_mutex);
+    loadOnce();
+    auto next = m_values;
+    next[key] = std::move(value);
+    save(next);
+    m_values = std::move(next);
+}
+
+void PreferencesStore::remove(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    loadOnce();
+    if (!m_values.contains(key))
+        return;
+    auto next = m_values;
+    next.erase(key);
+    save(next);
+    m_values = std::move(next);
+}
+
+} // namespace tandrel

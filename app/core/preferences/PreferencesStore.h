@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tandrel {
+
+// The application's key-value preferences: strings by key, kept in one JSON file in the
+// application's data folder. The file is read at the first use and rewritten whole on each
+// change (a temporary file renamed over it, so a crash never leaves half a file). A file that
+// cannot be read or parsed counts as empty: preferences are a convenience, never a reason not
+// to start.
+class PreferencesStore {
+public:
+    static constexpr const char* fileName = "preferences.json";
+
+    // In AppPaths::applicationSupport(), as it is when the store is made.
+    PreferencesStore();
+    // In `folder` (tests).
+    explicit PreferencesStore(std::string folder);
+
+    std::optional<std::string> getString(const std::string& key);
+    // Raises StateError naming the file when it cannot be written; the value is then not kept.
+    void setString(const std::string& key, std::string value);
+    void remove(const std::string& key);
+
+    std::string filePath() const;
+
+private:
+    void loadOnce();
+    void save(const std::map<std::string, std::string>& values);
+
+    std::string m_folder;
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    std::map<std::string, std::string> m_values;
+};
+
+} // namespace tandrel
