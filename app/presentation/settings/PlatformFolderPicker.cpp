@@ -44,6 +44,12 @@ void PlatformFolderPicker::open(const QString& initialDirectory)
     if (auto* item = qobject_cast<QQuickItem*>(parent()); item && item->window())
         dialog->setProperty("parentWindow", QVariant::fromValue<QWindow*>(item->window()));
     QMetaObject::invokeMethod(dialog, "open");
+    // Without a native dialog Qt falls back to its own, which needs Qt.labs.folderlistmodel; when
+    // neither is there nothing opens, and the request ends like a cancelled one.
+    if (!dialog->property("visible").toBool()) {
+        LogService::w("No folder dialog could be shown");
+        emit cancelled();
+    }
 }
 
 void PlatformFolderPicker::onAccepted()

@@ -12,6 +12,8 @@ namespace tandrel {
 class PlatformFolderPicker : public FolderPicker {
     Q_OBJECT
     QML_ELEMENT
+    // The interface is not creatable from QML; this implementation is.
+    Q_CLASSINFO("QML.Creatable", "true")
 
 public:
     using FolderPicker::FolderPicker;
