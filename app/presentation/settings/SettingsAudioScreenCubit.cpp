@@ -145,7 +145,7 @@ QCoro::Task<void> SettingsAudioScreenCubit::onSessionLocationPathChanged(std::st
 void SettingsAudioScreenCubit::chooseInputDevice(int index)
 {
     const auto& devices = state().inputDevices;
-    if (index < 0 || std::size_t(index) >= devices.size())
+    if (isClosed() || index < 0 || std::size_t(index) >= devices.size())
         return;
     runDetached(onInputDeviceSelected(devices[std::size_t(index)]));
 }
@@ -153,13 +153,15 @@ void SettingsAudioScreenCubit::chooseInputDevice(int index)
 void SettingsAudioScreenCubit::chooseOutputDevice(int index)
 {
     const auto& devices = state().outputDevices;
-    if (index < 0 || std::size_t(index) >= devices.size())
+    if (isClosed() || index < 0 || std::size_t(index) >= devices.size())
         return;
     runDetached(onOutputDeviceSelected(devices[std::size_t(index)]));
 }
 
 void SettingsAudioScreenCubit::chooseSessionLocationPath(const QString& path)
 {
+    if (isClosed())
+        return;
     runDetached(onSessionLocationPathChanged(path.toStdString()));
 }
 
