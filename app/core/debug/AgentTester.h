@@ -2,6 +2,8 @@
 
 #include "core/json/Json.h"
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -43,6 +45,8 @@ struct AgentTestStats {
 class AgentTesterRepository {
 public:
     virtual ~AgentTesterRepository() = default;
+    // Nothing runs yet, so there is nothing to stop: it completes at once.
+    virtual QCoro::Task<void> close() { co_return; }
 };
 
 // Present without runs: it makes its three subjects (flow, statistics, results) and keeps none.

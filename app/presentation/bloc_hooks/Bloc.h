@@ -31,7 +31,7 @@ S copyWith(S record, T S::*member, V&& value)
 template <StateRecord S>
 std::string stateText(const S& state)
 {
-    return recordToJson(state).dump();
+    return recordToJson(state).dump(-1, ' ', false, tandrel::Json::error_handler_t::replace);
 }
 
 // The untyped face of every state holder, which QML and the registries see. Subclasses declare

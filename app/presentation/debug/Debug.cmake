@@ -1,2 +1,7 @@
-# Sources of this area: target_sources(tandrel_presentation PRIVATE ...) and
-# qt_target_qml_sources(tandrel_presentation QML_FILES ...) with each file aliased to its name.
+# The debug menu's two state holders; the menu itself has no screens yet.
+target_sources(tandrel_presentation PRIVATE
+  debug/DebugMenuStates.h
+  debug/DebugMenuAgentTesterCubit.h
+  debug/DebugMenuServerSettingsCubit.h
+  debug/DebugMenuCubits.cpp
+)

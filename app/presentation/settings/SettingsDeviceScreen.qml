@@ -1,0 +1,6 @@
+import QtQuick
+
+// The device settings page holds nothing yet.
+Item {
+    objectName: "settingsDevicePage"
+}

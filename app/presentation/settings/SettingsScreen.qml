@@ -1,0 +1,66 @@
+import QtQuick
+import Tandrel.Presentation
+
+// The settings frame: back button, title, breadcrumb and menu at the left, a thin line, then
+// the page the settings navigator shows.
+Item {
+    id: root
+    readonly property real k: Theme.spFactor(Window.width, Window.height)
+    // page name → Component
+    property var pages: ({ audioSettings: audioPage, deviceSettings: devicePage })
+    readonly property Item page: outlet.page
+
+    Component { id: audioPage; SettingsAudioScreen {} }
+    Component { id: devicePage; SettingsDeviceScreen {} }
+
+    Column {
+        id: menu
+        x: 24 * root.k
+        y: 24 * root.k
+        width: 220 * root.k
+        spacing: 16 * root.k
+        Row {
+            spacing: 8 * root.k
+            GoBackButton {
+                objectName: "frameBackButton"
+                anchors.verticalCenter: parent.verticalCenter
+                onClicked: NavigationController.navigate(["talk"])
+            }
+            AppText { textStyle: "headline"; text: TranslationProvider.text("settings.name") }
+        }
+        CurrentSettingsRouteWidget {}
+        Column {
+            spacing: 8 * root.k
+            SettingsRouteMenuItem {
+                objectName: "audioSettingsItem"
+                routePath: "/settings/audio"
+                text: TranslationProvider.text("settings.audioSettings")
+                onClicked: NavigationController.navigate(["audioSettings"])
+            }
+            SettingsRouteMenuItem {
+                objectName: "deviceSettingsItem"
+                routePath: "/settings/device"
+                text: TranslationProvider.text("settings.deviceSettings")
+                onClicked: NavigationController.navigate(["deviceSettings"])
+            }
+        }
+    }
+    Rectangle {
+        id: line
+        x: menu.x + menu.width + 16 * root.k
+        width: Math.max(1, 0.5 * root.k)
+        height: root.height
+        color: Theme.fieldHighlight
+        opacity: 0.5
+    }
+    RouterOutlet {
+        id: outlet
+        objectName: "settingsOutlet"
+        x: line.x + line.width
+        width: root.width - x
+        height: root.height
+        clip: true
+        navigator: "settings"
+        pages: root.pages
+    }
+}

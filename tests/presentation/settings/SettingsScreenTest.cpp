@@ -1,0 +1,264 @@
+#include "SettingsFakes.h"
+
+#include "presentation/PresentationModule.h"
+#include "presentation/bloc_hooks/BlocScope.h"
+#include "presentation/navigation/Navigation.h"
+#include "presentation/navigation/NavigationController.h"
+#include "presentation/settings/PlatformFolderPicker.h"
+#include "presentation/settings/SettingsAudioScreenCubit.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+const char* kFrame = R"(
+import QtQuick
+import Tandrel.Presentation
+
+Window {
+    width: 960; height: 600; visible: true
+    // The desktop shell's background, which the settings frame sits on.
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.backgroundStart }
+            GradientStop { position: 1; color: Theme.backgroundEnd }
+        }
+    }
+    BlocScope {
+        anchors.fill: parent
+        bindsFactory: true
+        SettingsScreen { objectName: "frame"; anchors.fill: parent }
+    }
+}
+)";
+
+const AudioDevice kBuiltIn{"default", "Built-in Microphone"};
+const AudioDevice kUsb{"usb-1", "<b>USB</b> Interface"};
+
+QString screenshotDir()
+{
+    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+class SettingsScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RouterConfigurator::setCurrent(&configurator);
+        BlocScope::setCreator([this](const QString& type) -> BlocBase* {
+            return type == "SettingsAudioScreenCubit" ? new SettingsAudioScreenCubit(devices, settings, dawInfo) : nullptr;
+        });
+        addPresentationModule(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const auto& w : list)
+                warnings << w.toString();
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        processEvents();
+        BlocScope::setCreator({});
+        RouterConfigurator::setCurrent(nullptr);
+    }
+    // Opens the frame at the audio page, with the test's folder picker.
+    void open()
+    {
+        QQmlComponent component(&engine);
+        component.setData(kFrame, QUrl::fromLocalFile(QDir::temp().filePath("SettingsFrame.qml")));
+        waitUntil([&] { return !component.isLoading(); });
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        controller = engine.singletonInstance<NavigationController*>(
+            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(controller);
+        controller->navigate({"audioSettings"});
+        ASSERT_TRUE(page("settingsAudio"));
+        page("settingsAudio")->setProperty("folderPicker", QVariant::fromValue<QObject*>(&picker));
+    }
+    // The page the settings navigator shows, once it has slid into place.
+    QQuickItem* page(const char* expected)
+    {
+        auto* outlet = window->findChild<QQuickItem*>("settingsOutlet");
+        QQuickItem* shown = nullptr;
+        waitUntil([&] {
+            shown = outlet ? outlet->property("page").value<QQuickItem*>() : nullptr;
+            const QString name = outlet ? outlet->property("pageName").toString() : QString();
+            return shown && shown->parentItem()->y() == 0
+                   && (QString(expected) == "settingsAudio" ? name == "audioSettings" : name == "deviceSettings");
+        });
+        return shown;
+    }
+    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
+    void click(QQuickItem* target)
+    {
+        ASSERT_TRUE(target);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    static QQuickItem* header(QQuickItem* menu) { return menu->childItems().at(1)->childItems().at(0); }
+    static QQuickItem* option(QQuickItem* menu, const QString& text)
+    {
+        for (auto* child : menu->childItems().at(1)->childItems())
+            if (child->property("text").toString() == text && !child->property("header").toBool())
+                return child;
+        return nullptr;
+    }
+    // The menu, once its options are shown at full size.
+    void openMenu(QQuickItem* menu)
+    {
+        click(header(menu));
+        auto* column = menu->childItems().at(1);
+        waitUntil([&] { return column->height() >= column->implicitHeight(); });
+        QTest::qWait(250); // the options' fade
+    }
+
+    RouterConfigurator configurator{{}};
+    std::shared_ptr<FakeAudioDevices> devices = std::make_shared<FakeAudioDevices>();
+    std::shared_ptr<FakeApplicationSettings> settings = std::make_shared<FakeApplicationSettings>();
+    std::shared_ptr<FakeDawInfo> dawInfo = std::make_shared<FakeDawInfo>();
+    FakeFolderPicker picker;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    NavigationController* controller = nullptr;
+    QStringList warnings;
+};
+
+TEST_F(SettingsScreens, WithoutADeviceOrDawTheValuesAreEmpty)
+{
+    devices->inputs = {kBuiltIn};
+    open();
+    EXPECT_EQ(item("audioInputMenu")->property("value").toString(), "");
+    EXPECT_EQ(item("audioOutputMenu")->property("value").toString(), "");
+    EXPECT_EQ(item("dawRow")->property("value").toString(), "Pro Tools");
+    EXPECT_EQ(item("dawSoundCardRow")->property("value").toString(), "");
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+}
+
+TEST_F(SettingsScreens, ChoosingADeviceStoresItAndShowsItsNameAsPlainText)
+{
+    devices->inputs = {kBuiltIn, kUsb};
+    devices->selectedInput = kBuiltIn;
+    dawInfo->name = "Pro Tools Aggregate I/O";
+    open();
+    auto* menu = item("audioInputMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->property("value").toString(), "Built-in Microphone");
+    openMenu(menu);
+    EXPECT_TRUE(window->grabWindow().save(screenshotDir() + "/settings_audio_dropdown_open.png"));
+
+    auto* usb = option(menu, "<b>USB</b> Interface");
+    ASSERT_TRUE(usb);
+    // The label is drawn as it stands, markup and all.
+    bool plain = false;
+    for (auto* text : usb->findChildren<QQuickItem*>())
+        if (text->property("text").toString() == "<b>USB</b> Interface" && text->property("textFormat").isValid())
+            plain = text->property("textFormat").toInt() == Qt::PlainText;
+    EXPECT_TRUE(plain);
+
+    click(usb);
+    EXPECT_FALSE(menu->property("open").toBool());
+    ASSERT_TRUE(waitUntil([&] { return menu->property("value").toString() == "<b>USB</b> Interface"; }));
+    EXPECT_EQ(devices->calls.back(), "setInputDevice usb-1");
+    EXPECT_EQ(item("dawSoundCardRow")->property("value").toString(), "Pro Tools Aggregate I/O");
+}
+
+TEST_F(SettingsScreens, TheMenuFollowsTheRouteAndBothBackButtonsLeadToTalk)
+{
+    open();
+    auto* audio = item("audioSettingsItem");
+    auto* device = item("deviceSettingsItem");
+    EXPECT_TRUE(audio->property("selected").toBool());
+    EXPECT_FALSE(device->property("selected").toBool());
+    EXPECT_EQ(audio->property("color").value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(device->property("color").value<QColor>(), QColor(0x46, 0x46, 0x46));
+
+    click(device);
+    EXPECT_EQ(controller->location(), "/settings/device");
+    EXPECT_TRUE(device->property("selected").toBool());
+    EXPECT_FALSE(audio->property("selected").toBool());
+    auto* shown = page("settingsDevice");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->objectName(), "settingsDevicePage");
+
+    click(audio);
+    ASSERT_TRUE(page("settingsAudio"));
+    click(item("pageBackButton"));
+    EXPECT_EQ(controller->location(), "/talk");
+    controller->navigate({"deviceSettings"});
+    click(item("frameBackButton"));
+    EXPECT_EQ(controller->location(), "/talk");
+}
+
+TEST_F(SettingsScreens, TheFolderPickerStartsAtTheDefaultFolderAndOnlyAPickIsStored)
+{
+    open();
+    auto* selector = item("sessionLocationSelector");
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(selector->property("path").toString(), "/home/user/Documents/Pro Tools/Sessions/");
+    click(selector);
+    ASSERT_EQ(picker.requests.size(), 1);
+    EXPECT_TRUE(picker.requests[0].endsWith("/Documents/Pro Tools/Sessions/"));
+
+    emit picker.cancelled();
+    processEvents();
+    EXPECT_TRUE(settings->writes.empty());
+    emit picker.picked("/data/sessions");
+    EXPECT_TRUE(waitUntil([&] { return selector->property("path").toString() == "/data/sessions"; }));
+    EXPECT_EQ(settings->writes, std::vector<std::string>{"/data/sessions"});
+}
+
+TEST(PlatformFolderPickerTest, OpensTheSystemDialogAtTheFolderAndReportsTheAnswer)
+{
+    QQmlEngine engine;
+    addPresentationModule(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+import QtQuick
+import Tandrel.Presentation
+Window {
+    width: 960; height: 600; visible: true
+    Item { PlatformFolderPicker { objectName: "picker" } }
+}
+)",
+                      QUrl::fromLocalFile(QDir::temp().filePath("Picker.qml")));
+    waitUntil([&] { return !component.isLoading(); });
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
+    ASSERT_TRUE(window) << qPrintable(component.errorString());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* picker = window->findChild<PlatformFolderPicker*>("picker");
+    ASSERT_TRUE(picker);
+    QSignalSpy picked(picker, &FolderPicker::picked);
+    QSignalSpy cancelled(picker, &FolderPicker::cancelled);
+
+    const QString folder = QDir::tempPath();
+    picker->open(folder);
+    ASSERT_TRUE(picker->dialog());
+    // Where the system has a folder dialog it opens at the folder and a refusal cancels; where it
+    // has none (Qt's own needs Qt.labs.folderlistmodel) the request ends as cancelled at once.
+    if (picker->dialog()->property("visible").toBool()) {
+        EXPECT_EQ(picker->dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
+        QMetaObject::invokeMethod(picker->dialog(), "reject");
+    }
+    EXPECT_TRUE(waitUntil([&] { return cancelled.count() == 1; }));
+    EXPECT_EQ(picked.count(), 0);
+}
+
+} // namespace
