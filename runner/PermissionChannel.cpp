@@ -3,6 +3,7 @@
 #include "core/config/PlainPrint.h"
 #include "core/platform/MethodChannel.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -69,7 +70,18 @@ void PermissionChannel::handlePermissions(const std::vector<std::string>& names,
 
 MicrophoneStatus PermissionChannel::microphoneStatus()
 {
-    return m_devices && !m_devices->inputDevices().empty() ? MicrophoneStatus::authorized : MicrophoneStatus::denied;
+    if (!m_devices)
+        return MicrophoneStatus::denied;
+    std::vector<MediaDeviceInfo> listing;
+    try {
+        listing = m_devices->enumerateDevices();
+    } catch (...) {
+        // A stack that cannot list offers no microphone.
+        return MicrophoneStatus::denied;
+    }
+    const bool anyInput = std::any_of(listing.begin(), listing.end(),
+                                      [](const MediaDeviceInfo& device) { return device.kind == "audioinput"; });
+    return anyInput ? MicrophoneStatus::authorized : MicrophoneStatus::denied;
 }
 
 void PermissionChannel::requestMicrophone(VerdictCompletion completion)

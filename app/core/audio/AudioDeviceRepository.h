@@ -43,22 +43,6 @@ public:
     virtual void setInputMuted(bool muted) = 0;
     virtual void setOutputMuted(bool muted) = 0;
 
-    // The devices on offer now; an empty list when they cannot be listed. A repository without
-    // an enumeration offers none.
-    virtual QCoro::Task<std::vector<AudioDevice>> getInputDevices() { co_return std::vector<AudioDevice>{}; }
-    virtual QCoro::Task<std::vector<AudioDevice>> getOutputDevices() { co_return std::vector<AudioDevice>{}; }
-    // The settings page's choice: set, publish and remember the device.
-    virtual QCoro::Task<void> setInputDevice(AudioDevice device)
-    {
-        selectInputDevice(std::move(device));
-        co_return;
-    }
-    virtual QCoro::Task<void> setOutputDevice(AudioDevice device)
-    {
-        selectOutputDevice(std::move(device));
-        co_return;
-    }
-
     virtual BroadcastStream<std::optional<AudioDevice>>& selectedInputDeviceStream() = 0;
     virtual BroadcastStream<std::optional<AudioDevice>>& selectedOutputDeviceStream() = 0;
     virtual BroadcastStream<bool>& isInputMutedStream() = 0;

@@ -16,5 +16,3 @@ endforeach()
 qt_target_qml_sources(tandrel_presentation QML_FILES ${settings_qml})
 # The type registration names PlatformFolderPicker.h without its folder.
 target_include_directories(tandrel_presentation PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# The real home folder of the default session folder; the folder dialog at run time.
-target_link_libraries(tandrel_presentation PUBLIC tandrel_protools)

@@ -1,7 +1,7 @@
 #include "presentation/settings/SettingsAudioScreenCubit.h"
 
 #include "core/async/Detached.h"
-#include "protools/facade/ProToolsConversions.h"
+#include "core/paths/RealHome.h"
 
 #include <QPointer>
 
@@ -11,7 +11,7 @@ namespace {
 
 std::string deviceText(const AudioDevice& device)
 {
-    return "AudioDevice(id: " + device.id + ", name: " + device.name + ")";
+    return device.toString();
 }
 
 std::string deviceText(const std::optional<AudioDevice>& device)
@@ -112,7 +112,7 @@ QCoro::Task<void> SettingsAudioScreenCubit::onInputDeviceSelected(AudioDevice de
     QPointer<SettingsAudioScreenCubit> self(this);
     auto audioDevices = m_audioDevices;
     AudioDevice chosen = device;
-    co_await audioDevices->setInputDevice(std::move(chosen));
+    audioDevices->setInputDevice(std::move(chosen));
     if (gone(self))
         co_return;
     self->emitState(copyWith(self->state(), &SettingsAudioScreenState::selectedInputDevice,
@@ -124,7 +124,7 @@ QCoro::Task<void> SettingsAudioScreenCubit::onOutputDeviceSelected(AudioDevice d
     QPointer<SettingsAudioScreenCubit> self(this);
     auto audioDevices = m_audioDevices;
     AudioDevice chosen = device;
-    co_await audioDevices->setOutputDevice(std::move(chosen));
+    audioDevices->setOutputDevice(std::move(chosen));
     if (gone(self))
         co_return;
     self->emitState(copyWith(self->state(), &SettingsAudioScreenState::selectedOutputDevice,

@@ -1,5 +1,6 @@
 #include "presentation/debug/DebugMenuAgentTesterCubit.h"
 #include "presentation/debug/DebugMenuServerSettingsCubit.h"
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 
 #include "support/TestSupport.h"
 
@@ -27,13 +28,13 @@ private:
     std::vector<std::string>& m_journal;
 };
 
-class JournalOrchestrator : public agents::OrchestratorAgentRepository {
+class JournalOrchestrator : public agents::OrchestratorAgentRepositoryImpl {
 public:
     explicit JournalOrchestrator(std::vector<std::string>& journal) : m_journal(journal) {}
     void setAgentModality(AgentModality modality) override
     {
         m_journal.push_back("modality " + std::string(enumName(modality)));
-        OrchestratorAgentRepository::setAgentModality(modality);
+        OrchestratorAgentRepositoryImpl::setAgentModality(modality);
     }
 
 private:
@@ -82,7 +83,7 @@ TEST(DebugMenuAgentTester, ClosingStopsTheTesterThenReturnsTheOrchestratorToVoic
     std::vector<std::string> journal;
     auto orchestrator = std::make_shared<JournalOrchestrator>(journal);
     std::vector<AgentModality> published;
-    auto subscription = orchestrator->modalityStream().listen([&](AgentModality m) { published.push_back(m); });
+    auto subscription = orchestrator->agentModalityStream().listen([&](AgentModality m) { published.push_back(m); });
     DebugMenuAgentTesterCubit cubit(std::make_shared<JournalTester>(journal), orchestrator);
     EXPECT_EQ(cubit.state(), DebugMenuAgentTesterState{});
     EXPECT_FALSE(cubit.isLoading());

@@ -14,9 +14,9 @@ using namespace tandrel::test;
 
 namespace {
 
-const AudioDevice kBuiltIn{"default", "Built-in Microphone"};
-const AudioDevice kUsb{"usb-1", "USB Interface"};
-const AudioDevice kSpeakers{"default", "Speakers"};
+const AudioDevice kBuiltIn = AudioDevice::make("default", "Built-in Microphone", AudioDeviceType::input);
+const AudioDevice kUsb = AudioDevice::make("usb-1", "USB Interface", AudioDeviceType::input);
+const AudioDevice kSpeakers = AudioDevice::make("default", "Speakers", AudioDeviceType::output);
 
 class SettingsAudio : public ::testing::Test {
 protected:
@@ -139,8 +139,10 @@ TEST_F(SettingsAudio, TheTextFormNamesEveryFieldAndEqualStatesHashAlike)
     SettingsAudioScreenState a;
     a.inputDevices = {kUsb};
     a.selectedInputDevice = kUsb;
-    EXPECT_EQ(toString(a), "SettingsAudioScreenState(inputDevices: [AudioDevice(id: usb-1, name: USB Interface)], "
-                           "outputDevices: [], selectedInputDevice: AudioDevice(id: usb-1, name: USB Interface), "
+    EXPECT_EQ(toString(a), "SettingsAudioScreenState(inputDevices: [AudioDevice(name: USB Interface, id: usb-1, "
+                           "audioDeviceType: AudioDeviceType.input, isDefault: false)], outputDevices: [], "
+                           "selectedInputDevice: AudioDevice(name: USB Interface, id: usb-1, "
+                           "audioDeviceType: AudioDeviceType.input, isDefault: false), "
                            "selectedOutputDevice: null, sessionLocationPath: , dawType: DAWType.protools, "
                            "dawAudioEngineName: )");
     SettingsAudioScreenState b = a;

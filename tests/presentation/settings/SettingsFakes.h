@@ -37,27 +37,24 @@ public:
         calls.push_back("getSelectedOutputDevice");
         co_return selectedOutput;
     }
-    QCoro::Task<void> setInputDevice(AudioDevice device) override
+    void setInputDevice(AudioDevice device) override
     {
         calls.push_back("setInputDevice " + device.id);
         if (failWrites)
             throw StateError("The preference could not be saved");
         selectedInput = device;
-        co_return;
     }
-    QCoro::Task<void> setOutputDevice(AudioDevice device) override
+    void setOutputDevice(AudioDevice device) override
     {
         calls.push_back("setOutputDevice " + device.id);
         if (failWrites)
             throw StateError("The preference could not be saved");
         selectedOutput = device;
-        co_return;
     }
 
     QCoro::Task<bool> isInputMuted() override { co_return true; }
     bool isOutputMuted() const override { return false; }
-    void selectInputDevice(std::optional<AudioDevice>) override {}
-    void selectOutputDevice(std::optional<AudioDevice>) override {}
+    QCoro::Task<void> init() override { co_return; }
     void setInputMuted(bool) override {}
     void setOutputMuted(bool) override {}
     BroadcastStream<std::optional<AudioDevice>>& selectedInputDeviceStream() override { return inputStream; }

@@ -46,8 +46,8 @@ Window {
 }
 )";
 
-const AudioDevice kBuiltIn{"default", "Built-in Microphone"};
-const AudioDevice kUsb{"usb-1", "<b>USB</b> Interface"};
+const AudioDevice kBuiltIn = AudioDevice::make("default", "Built-in Microphone", AudioDeviceType::input);
+const AudioDevice kUsb = AudioDevice::make("usb-1", "<b>USB</b> Interface", AudioDeviceType::input);
 
 QString screenshotDir()
 {

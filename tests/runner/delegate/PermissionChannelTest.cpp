@@ -15,11 +15,13 @@ namespace {
 class FakeInputDevices : public AudioDeviceEnumerator {
 public:
     explicit FakeInputDevices(bool present) : m_present(present) {}
-    std::vector<AudioDevice> inputDevices() override
+    std::vector<MediaDeviceInfo> enumerateDevices() override
     {
-        return m_present ? std::vector<AudioDevice>{AudioDevice::make("alsa_input.usb", "USB Mic")} : std::vector<AudioDevice>{};
+        std::vector<MediaDeviceInfo> listing{{"alsa_output.pci", "Speakers", "audiooutput"}};
+        if (m_present)
+            listing.push_back({"alsa_input.usb", "USB Mic", "audioinput"});
+        return listing;
     }
-    std::vector<AudioDevice> outputDevices() override { return {}; }
 
 private:
     bool m_present;

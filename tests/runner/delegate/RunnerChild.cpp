@@ -39,8 +39,7 @@ void closeTheWindowOnceShown()
 
 class NoDevices : public tandrel::AudioDeviceEnumerator {
 public:
-    std::vector<tandrel::AudioDevice> inputDevices() override { return {}; }
-    std::vector<tandrel::AudioDevice> outputDevices() override { return {}; }
+    std::vector<tandrel::MediaDeviceInfo> enumerateDevices() override { return {}; }
 };
 
 } // namespace
