@@ -135,8 +135,12 @@ void TextCubit::onBind()
     m_profileSubscription = m_profiles->userProfileStream().listen([this](const std::optional<UserProfileData>& profile) {
         emitState(copyWith(state(), &TextState::userProfile, profile));
     });
-    m_messagesSubscription = m_messages->getMessagesStream().listen([this](const std::vector<Message>& list) {
-        emitState(copyWith(state(), &TextState::messages, ImmutableList<Message>(list)));
+    // The history is wrapped where the store builds it (its worker), so a new history of
+    // thousands of messages reaches the event loop without a copy.
+    auto histories = m_messages->getMessagesStream().map(
+        [](std::vector<Message> list) { return ImmutableList<Message>(std::move(list)); });
+    m_messagesSubscription = histories.listen([this](const ImmutableList<Message>& list) {
+        emitState(copyWith(state(), &TextState::messages, list));
     });
 }
 
