@@ -1,0 +1,5 @@
+import QtQuick
+
+// The page of "/history": an empty placeholder for now.
+Item {
+}

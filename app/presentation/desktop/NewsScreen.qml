@@ -1,0 +1,5 @@
+import QtQuick
+
+// The page of "/news": an empty placeholder for now.
+Item {
+}
