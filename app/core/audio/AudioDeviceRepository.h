@@ -17,6 +17,15 @@ class AudioDeviceRepository {
 public:
     virtual ~AudioDeviceRepository() = default;
 
+    // Selects the preferred input and output devices before the conversation starts.
+    virtual QCoro::Task<void> init()
+    {
+        auto input = getSelectedInputDevice();
+        co_await std::move(input);
+        auto output = getSelectedOutputDevice();
+        co_await std::move(output);
+    }
+
     // The current choice, else the preferred device of a fresh enumeration (the saved id, else
     // "default", else the first); none when there is no such device.
     virtual QCoro::Task<std::optional<AudioDevice>> getSelectedInputDevice() = 0;
