@@ -14,6 +14,12 @@ Item {
     property real strokeWidth: 1.5
     property color assistantColor: Theme.voiceSecondary
     property color userColor: Theme.voiceSecondary
+    // The turn of the whole display about its centre, in degrees clockwise. The rings are
+    // circles, so turning the display only moves the two group centres: they are turned here
+    // instead of transforming every ring, which costs the software renderer a frame's budget.
+    property real rotationAngle: 0
+    readonly property real cosine: Math.cos(rotationAngle * Math.PI / 180)
+    readonly property real sine: Math.sin(rotationAngle * Math.PI / 180)
 
     readonly property var targets: VoiceRings.targets(morphState, containerSize.width, containerSize.height)
     property var fromTargets: null
@@ -25,6 +31,12 @@ Item {
         if (!toTargets)
             return targets[key]
         return fromTargets[key] + (toTargets[key] - fromTargets[key]) * progress
+    }
+    function turnedX(prefix) {
+        return lerp(prefix + "X") * cosine - lerp(prefix + "Y") * sine
+    }
+    function turnedY(prefix) {
+        return lerp(prefix + "X") * sine + lerp(prefix + "Y") * cosine
     }
     function sameTargets(a, b) {
         return a.boxHeight === b.boxHeight && a.userX === b.userX && a.userY === b.userY
@@ -57,8 +69,8 @@ Item {
 
     AnimatedYoxRings {
         objectName: "assistantRings"
-        x: (box.width - width) / 2 + box.lerp("assistantX")
-        y: (box.height - height) / 2 + box.lerp("assistantY")
+        x: (box.width - width) / 2 + box.turnedX("assistant")
+        y: (box.height - height) / 2 + box.turnedY("assistant")
         level: box.assistantLevel
         largestDiameter: box.containerSize.height
         smallestDiameter: box.ringSize.height
@@ -67,8 +79,8 @@ Item {
     }
     AnimatedYoxRings {
         objectName: "userRings"
-        x: (box.width - width) / 2 + box.lerp("userX")
-        y: (box.height - height) / 2 + box.lerp("userY")
+        x: (box.width - width) / 2 + box.turnedX("user")
+        y: (box.height - height) / 2 + box.turnedY("user")
         level: box.userLevel
         largestDiameter: box.containerSize.height
         smallestDiameter: box.ringSize.height

@@ -52,7 +52,7 @@ Item {
         id: rings
         objectName: "morphRings"
         anchors.centerIn: parent
-        rotation: wrapper.turn * 360
+        rotationAngle: wrapper.turn * 360
         morphState: wrapper.morphState
         assistantLevel: levels.receiverLevel
         userLevel: levels.senderLevel

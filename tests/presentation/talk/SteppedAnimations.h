@@ -48,6 +48,13 @@ public:
         }
     }
 
+    // Moves the clock once and runs the animations, nothing else: for timing a frame's share.
+    void tick(int milliseconds)
+    {
+        m_elapsed += milliseconds;
+        advanceAnimation();
+    }
+
 private:
     qint64 m_elapsed = 0;
     QVariantAnimation m_keepAlive;

@@ -211,7 +211,14 @@ TEST_F(TalkScreenTest, ProcessingTurnsAndFinishesTheTurnWhenItEnds)
 
     animations.step(1000);
     EXPECT_NEAR(morph->property("turn").toDouble(), 0.4, 0.02);
-    EXPECT_NEAR(rings->rotation(), 144, 8);
+    // The display turned by the same angle: the user's group, below the centre at rest, is
+    // carried clockwise round it.
+    const double angle = rings->property("rotationAngle").toDouble();
+    EXPECT_NEAR(angle, 144, 8);
+    const double radians = angle * M_PI / 180;
+    EXPECT_NEAR(offsetOf(user).x(), -150 / 2.55 * std::sin(radians), 1e-6);
+    EXPECT_NEAR(offsetOf(user).y(), 150 / 2.55 * std::cos(radians), 1e-6);
+    EXPECT_NEAR(offsetOf(assistant).x(), -offsetOf(user).x(), 1e-6);
     EXPECT_DOUBLE_EQ(rings->height(), 300);
     screenshot("talk_processing.png");
     // It keeps turning: 3000 ms in, the second turn is a fifth done.
@@ -230,9 +237,10 @@ TEST_F(TalkScreenTest, ProcessingTurnsAndFinishesTheTurnWhenItEnds)
     animations.step(300);
     EXPECT_FALSE(morph->property("turning").toBool());
     EXPECT_DOUBLE_EQ(morph->property("turn").toDouble(), 0);
-    EXPECT_DOUBLE_EQ(rings->rotation(), 0);
+    EXPECT_DOUBLE_EQ(rings->property("rotationAngle").toDouble(), 0);
     animations.step(3000);
-    EXPECT_DOUBLE_EQ(rings->rotation(), 0);
+    EXPECT_DOUBLE_EQ(rings->property("rotationAngle").toDouble(), 0);
+    EXPECT_NEAR(offsetOf(user).x(), 150 / 2.55, 1e-6);
 }
 
 TEST_F(TalkScreenTest, LevelsAboveTwoTenthsPulseFromTheOuterRingInwards)
