@@ -63,7 +63,10 @@ protected:
     {
         RouterConfigurator::setCurrent(&configurator);
         BlocScope::setCreator([this](const QString& type) -> BlocBase* {
-            return type == "YoxAgentCubit" ? fakes.makeCubit() : nullptr;
+            if (type != "YoxAgentCubit")
+                return nullptr;
+            ++holdersMade;
+            return fakes.makeCubit();
         });
         VoiceLevels::setRepositoryProvider([this] { return levels; });
         addPresentationModule(engine);
@@ -140,6 +143,7 @@ protected:
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
     QStringList warnings;
+    int holdersMade = 0;
     QQuickItem* morph = nullptr;
     QQuickItem* rings = nullptr;
     QQuickItem* user = nullptr;
@@ -150,6 +154,8 @@ protected:
 
 TEST_F(TalkScreenTest, PendingShowsTheGroupsSideBySideWithTheUserWhite)
 {
+    // The wrapper's holder is the one the screen and the rings read.
+    EXPECT_EQ(holdersMade, 1);
     EXPECT_EQ(morph->property("morphState").toString(), "pending");
     EXPECT_DOUBLE_EQ(rings->height(), 150);
     EXPECT_DOUBLE_EQ(rings->width(), 150);
