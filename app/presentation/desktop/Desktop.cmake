@@ -14,13 +14,6 @@ foreach(file ${desktop_qml})
 endforeach()
 qt_target_qml_sources(tandrel_presentation QML_FILES ${desktop_qml})
 
-# The shell's own images sit with the shared ones.
-file(GLOB desktop_images ${CMAKE_CURRENT_LIST_DIR}/images/*.svg)
-qt_add_resources(tandrel_presentation desktop_images
-  PREFIX /Tandrel/Presentation/images
-  BASE ${CMAKE_CURRENT_LIST_DIR}/images
-  FILES ${desktop_images}
-)
 
 # The user profile record comes from the backend client.
 target_link_libraries(tandrel_presentation PUBLIC tandrel_api)

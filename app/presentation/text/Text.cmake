@@ -16,12 +16,5 @@ foreach(file ${text_qml})
 endforeach()
 qt_target_qml_sources(tandrel_presentation QML_FILES ${text_qml})
 
-file(GLOB text_images ${CMAKE_CURRENT_LIST_DIR}/images/*.svg)
-qt_add_resources(tandrel_presentation text_images
-  PREFIX /Tandrel/Presentation/images
-  BASE ${CMAKE_CURRENT_LIST_DIR}/images
-  FILES ${text_images}
-)
-
 # The user profile record comes from the backend client.
 target_link_libraries(tandrel_presentation PUBLIC tandrel_api)

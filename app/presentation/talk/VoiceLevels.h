@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/repositories/AudioLevelRepository.h"
+#include "core/streams/Subscription.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+namespace tandrel {
+
+// The two live audio levels for the voice rings: the assistant's voice coming in (receiver) and
+// the microphone going out (sender). Each is 0 until its first value. The repository comes from
+// the service container, which the root view hands in through `setRepositoryProvider`.
+class VoiceLevels : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double receiverLevel READ receiverLevel NOTIFY receiverLevelChanged)
+    Q_PROPERTY(double senderLevel READ senderLevel NOTIFY senderLevelChanged)
+
+public:
+    using Provider = std::function<std::shared_ptr<AudioLevelRepository>()>;
+
+    explicit VoiceLevels(QObject* parent = nullptr);
+
+    double receiverLevel() const { return m_receiverLevel; }
+    double senderLevel() const { return m_senderLevel; }
+
+    static void setRepositoryProvider(Provider provider);
+
+signals:
+    void receiverLevelChanged();
+    void senderLevelChanged();
+
+private:
+    void setLevel(double& slot, double value, void (VoiceLevels::*changed)());
+
+    std::shared_ptr<AudioLevelRepository> m_repository;
+    Subscription m_receiver;
+    Subscription m_sender;
+    double m_receiverLevel = 0.0;
+    double m_senderLevel = 0.0;
+};
+
+} // namespace tandrel

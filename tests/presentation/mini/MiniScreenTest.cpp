@@ -1,0 +1,259 @@
+#include "FakeWindowManagerCubit.h"
+
+#include "presentation/talk/SteppedAnimations.h"
+#include "presentation/talk/TalkFakes.h"
+
+#include "presentation/PresentationModule.h"
+#include "presentation/bloc_hooks/BlocScope.h"
+#include "presentation/mini/MiniClickGuard.h"
+#include "presentation/navigation/Navigation.h"
+#include "presentation/navigation/NavigationController.h"
+#include "presentation/talk/VoiceLevels.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+const char* kMini = R"(
+import QtQuick
+import Tandrel.Presentation
+
+Window {
+    visible: true
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Theme.backgroundStart }
+            GradientStop { position: 1.0; color: Theme.backgroundEnd }
+        }
+    }
+    BlocScope {
+        anchors.fill: parent
+        bindsFactory: true
+        bloc: "DesktopWindowManagerCubit"
+        YoxAgentWrapperWidget {
+            anchors.fill: parent
+            MiniScreen { objectName: "mini"; anchors.fill: parent }
+        }
+    }
+}
+)";
+
+QString screenshotDir()
+{
+    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+class MiniScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RouterConfigurator::setCurrent(&configurator);
+        BlocScope::setCreator([this](const QString& type) -> BlocBase* {
+            // The agent holder logs into the same list as the window holder, so the order of
+            // guard and action shows.
+            if (type == "YoxAgentCubit")
+                return fakes.makeCubit();
+            if (type == "DesktopWindowManagerCubit")
+                return new test::DesktopWindowManagerCubit(calls);
+            return nullptr;
+        });
+        MiniClickGuard::setHandler([this] { *calls << "guard"; });
+        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        addPresentationModule(engine);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const auto& w : list)
+                warnings << w.toString();
+        });
+        fakes.auth->signIn();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        BlocScope::setCreator({});
+        MiniClickGuard::setHandler({});
+        VoiceLevels::setRepositoryProvider({});
+        RouterConfigurator::setCurrent(nullptr);
+        EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+    }
+
+    void show(const QString& mode, int side)
+    {
+        QQmlComponent component(&engine);
+        component.setData(kMini, QUrl::fromLocalFile(QDir::temp().filePath("MiniScreenTest.qml")));
+        waitUntil([&] { return !component.isLoading(); });
+        // The window mode switch navigated here with the display mode in the query.
+        controller = engine.singletonInstance<NavigationController*>(
+            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(controller);
+        controller->navigate({"mini"}, {{"useAnimation", false}, {"miniDisplayMode", mode}});
+        ASSERT_EQ(controller->location().toStdString().find("/mini"), 0u);
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        window->resize(side, side);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
+        animations.step(400);
+    }
+    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
+    void click(const char* name)
+    {
+        auto* target = item(name);
+        ASSERT_TRUE(target) << name;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+    QStringList agentCallsSinceStart() const
+    {
+        QStringList list;
+        for (const auto& call : *fakes.log)
+            if (call.find("mute") != std::string::npos)
+                list << QString::fromStdString(call);
+        return list;
+    }
+
+    SteppedAnimations animations;
+    RouterConfigurator configurator{{}};
+    AgentFakes fakes;
+    std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
+    std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    NavigationController* controller = nullptr;
+    QStringList warnings;
+};
+
+TEST_F(MiniScreenTest, SizesAndTheLogoFollowTheDisplayMode)
+{
+    struct Row {
+        const char* mode;
+        int side;
+        bool logo;
+        double container;
+        double topSpace;
+        const char* screenshot;
+    };
+    for (const Row& row : {Row{"regular", 200, false, 57, 22, "mini_regular.png"},
+                           Row{"large", 300, true, 84, 48, "mini_large.png"}}) {
+        SCOPED_TRACE(row.mode);
+        show(row.mode, row.side);
+        EXPECT_EQ(item("logoName")->isVisible(), row.logo);
+        EXPECT_DOUBLE_EQ(item("morphRings")->width(), row.container);
+        EXPECT_DOUBLE_EQ(item("morphRings")->height(), row.container);
+        EXPECT_DOUBLE_EQ(item("topSpace")->height(), row.topSpace);
+        EXPECT_DOUBLE_EQ(item("aboveButtonsSpace")->height(), 4);
+        EXPECT_DOUBLE_EQ(item("speakerButton")->width(), 16);
+        // Nothing of the screen leaves the window.
+        auto* links = item("quickLinks");
+        EXPECT_LE(links->mapToScene(QPointF(0, links->height())).y(), row.side);
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(screenshotDir() + "/" + row.screenshot));
+        window.reset();
+        processEvents();
+    }
+}
+
+TEST_F(MiniScreenTest, MutingOpensTheSpacesAndUnmutingClosesThem)
+{
+    show("regular", 200);
+    click("microphoneButton");
+    EXPECT_EQ(*calls, QStringList{"guard"});
+    EXPECT_EQ(agentCallsSinceStart(), QStringList{"unmute microphone"});
+    animations.step(150);
+    EXPECT_GT(item("topSpace")->height(), 0);
+    EXPECT_LT(item("topSpace")->height(), 22);
+    animations.step(200);
+    EXPECT_DOUBLE_EQ(item("topSpace")->height(), 0);
+    EXPECT_DOUBLE_EQ(item("aboveButtonsSpace")->height(), 0);
+    EXPECT_DOUBLE_EQ(item("belowButtonsSpace")->height(), 0);
+    // Talking: the groups are stacked.
+    EXPECT_DOUBLE_EQ(item("morphRings")->height(), 114);
+
+    click("microphoneButton");
+    animations.step(350);
+    EXPECT_EQ(agentCallsSinceStart(), (QStringList{"unmute microphone", "mute microphone"}));
+    EXPECT_DOUBLE_EQ(item("topSpace")->height(), 22);
+    EXPECT_DOUBLE_EQ(item("belowButtonsSpace")->height(), 4);
+}
+
+TEST_F(MiniScreenTest, EveryButtonReportsToTheClickGuardBeforeItsAction)
+{
+    show("regular", 200);
+    struct Row {
+        const char* button;
+        QStringList windowCalls;
+        QStringList agentCalls;
+    };
+    const Row rows[] = {
+        {"speakerButton", {"guard"}, {"mute speaker"}},
+        {"pinButton", {"guard", "pin"}, {}},
+        {"expandButton", {"guard", "desktop"}, {}},
+        {"menuButton", {"guard", "desktop with drawer"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        calls->clear();
+        const auto before = agentCallsSinceStart();
+        click(row.button);
+        processEvents();
+        EXPECT_EQ(*calls, row.windowCalls);
+        EXPECT_EQ(agentCallsSinceStart().mid(before.size()), row.agentCalls);
+    }
+    // The pin is shown unselected now; the menu went to the desktop shell at once, drawer open.
+    EXPECT_FALSE(item("pinButton")->property("selected").toBool());
+    EXPECT_EQ(controller->location().toStdString().find("/talk"), 0u);
+    EXPECT_TRUE(controller->openDrawerMenu());
+    EXPECT_LT(controller->transitionDuration(), 1);
+}
+
+TEST_F(MiniScreenTest, TheExpandButtonEntersTheDesktopWithTheDrawerClosed)
+{
+    show("large", 300);
+    click("expandButton");
+    processEvents();
+    EXPECT_EQ(controller->location().toStdString().find("/talk"), 0u);
+    EXPECT_FALSE(controller->openDrawerMenu());
+}
+
+TEST_F(MiniScreenTest, QuickLinksNavigateWithoutTheClickGuard)
+{
+    show("regular", 200);
+    auto* links = item("quickLinks");
+    ASSERT_TRUE(links);
+    auto* row = links->childItems().first();
+    auto* textIcon = row->childItems().at(2);
+    const QPointF centre = textIcon->mapToScene(QPointF(textIcon->width() / 2, textIcon->height() / 2));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(controller->location(), "/text");
+    EXPECT_TRUE(calls->isEmpty());
+}
+
+TEST_F(MiniScreenTest, TheHeaderFollowsTheConnections)
+{
+    show("regular", 200);
+    auto* indicator = item("connectionIndicator");
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(indicator->property("realtimeState").toString(), "connected");
+    EXPECT_EQ(indicator->property("dawState").toString(), "disconnected");
+    fakes.daw->states.add(DAWConnectionState::connected);
+    processEvents();
+    EXPECT_EQ(indicator->property("dawState").toString(), "connected");
+}
+
+} // namespace
