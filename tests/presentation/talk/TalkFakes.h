@@ -2,7 +2,7 @@
 
 #include "presentation/talk/YoxAgentCubit.h"
 
-#include "agents/orchestrator/OrchestratorAgentRepository.h"
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "core/account/AuthRepository.h"
 #include "core/async/Wakeup.h"
 #include "core/audio/AudioDeviceRepository.h"
@@ -96,8 +96,10 @@ public:
     QCoro::Task<std::optional<AudioDevice>> getSelectedOutputDevice() override { co_return std::nullopt; }
     QCoro::Task<bool> isInputMuted() override { co_return inputMuted; }
     bool isOutputMuted() const override { return outputMuted; }
-    void selectInputDevice(std::optional<AudioDevice>) override {}
-    void selectOutputDevice(std::optional<AudioDevice>) override {}
+    QCoro::Task<std::vector<AudioDevice>> getInputDevices() override { co_return std::vector<AudioDevice>{}; }
+    QCoro::Task<std::vector<AudioDevice>> getOutputDevices() override { co_return std::vector<AudioDevice>{}; }
+    void setInputDevice(AudioDevice) override {}
+    void setOutputDevice(AudioDevice) override {}
     void setInputMuted(bool muted) override
     {
         m_log->push_back(muted ? "mute microphone" : "unmute microphone");
@@ -189,7 +191,7 @@ public:
 struct AgentFakes {
     CallLog log = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<FakeOpenAiService> openAi = std::make_shared<FakeOpenAiService>(log);
-    std::shared_ptr<agents::OrchestratorAgentRepository> orchestrator = std::make_shared<agents::OrchestratorAgentRepository>();
+    std::shared_ptr<agents::OrchestratorAgentRepository> orchestrator = std::make_shared<agents::OrchestratorAgentRepositoryImpl>();
     std::shared_ptr<FakeDawConnectionController> daw = std::make_shared<FakeDawConnectionController>();
     std::shared_ptr<FakeAudioDeviceRepository> audio = std::make_shared<FakeAudioDeviceRepository>(log);
     std::shared_ptr<FakePermissionRepository> permissions = std::make_shared<FakePermissionRepository>(log);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "agents/orchestrator/OrchestratorAgentRepository.h"
+#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "core/messages/MessageRepository.h"
 
 #include <chrono>
@@ -57,19 +57,19 @@ public:
 };
 
 // Records what the screens hand to the conversation; `onSend` runs inside the hand-over.
-class FakeOrchestratorAgentRepository : public agents::OrchestratorAgentRepository {
+class FakeOrchestratorAgentRepository : public agents::OrchestratorAgentRepositoryImpl {
 public:
     void sendMessage(std::string text) override
     {
         if (onSend)
             onSend();
         sent.push_back(text);
-        OrchestratorAgentRepository::sendMessage(std::move(text));
+        OrchestratorAgentRepositoryImpl::sendMessage(std::move(text));
     }
     void setAgentModality(AgentModality modality) override
     {
         modalities.push_back(modality);
-        OrchestratorAgentRepository::setAgentModality(modality);
+        OrchestratorAgentRepositoryImpl::setAgentModality(modality);
     }
 
     std::vector<std::string> sent;
