@@ -18,7 +18,7 @@ using dawsim::SimAnswer;
 using ptsl::CommandId;
 
 // "startPlayback" -> "StartPlaybackCommand".
-std::string toupper(const char* tool)
+std::string commandClassOf(const char* tool)
 {
     std::string name(tool);
     name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -110,7 +110,7 @@ TEST_F(TransportToolsetTest, TransportStateIsTheStatesName)
                        .after = oneQuery};
     };
     const auto action = [](const char* tool) {
-        return ToolRow{.label = tool, .tool = tool, .commands = std::vector<std::string>{std::string(toupper(tool))}};
+        return ToolRow{.label = tool, .tool = tool, .commands = std::vector<std::string>{commandClassOf(tool)}};
     };
     LogCapture log;
     runRows({
