@@ -7,6 +7,7 @@
 #include "FacadeSimTest.h"
 #include "FixedSessionFolder.h"
 #include "local/LocalToolTestSupport.h"
+#include "tools/common/ToolRow.h"
 
 #include "agents/records/AgentRecords.h"
 #include "protools/ptsl/CommandId.h"
@@ -121,6 +122,37 @@ public:
     }
     // Everything the last call sent to Pro Tools: PTSL requests and scripts.
     std::size_t requestCountOfLastCall() { return requestsOfLastCall().size() + scriptsOfLastCall().size(); }
+
+    // What reached the DAW in the last call besides the readiness check: the request ids, then
+    // the script names.
+    std::vector<std::string> dawCallsOfLastCall()
+    {
+        std::vector<std::string> calls;
+        for (const int request : requestsOfLastCall())
+            calls.push_back("request " + std::to_string(request));
+        for (const auto& script : scriptsOfLastCall())
+            calls.push_back("script " + script);
+        return calls;
+    }
+
+    // The tool's answer and what it did, against what the row expects.
+    void expectRow(const ToolRow& row, const agents::ToolResult& result)
+    {
+        expectRowOutcome(row, result, commandsRun(), dawCallsOfLastCall());
+    }
+
+    // Each row in turn on the session as the previous rows left it: its preparation, the call,
+    // the checks.
+    void runRows(const std::vector<ToolRow>& rows)
+    {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.label);
+            row.before();
+            const auto result = call(row.tool, row.arguments);
+            expectRow(row, result);
+            row.after();
+        }
+    }
 
     static int id(ptsl::CommandId command) { return ptsl::commandNumber(command); }
 

@@ -22,6 +22,8 @@ namespace tandrel {
 namespace {
 
 constexpr unsigned kMaxThreads = 8;
+// Folders the caller lists on its own before helper threads are started.
+constexpr std::size_t kFoldersListedAlone = 32;
 
 class TreeSearch {
 public:
@@ -34,15 +36,27 @@ public:
 
     std::vector<std::string> run()
     {
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-        std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < threads; ++i)
-            helpers.emplace_back([this] { work(); });
-        work();
-        for (auto& helper : helpers)
-            helper.join();
+        // Most lookups meet a handful of folders, and starting threads costs far more than listing
+        // those; the caller lists alone until the tree proves large, and only then gets help.
+        std::vector<std::string> found;
+        for (std::size_t listed = 0; listed < kFoldersListedAlone && !m_pending.empty() && !m_error; ++listed) {
+            auto folder = std::move(m_pending.back());
+            m_pending.pop_back();
+            visit(folder, found);
+        }
+        if (!m_pending.empty() && !m_error) {
+            const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+            std::vector<std::thread> helpers;
+            for (unsigned i = 1; i < threads; ++i)
+                helpers.emplace_back([this] { work(); });
+            work();
+            for (auto& helper : helpers)
+                helper.join();
+        }
         if (m_error)
             std::rethrow_exception(m_error);
+        for (auto& file : found)
+            m_found.push_back(std::move(file));
         // Logged here, on the caller's thread, in a fixed order.
         std::sort(m_skipped.begin(), m_skipped.end());
         for (const auto& reason : m_skipped)
@@ -65,40 +79,48 @@ private:
                 m_pending.pop_back();
                 ++m_busy;
             }
-            std::vector<std::string> subfolders;
-            std::vector<std::string> files;
-            std::exception_ptr error;
-            std::optional<std::string> skipped;
-            try {
-                if (auto failure = list(folder, subfolders, files)) {
-                    // Only the root decides the search; one unreadable folder below it (a
-                    // user's own, say) must not hide every preset elsewhere in the tree.
-                    if (folder == m_root)
-                        throw StateError(*failure);
-                    skipped = std::move(failure);
-                    subfolders.clear();
-                    files.clear();
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            for (auto& file : files)
-                found.push_back(std::move(file));
+            visit(folder, found);
             {
                 std::lock_guard lock(m_mutex);
                 --m_busy;
-                if (error && !m_error)
-                    m_error = error;
-                if (skipped)
-                    m_skipped.push_back(std::move(*skipped));
-                for (auto& subfolder : subfolders)
-                    m_pending.push_back(std::move(subfolder));
             }
             m_ready.notify_all();
         }
         std::lock_guard lock(m_mutex);
         for (auto& file : found)
             m_found.push_back(std::move(file));
+    }
+
+    // Lists one folder: its matching files go to `found`, its sub-folders, a skip or an error to
+    // the shared state.
+    void visit(const std::string& folder, std::vector<std::string>& found)
+    {
+        std::vector<std::string> subfolders;
+        std::vector<std::string> files;
+        std::exception_ptr error;
+        std::optional<std::string> skipped;
+        try {
+            if (auto failure = list(folder, subfolders, files)) {
+                // Only the root decides the search; one unreadable folder below it (a
+                // user's own, say) must not hide every preset elsewhere in the tree.
+                if (folder == m_root)
+                    throw StateError(*failure);
+                skipped = std::move(failure);
+                subfolders.clear();
+                files.clear();
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        for (auto& file : files)
+            found.push_back(std::move(file));
+        std::lock_guard lock(m_mutex);
+        if (error && !m_error)
+            m_error = error;
+        if (skipped)
+            m_skipped.push_back(std::move(*skipped));
+        for (auto& subfolder : subfolders)
+            m_pending.push_back(std::move(subfolder));
     }
 
     static std::string cannotList(const std::string& folder, int error)

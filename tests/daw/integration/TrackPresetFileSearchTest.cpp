@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +54,33 @@ TEST(TrackPresetFileSearchTest, ListsEveryLevelSortedAndLeavesLinkedFoldersOut)
     EXPECT_EQ(found.front(), root / "a" / "linked.ptxp");
 }
 
+// Large enough that the caller does not list it alone: helpers take over part-way, and nothing
+// may be lost, doubled or reordered on the way.
+TEST(TrackPresetFileSearchTest, ListsALargeTreeWhole)
+{
+    test::TrackPresetTree tree;
+    std::vector<std::string> expected;
+    for (int sound = 0; sound < 12; ++sound)
+        for (int kind = 0; kind < 4; ++kind)
+            for (int adjective = 0; adjective < 5; ++adjective) {
+                const auto folder = "s" + std::to_string(sound) + "/k" + std::to_string(kind) + "/a"
+                    + std::to_string(adjective) + "/";
+                tree.addFile(folder + "p.ptxp");
+                tree.addFile(folder + "effects.json", "[]");
+                expected.push_back(folder + "p.ptxp");
+            }
+    std::sort(expected.begin(), expected.end());
+
+    std::atomic<int> asked{0};
+    const auto found = findFilesRecursively(tree.root(), [&asked](std::string_view path) {
+        ++asked;
+        return path.ends_with(".ptxp");
+    });
+
+    EXPECT_EQ(relativeTo(tree.root(), found), expected);
+    EXPECT_EQ(asked.load(), 2 * 12 * 4 * 5);
+}
+
 using Unlistable = test::TrackPresetTree::Unlistable;
 
 struct UnlistableCase {
@@ -89,6 +119,23 @@ TEST_P(UnlistableFolderTest, AFolderBelowTheRootIsSkippedWithAWarning)
     const auto found = findFilesRecursively(tree.root(), [](std::string_view path) { return path.ends_with(".ptxp"); });
 
     EXPECT_EQ(relativeTo(tree.root(), found), (std::vector<std::string>{"a/1.ptxp", "m/2.ptxp", "z/3.ptxp"}));
+    EXPECT_TRUE(log.contains("Skipping a folder that cannot be listed: Cannot list " + refusing.generic_string()))
+        << log.text();
+}
+
+TEST_P(UnlistableFolderTest, AFolderBelowTheRootOfALargeTreeIsSkippedWithAWarning)
+{
+    // Folders enough that the helpers take part.
+    for (int i = 0; i < 80; ++i)
+        tree.addFile("a/" + std::to_string(i) + "/x.ptxp");
+    tree.addFile("z/3.ptxp");
+    const auto refusing = unlistable("b/locked");
+    test::LogCapture log;
+
+    const auto found = findFilesRecursively(tree.root(), [](std::string_view path) { return path.ends_with(".ptxp"); });
+
+    EXPECT_EQ(found.size(), 81u);
+    EXPECT_EQ(found.back(), tree.root() / "z" / "3.ptxp");
     EXPECT_TRUE(log.contains("Skipping a folder that cannot be listed: Cannot list " + refusing.generic_string()))
         << log.text();
 }

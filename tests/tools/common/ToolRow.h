@@ -44,4 +44,23 @@ inline void expectMessage(const agents::ToolResult& result, const std::string& e
         EXPECT_EQ(result.message, expected);
 }
 
+// The tool's answer and what it did against what the row expects: `commands` the command classes
+// the call traced, `dawCalls` what reached the DAW besides the readiness check.
+inline void expectRowOutcome(const ToolRow& row, const agents::ToolResult& result,
+                             const std::vector<std::string>& commands, const std::vector<std::string>& dawCalls)
+{
+    EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
+    EXPECT_EQ(result.success, row.success) << result.message;
+    expectMessage(result, row.message);
+    if (row.data) {
+        EXPECT_EQ(result.data, *row.data);
+    }
+    if (row.commands) {
+        EXPECT_EQ(commands, *row.commands);
+    }
+    if (row.noDawCall) {
+        EXPECT_EQ(dawCalls, std::vector<std::string>{});
+    }
+}
+
 } // namespace tandrel::test

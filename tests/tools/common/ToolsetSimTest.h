@@ -90,18 +90,7 @@ protected:
     // The tool's answer and what it did, against what the row expects.
     void expectRow(const ToolRow& row, const agents::ToolResult& result)
     {
-        EXPECT_EQ(result.toolName, row.toolName.value_or(row.tool));
-        EXPECT_EQ(result.success, row.success) << result.message;
-        expectMessage(result, row.message);
-        if (row.data) {
-            EXPECT_EQ(result.data, *row.data);
-        }
-        if (row.commands) {
-            EXPECT_EQ(tracedCommands(), *row.commands);
-        }
-        if (row.noDawCall) {
-            EXPECT_EQ(dawCalls(), std::vector<std::string>{});
-        }
+        expectRowOutcome(row, result, tracedCommands(), dawCalls());
     }
 
     // The simulator's whole state.

@@ -17,14 +17,21 @@
 
 namespace tandrel::test {
 
-// Keeps the completion records as well as the calls.
+// Keeps the commands' arguments and completion records as well as the calls.
 class CompletionRecordingTracer : public RecordingAgentTracer {
 public:
+    void onCommandExecutionStarted(const std::string& argumentsJson, const std::string& commandClassName,
+                                   const std::string& commandType) override
+    {
+        RecordingAgentTracer::onCommandExecutionStarted(argumentsJson, commandClassName, commandType);
+        startedArguments.push_back(Json::parse(argumentsJson));
+    }
     void onCommandExecutionCompleted(const std::string& resultJson, bool failed) override
     {
         RecordingAgentTracer::onCommandExecutionCompleted(resultJson, failed);
         completions.push_back(Json::parse(resultJson));
     }
+    std::vector<Json> startedArguments;
     std::vector<Json> completions;
 };
 

@@ -7,6 +7,7 @@
 #include "tools/configs/DomainAgentConfigs.h"
 
 #include "ConfigTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace tandrel::test {
 namespace {
@@ -105,6 +106,119 @@ TEST_F(NavigationToolsetTest, MarkerAtTheSelectionStartHasNoEnd)
     ASSERT_EQ(markers.size(), 1u);
     EXPECT_EQ(markers.at(0).at("name"), "Verse");
     EXPECT_FALSE(markers.at(0).contains("end"));
+}
+
+Json duration(const char* length, const char* type)
+{
+    return Json{{"duration", {{"duration", length}, {"type", type}}}};
+}
+
+// Rows on one session, in order: a selection from bar 5 to bar 7, then its pre- and post-roll.
+TEST_F(NavigationToolsetTest, PreAndPostRollDurations)
+{
+    const auto at = [this](const char* key) { return selection().at(key); };
+    // The selection is read, changed and written back whole.
+    const auto readThenWritten = [this] {
+        EXPECT_EQ(requestsOfLastCall(),
+                  (std::vector<int>{id(CommandId::GetTimelineSelection), id(CommandId::SetTimelineSelection)}));
+    };
+    Json kept;
+    const auto keep = [&] { kept = selection(); };
+    const auto unchanged = [&] { EXPECT_EQ(selection(), kept); };
+    LogCapture log;
+    runRows({
+        {.label = "selection end",
+         .tool = "setTimelineEndLocation",
+         .arguments = {{"location", location("7|1|000", "barsBeats")}},
+         .commands = std::vector<std::string>{"SetTimelineEndLocationCommand"}},
+        {.label = "selection start",
+         .tool = "setTimelineStartLocation",
+         .arguments = {{"location", location("5|1|000", "barsBeats")}},
+         .commands = std::vector<std::string>{"SetTimelineStartLocationCommand"}},
+        {.label = "pre-roll of two bars",
+         .tool = "setPreRollDuration",
+         .arguments = duration("2|1|000", "barsBeats"),
+         .commands = std::vector<std::string>{"SetPreRollDurationCommand"},
+         .after =
+             [&] {
+                 readThenWritten();
+                 EXPECT_EQ(at("pre_roll_start_bars"), "3|1|0");
+                 EXPECT_EQ(at("in_bars"), "5|1|0");
+                 EXPECT_EQ(at("out_bars"), "7|1|0");
+             }},
+        {.label = "post-roll of one bar",
+         .tool = "setPostRollDuration",
+         .arguments = duration("1|1|000", "barsBeats"),
+         .commands = std::vector<std::string>{"SetPostRollDurationCommand"},
+         .after =
+             [&] {
+                 readThenWritten();
+                 EXPECT_EQ(at("post_roll_stop_bars"), "8|1|0");
+                 EXPECT_EQ(at("pre_roll_start_bars"), "3|1|0");
+             }},
+        {.label = "pre-roll of one second",
+         .tool = "setPreRollDuration",
+         .arguments = duration("0:01.000", "minutesSeconds"),
+         .commands = std::vector<std::string>{"SetPreRollDurationCommand"},
+         .after = [&] { EXPECT_EQ(at("pre_roll_start"), at("in").get<std::int64_t>() - 48000); }},
+        {.label = "post-roll in samples",
+         .tool = "setPostRollDuration",
+         .arguments = duration("24000", "samples"),
+         .commands = std::vector<std::string>{"SetPostRollDurationCommand"},
+         .after = [&] { EXPECT_EQ(at("post_roll_stop"), at("out").get<std::int64_t>() + 24000); }},
+        {.label = "a pre-roll reaching before the session start is sent and refused",
+         .tool = "setPreRollDuration",
+         .arguments = duration("9|1|000", "barsBeats"),
+         .before = keep,
+         .success = false,
+         .message = "SetTimelineSelection failed with error: {\"command_error_type\":\"PT_InvalidParameter\","
+                    "\"command_error_message\":\"Location before the session start: \\\"-4|1|0\\\"\"}",
+         .commands = std::vector<std::string>{"SetPreRollDurationCommand"},
+         .after =
+             [&] {
+                 readThenWritten();
+                 unchanged();
+             }},
+        {.label = "the selection cannot be read",
+         .tool = "setPostRollDuration",
+         .arguments = duration("1|1|000", "barsBeats"),
+         .before =
+             [&] {
+                 keep();
+                 sim().inject(id(CommandId::GetTimelineSelection),
+                              {SimAnswer{.status = 4, .error = R"({"command_error_type":"PT_UnknownError"})"}});
+             },
+         .success = false,
+         .message = "Failed to get timeline selection",
+         .commands = std::vector<std::string>{"SetPostRollDurationCommand"},
+         .after =
+             [&] {
+                 EXPECT_EQ(requestsOfLastCall(), std::vector<int>{id(CommandId::GetTimelineSelection)});
+                 unchanged();
+                 EXPECT_TRUE(log.contains("Protools Facade - setPostRollDuration - Failed to get timeline selection: "))
+                     << log.text();
+             }},
+        {.label = "a kind of duration there is none of",
+         .tool = "setPreRollDuration",
+         .arguments = duration("00:00:01:00", "timeCode"),
+         .success = false,
+         .message = "Error: Unsupported timeline location type: timeCode",
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.setPreRollDuration"},
+        {.label = "the duration under the location's key",
+         .tool = "setPostRollDuration",
+         .arguments = {{"duration", location("1|1|000", "barsBeats")}},
+         .success = false,
+         .message = "Error: Missing required member \"duration\"",
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.setPostRollDuration"},
+        {.label = "no duration",
+         .tool = "setPostRollDuration",
+         .success = false,
+         .message = "Error: Missing required member \"duration\"",
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.setPostRollDuration"},
+    });
 }
 
 TEST_F(NavigationToolsetTest, ConfigurationOffersThirteenToolsAndTwelveExecutors)

@@ -165,6 +165,63 @@ TEST_F(SessionToolsetTest, FivePropertiesFourAnswered)
     EXPECT_EQ(requestCountOfLastCall(), 0u);
 }
 
+// Rows on one session, in order: the click track is made once, then its sound changed.
+TEST_F(SessionToolsetTest, ClickTrackAndItsSound)
+{
+    load({{"tracks", {{{"name", "Bass"}}}}});
+    using Runs = std::vector<std::vector<std::string>>;
+    const auto clickPreset = [this] { return modelTrack("Click").at("inserts").at(0).at("preset"); };
+    // The command the factory made from the map, by its arguments.
+    const auto madeWith = [this](const Json& arguments) {
+        ASSERT_FALSE(env.tracer.startedArguments.empty());
+        EXPECT_EQ(env.tracer.startedArguments.back(), arguments);
+    };
+    runRows({
+        {.label = "the click track",
+         .tool = "createClickTrack",
+         .arguments = {{"rationale", "a click to play to"}},
+         .commands = std::vector<std::string>{"CreateClickTrackCommand"},
+         .after = [&] { EXPECT_EQ(modelTrack("Click").at("click"), true); }},
+        {.label = "a second click track is not made",
+         .tool = "createClickTrack",
+         .success = false,
+         .message = "Command \"CreateClickTrackCommand\" preconditions not met",
+         .commands = std::vector<std::string>{"CreateClickTrackCommand"}},
+        {.label = "its sound: the track name and the sound, nothing else",
+         .tool = "updateClick",
+         .arguments = {{"trackName", "Click"}, {"sound", "Marimba"}, {"rationale", "softer"}},
+         .commands = std::vector<std::string>{"UpdateClickCommand"},
+         .after =
+             [&] {
+                 madeWith(Json{{"trackName", "Click"}, {"presetName", "Marimba"}});
+                 EXPECT_EQ(scriptArgumentsOfLastCall("UpdateClickPluginClick"), (Runs{{"Click", "Marimba"}}));
+                 EXPECT_EQ(clickPreset(), "Marimba");
+             }},
+        {.label = "a track without the click plug-in",
+         .tool = "updateClick",
+         .arguments = {{"trackName", "Bass"}, {"sound", "MPC"}},
+         .success = false,
+         .message = "AppleScript execution failed: Track Bass has no Click plug-in",
+         .commands = std::vector<std::string>{"UpdateClickCommand"},
+         .after = [&] { EXPECT_EQ(clickPreset(), "Marimba"); }},
+        {.label = "a click track that is not there",
+         .tool = "updateClick",
+         .arguments = {{"trackName", "Metronome"}, {"sound", "MPC"}},
+         .success = false,
+         .message = "AppleScript execution failed: Track not found: Metronome",
+         .commands = std::vector<std::string>{"UpdateClickCommand"}},
+        {.label = "without a sound",
+         .tool = "updateClick",
+         .arguments = {{"trackName", "Click"}},
+         .success = false,
+         // The sound travels as null and the factory refuses it: type, then value.
+         .message = "Error: Expected a text for \"name\", got null null",
+         .after = [&] { EXPECT_EQ(clickPreset(), "Marimba"); },
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.updateClick"},
+    });
+}
+
 TEST_F(SessionToolsetTest, CloseWithoutArgumentsSaves)
 {
     const auto result = call("closeSession", Json::object());

@@ -14,6 +14,7 @@ namespace tandrel::test {
 namespace {
 
 namespace fs = std::filesystem;
+using dawsim::ScriptAnswer;
 using ptsl::CommandId;
 
 class TrackToolsetTest : public ToolsetSimTest {
@@ -126,6 +127,105 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"PanASingleText", "setTrackPan", Json{{"name", "Bass"}, {"type", "audio"}, {"pan", "20"}, {"absolute", true}},
             {}, true, "", [](TrackToolsetTest& t) { EXPECT_EQ(t.modelTrack("Bass").at("pan"), Json::array({20})); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Rows on one session, in order: each starts where the one before left it.
+TEST_F(TrackToolsetTest, StereoPanAndPlaylists)
+{
+    load({{"tracks", {{{"name", "Pads"}, {"format", "TF_Stereo"}}}}});
+    const auto pan = [this](const char* track) { return modelTrack(track).at("pan"); };
+    const auto panSides = [this] { return scriptArgumentsOfLastCall("SetAbsolutePan"); };
+    using Runs = std::vector<std::vector<std::string>>;
+    const auto leftRefused = [] {
+        sim().injectScript("SetAbsolutePan", {ScriptAnswer{1, "", "pan refused\n", 0}});
+    };
+    const auto playlist = [this](const char* track) { return modelTrack(track).at("playlist"); };
+    const auto playlists = [this](const char* track) { return modelTrack(track).at("playlists"); };
+    runRows({
+        {.label = "stereo: left, then right",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {-100, 100}}, {"absolute", true}},
+         .data = Json::object(),
+         .commands = std::vector<std::string>{},
+         .after =
+             [&] {
+                 EXPECT_EQ(pan("Pads"), Json::array({-100, 100}));
+                 EXPECT_EQ(panSides(), (Runs{{"Pads", "Audio", "-100", "left"}, {"Pads", "Audio", "100", "right"}}));
+             }},
+        {.label = "stereo from texts, relative asked: still absolute positions",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {"-25", "25"}}, {"absolute", false}},
+         .data = Json::object(),
+         .after = [&] { EXPECT_EQ(pan("Pads"), Json::array({-25, 25})); }},
+        {.label = "stereo with one value: Pro Tools wants a side",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {50}}, {"absolute", true}},
+         .success = false,
+         .message = "AppleScript execution failed: Track Pads is stereo: name the side to pan",
+         .data = Json::object(),
+         .after =
+             [&] {
+                 EXPECT_EQ(pan("Pads"), Json::array({-25, 25}));
+                 EXPECT_EQ(panSides(), (Runs{{"Pads", "Audio", "50"}}));
+             }},
+        {.label = "a failed left side leaves the right alone",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {-50, 50}}, {"absolute", true}},
+         .before = leftRefused,
+         .success = false,
+         .message = "AppleScript execution failed: pan refused",
+         .data = Json::object(),
+         .after =
+             [&] {
+                 EXPECT_EQ(pan("Pads"), Json::array({-25, 25}));
+                 EXPECT_EQ(panSides(), (Runs{{"Pads", "Audio", "-50", "left"}}));
+             }},
+        {.label = "three values",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {1, 2, 3}}, {"absolute", true}},
+         .success = false,
+         .message = "Invalid pan array length: 3. Expected 1 (mono) or 2 (stereo) values.",
+         .data = Json::object(),
+         .noDawCall = true},
+        {.label = "without absolute",
+         .tool = "setTrackPan",
+         .arguments = {{"name", "Pads"}, {"type", "audio"}, {"pan", {-10, 10}}},
+         .success = false,
+         .message = "Error: Missing required member \"absolute\"",
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.setTrackPan"},
+        {.label = "a new playlist becomes the track's own",
+         .tool = "createPlaylist",
+         .arguments = {{"trackName", "Bass"}, {"playlistName", "Bass.01"}, {"rationale", "a second take"}},
+         .commands = std::vector<std::string>{"CreatePlaylistCommand"},
+         .after =
+             [&] {
+                 EXPECT_EQ(playlists("Bass"), Json::array({"Bass", "Bass.01"}));
+                 EXPECT_EQ(playlist("Bass"), "Bass.01");
+                 EXPECT_EQ(scriptArgumentsOfLastCall("CreatePlaylist"), (Runs{{"Bass", "Bass.01"}}));
+             }},
+        {.label = "a playlist name the track has already",
+         .tool = "createPlaylist",
+         .arguments = {{"trackName", "Bass"}, {"playlistName", "Bass.01"}},
+         .success = false,
+         .message = "AppleScript execution failed: Track Bass already has a playlist named Bass.01",
+         .commands = std::vector<std::string>{"CreatePlaylistCommand"},
+         .after = [&] { EXPECT_EQ(playlists("Bass"), Json::array({"Bass", "Bass.01"})); }},
+        {.label = "a playlist on a track that is not there",
+         .tool = "createPlaylist",
+         .arguments = {{"trackName", "Ghost"}, {"playlistName", "Ghost.01"}},
+         .success = false,
+         .message = "AppleScript execution failed: Track not found: Ghost",
+         .commands = std::vector<std::string>{"CreatePlaylistCommand"}},
+        {.label = "a playlist without its name",
+         .tool = "createPlaylist",
+         .arguments = {{"trackName", "Keys"}},
+         .success = false,
+         .message = "Error: Missing required member \"playlistName\"",
+         .after = [&] { EXPECT_EQ(playlists("Keys"), Json::array({"Keys"})); },
+         .noDawCall = true,
+         .toolName = "LocalCommandTool.createPlaylist"},
+    });
+}
 
 TEST_F(TrackToolsetTest, CreateTrackChecksEveryItemBeforeCreatingAny)
 {

@@ -6,11 +6,24 @@
 #include "tools/configs/DomainAgentConfigs.h"
 
 #include "ConfigTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <cctype>
 
 namespace tandrel::test {
 namespace {
 
 using dawsim::ScriptAnswer;
+using dawsim::SimAnswer;
+using ptsl::CommandId;
+
+// "startPlayback" -> "StartPlaybackCommand".
+std::string commandClassOf(const char* tool)
+{
+    std::string name(tool);
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name + "Command";
+}
 
 class TransportToolsetTest : public ToolsetSimTest {
 protected:
@@ -79,6 +92,64 @@ TEST_F(TransportToolsetTest, PlaybackStartsOnceAndReportsTheState)
     EXPECT_TRUE(stopped.success) << stopped.message;
     const auto stopAgain = call("stopPlayback", Json::object());
     EXPECT_EQ(stopAgain.message, "Command \"StopPlaybackCommand\" preconditions not met");
+}
+
+// Rows on one session, in order: the state is read after each change.
+TEST_F(TransportToolsetTest, TransportStateIsTheStatesName)
+{
+    load({{"tracks", {{{"name", "Vox"}, {"record_enabled", true}}}}});
+    const auto oneQuery = [this] {
+        EXPECT_EQ(requestsOfLastCall(), std::vector<int>{id(CommandId::GetTransportState)});
+    };
+    const auto state = [&](const char* label, const char* name) {
+        return ToolRow{.label = label,
+                       .tool = "getTransportState",
+                       .arguments = {{"rationale", "where are we"}},
+                       .data = Json{{"value", name}},
+                       .commands = std::vector<std::string>{"GetTransportStateCommand"},
+                       .after = oneQuery};
+    };
+    const auto action = [](const char* tool) {
+        return ToolRow{.label = tool, .tool = tool, .commands = std::vector<std::string>{commandClassOf(tool)}};
+    };
+    LogCapture log;
+    runRows({
+        state("at rest", "stopped"),
+        action("startPlayback"),
+        state("playing", "playing"),
+        action("stopPlayback"),
+        state("stopped again", "stopped"),
+        action("startRecording"),
+        state("recording", "recording"),
+        action("stopRecording"),
+        {.label = "the query refused",
+         .tool = "getTransportState",
+         .before =
+             [] {
+                 sim().inject(id(CommandId::GetTransportState),
+                              {SimAnswer{.status = 4, .error = R"({"command_error_type":"PT_UnknownError"})"}});
+             },
+         .success = false,
+         .message = "Failed to get transport state: GetTransportState failed with error: "
+                    "{\"command_error_type\":\"PT_UnknownError\"}",
+         .commands = std::vector<std::string>{"GetTransportStateCommand"},
+         .after = oneQuery},
+        {.label = "a state text of a newer Pro Tools reads as stopped",
+         .tool = "getTransportState",
+         .before =
+             [] {
+                 sim().inject(id(CommandId::GetTransportState),
+                              {SimAnswer{.body = R"({"current_setting":"TS_TransportWarping"})"}});
+             },
+         .data = Json{{"value", "stopped"}},
+         .commands = std::vector<std::string>{"GetTransportStateCommand"},
+         .after =
+             [&] {
+                 oneQuery();
+                 EXPECT_TRUE(log.contains("Unknown PTSL transport state: TS_TransportWarping, defaulting to stopped"))
+                     << log.text();
+             }},
+    });
 }
 
 TEST_F(TransportToolsetTest, ConfigurationOffersSevenToolsAndSixExecutors)
