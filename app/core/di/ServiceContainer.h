@@ -170,6 +170,9 @@ public:
         return std::static_pointer_cast<T>(resolve(keyOf<T>(instanceName)));
     }
 
+    // The same by a key made elsewhere (ServiceContainer::keyOf).
+    std::shared_ptr<void> getByKey(const ServiceKey& key) { return resolve(key); }
+
     template <class T>
     bool isRegistered(const std::string& instanceName = {}) const
     {
