@@ -39,6 +39,7 @@ std::string readableTypeName(const std::type_info& type)
     // Namespaces say nothing in messages; allocator arguments neither.
     static const std::regex namespaces(R"((\w+::)+)");
     static const std::regex allocators(R"(, ?allocator<[^<>]*(<[^<>]*>)?[^<>]*>)");
+    name = std::regex_replace(name, std::regex(R"(\(anonymous namespace\)::)"), "");
     name = std::regex_replace(name, namespaces, "");
     name = std::regex_replace(name, allocators, "");
     return name;
