@@ -335,7 +335,9 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
         return repository;
     });
     c.registerLazySingleton<DAWConnectionController>([m](ServiceContainer& c) {                                       // 58
-        return m->daw.dawConnection(c.get<DAWFacade>(), c.get<DawInfoRepository>(), m->settings);
+        auto facade = c.get<DAWFacade>();
+        auto dawInfo = c.get<DawInfoRepository>();
+        return m->daw.dawConnection(std::move(facade), std::move(dawInfo), m->settings);
     });
     registerAgentConfig<tools::ViewAgentModuleConfig>(c, "view_agent");                                               // 59
     c.registerSingleton<UserProfileRepository>([](ServiceContainer& c) -> std::shared_ptr<UserProfileRepository> {   // 60

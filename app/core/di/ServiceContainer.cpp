@@ -187,12 +187,12 @@ void ServiceContainer::reset()
         (*hook)();
 }
 
-std::vector<std::pair<RegistrationKind, std::string>> ServiceContainer::registrations() const
+std::vector<ServiceContainer::Registration> ServiceContainer::registrations() const
 {
-    std::vector<std::pair<RegistrationKind, std::string>> keys;
+    std::vector<Registration> keys;
     keys.reserve(m_entries.size());
     for (const auto& entry : m_entries)
-        keys.emplace_back(entry.kind, entry.key.text());
+        keys.push_back(Registration{entry.kind, entry.key});
     return keys;
 }
 

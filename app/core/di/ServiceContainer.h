@@ -187,6 +187,12 @@ public:
         return found != m_index.end() && m_entries[found->second].object != nullptr;
     }
 
+    bool isMadeKey(const ServiceKey& key) const
+    {
+        const auto found = m_index.find(key);
+        return found != m_index.end() && m_entries[found->second].object != nullptr;
+    }
+
     // Removes every registration, newest first, dropping the stored objects in that order; no
     // dispose call goes to any of them. Reset hooks run afterwards, newest first.
     void reset();
@@ -194,8 +200,12 @@ public:
     void addResetHook(std::function<void()> hook) { m_resetHooks.push_back(std::move(hook)); }
 
     std::size_t registrationCount() const { return m_entries.size(); }
+    struct Registration {
+        RegistrationKind kind;
+        ServiceKey key;
+    };
     // The keys in registration order.
-    std::vector<std::pair<RegistrationKind, std::string>> registrations() const;
+    std::vector<Registration> registrations() const;
 
     void setObserver(std::function<void(const ContainerEvent&)> observer) { m_observer = std::move(observer); }
 
