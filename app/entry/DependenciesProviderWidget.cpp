@@ -83,16 +83,22 @@ void DependenciesProviderWidget::setDelegate(std::shared_ptr<DependenciesManagem
     Q_EMIT delegateChanged();
     if (!m_complete)
         return;
-    if (m_delegate) {
-        QPointer<DependenciesProviderWidget> self(this);
-        m_state._setDependencyInit(m_delegate, [self] {
-            if (self)
-                self->build();
-        });
-    } else {
+    if (m_delegate)
+        startInit();
+    else
         m_state._dependenciesInit = std::make_shared<_DependenciesProviderWidgetState::Init>();
-    }
-    build();
+    // An init that ended at once has already shown its view.
+    if (m_state.dependenciesInit().status == _DependenciesProviderWidgetState::Status::running)
+        build();
+}
+
+void DependenciesProviderWidget::startInit()
+{
+    QPointer<DependenciesProviderWidget> self(this);
+    m_state._setDependencyInit(m_delegate, [self] {
+        if (self)
+            self->build();
+    });
 }
 
 void DependenciesProviderWidget::setApplication(QQmlComponent* component)
@@ -105,14 +111,10 @@ void DependenciesProviderWidget::componentComplete()
 {
     QQuickItem::componentComplete();
     m_complete = true;
-    if (m_delegate) {
-        QPointer<DependenciesProviderWidget> self(this);
-        m_state._setDependencyInit(m_delegate, [self] {
-            if (self)
-                self->build();
-        });
-    }
-    build();
+    if (m_delegate)
+        startInit();
+    if (m_state.dependenciesInit().status == _DependenciesProviderWidgetState::Status::running)
+        build();
 }
 
 QString DependenciesProviderWidget::statusText() const

@@ -89,6 +89,7 @@ protected:
     void componentComplete() override;
 
 private:
+    void startInit();
     void build();
     QQuickItem* instantiate(QQmlComponent* component, QQuickItem* parent, const QVariantMap& properties);
 
