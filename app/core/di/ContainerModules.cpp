@@ -91,11 +91,11 @@ QCoro::Task<std::shared_ptr<DAWFacade>> DawModule::dawFacade(std::shared_ptr<Daw
 }
 
 namespace {
-QCoro::Task<void> reportConnection(QPointer<DAWConnectionControllerImpl> controller, std::shared_ptr<DAWFacade> facade,
-                                   std::shared_ptr<DawInfoRepository> dawInfo)
+// Holds the controller until the attempt ends: a container reset meanwhile must not pull it
+// from under its own running connection.
+QCoro::Task<void> reportConnection(std::shared_ptr<DAWConnectionControllerImpl> controller,
+                                   std::shared_ptr<DAWFacade> facade, std::shared_ptr<DawInfoRepository> dawInfo)
 {
-    if (!controller)
-        co_return;
     const bool connected = co_await controller->connectToDaw();
     if (!connected) {
         LogService::e("Failed to connect to DAW");
@@ -119,8 +119,7 @@ std::shared_ptr<DAWConnectionController> DawModule::dawConnection(std::shared_pt
     const DAWConnectionTimings timings = settings.dawTimings ? *settings.dawTimings : DAWConnectionTimings{};
     std::shared_ptr<DAWConnectionControllerImpl> controller = createDawController(facade, timings);
     controller->startMonitoring();
-    runDetached(reportConnection(QPointer<DAWConnectionControllerImpl>(controller.get()), std::move(facade),
-                                 std::move(dawInfo)));
+    runDetached(reportConnection(controller, std::move(facade), std::move(dawInfo)));
     return controller;
 }
 

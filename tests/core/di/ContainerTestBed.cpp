@@ -7,6 +7,7 @@
 #include "core/paths/AppPaths.h"
 #include "daw/connection/DAWConnectionTimings.h"
 #include "dawsim/DawSimProcess.h"
+#include "protools/runner/ProToolsCommandRunner.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -40,6 +41,10 @@ ContainerTestBed::ContainerTestBed()
     const std::string bin = binDir();
     ::setenv("TANDREL_PTSL_LIBRARY", (bin + "/ptsl.framework/ptsl").c_str(), 1);
     ::setenv("TANDREL_PTSL_DEADLINE_MS", "1500", 1);
+    // AppleScript goes to the simulator through the osascript stand-in.
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", (bin + "/fakebin:" + (path != nullptr ? path : "")).c_str(), 1);
+    ProToolsCommandRunner::setAssetBundle(std::make_shared<AssetBundleImpl>(bin + "/assets"));
     // Realtime conversations would go to the fake peer; nothing connects while the container builds.
     ::setenv("TANDREL_REALTIME_BASE_URL", "http://127.0.0.1:9", 1);
     // One simulator for the whole program: the PTSL bridge keeps the address it first connected to.
@@ -53,6 +58,7 @@ ContainerTestBed::ContainerTestBed()
 
 ContainerTestBed::~ContainerTestBed()
 {
+    ProToolsCommandRunner::setAssetBundle(nullptr);
     ConfigManager::reset();
     AppPaths::clearOverrides();
 }

@@ -26,7 +26,9 @@
 #include "realtime/connector/AgentConnector.h"
 #include "realtime/connector/WebSocketAgentConnector.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "core/repositories/DawInfoRepository.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,31 @@ TEST_F(InitServiceContainerTest, AgentsAreMadeOnceAndTheDawIsReachedOnlyByTheCon
     auto connection = c.get<DAWConnectionController>();
     EXPECT_TRUE(test::waitUntil([this] { return !bed.sim().requestLog().empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(c.get<DAWConnectionController>(), connection);
+}
+
+// The connection's outcome as the log and the DAW information show it.
+TEST_F(InitServiceContainerTest, TheConnectionWritesTheAudioEngineNameOrLogsTheFailure)
+{
+    for (const bool hostReady : {true, false}) {
+        SCOPED_TRACE(hostReady ? "host ready" : "host never ready");
+        bed.sim().reset();
+        bed.sim().setHostReady(hostReady);
+        ServiceContainer c;
+        build(c);
+        test::LogCapture log;
+        auto dawInfo = c.get<DawInfoRepository>();
+        c.get<DAWConnectionController>();
+        if (hostReady) {
+            EXPECT_TRUE(test::waitUntil([&dawInfo] { return !dawInfo->audioEngineName().empty(); }, std::chrono::seconds(10)))
+                << log.text();
+            EXPECT_TRUE(log.contains("Retrieved audio engine: " + dawInfo->audioEngineName())) << log.text();
+        } else {
+            EXPECT_TRUE(test::waitUntil([&log] { return log.contains("Failed to connect to DAW"); }, std::chrono::seconds(20)))
+                << log.text();
+            EXPECT_EQ(dawInfo->audioEngineName(), "");
+        }
+    }
+    bed.sim().setHostReady(true);
 }
 
 TEST_F(InitServiceContainerTest, LookupsAfterStartUp)
