@@ -140,6 +140,11 @@ QQuickItem* DependenciesProviderWidget::instantiate(QQmlComponent* component, QQ
 {
     if (component == nullptr)
         return nullptr;
+    // Qt 6.4 crashes when asked to create from a component in error.
+    if (!component->isReady()) {
+        LogService::e("Failed to create a view", component->errorString().toStdString());
+        return nullptr;
+    }
     QQmlContext* context = QQmlEngine::contextForObject(this);
     if (context == nullptr)
         context = qmlContext(component);
