@@ -1,7 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/di/ContainerModules.h"
-#include "entry/DependenciesProviderWidget.h"
+#include "core/di/DependenciesProviderWidget.h"
 #include "presentation/PresentationModule.h"
 
 #include <QQmlApplicationEngine>
@@ -12,7 +12,7 @@ namespace tandrel {
 
 bool loadMainWindow(QQmlApplicationEngine& engine, QObject* delegate)
 {
-    registerEntryTypes();
+    registerDependenciesTypes();
     addPresentationModule(engine);
     engine.setInitialProperties({{QStringLiteral("dependencies"), QVariant::fromValue(delegate)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tandrel/entry/qml/Main.qml")));

@@ -2,7 +2,8 @@
 
 #include "core/async/Detached.h"
 #include "core/async/UncaughtErrors.h"
-#include "entry/Dependencies.h"
+#include "core/di/Dependencies.h"
+#include "entry/AppDependenciesManagementDelegate.h"
 #include "entry/EntryErrors.h"
 #include "entry/MainWindow.h"
 #include "presentation/i18n/Translations.h"

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Tandrel.Entry
+import Tandrel.Dependencies
 import Tandrel.Presentation
 
 ApplicationWindow {

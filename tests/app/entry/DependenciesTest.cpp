@@ -1,7 +1,7 @@
 #include "core/async/Delay.h"
 #include "core/log/LogService.h"
-#include "entry/Dependencies.h"
-#include "entry/DependenciesProviderWidget.h"
+#include "core/di/DependenciesProviderWidget.h"
+#include "entry/AppDependenciesManagementDelegate.h"
 #include "entry/EntryErrors.h"
 #include "presentation/PresentationModule.h"
 #include "support/LogCapture.h"
@@ -129,12 +129,12 @@ class ProviderView : public testing::Test {
 protected:
     void SetUp() override
     {
-        registerEntryTypes();
+        registerDependenciesTypes();
         addPresentationModule(engine);
         QQmlComponent component(&engine);
         component.setData(R"(
             import QtQuick
-            import Tandrel.Entry
+            import Tandrel.Dependencies
             import Tandrel.Presentation
             import "qrc:/Tandrel/entry/qml"
             Item {

@@ -1,4 +1,4 @@
-#include "entry/DependenciesProviderWidget.h"
+#include "core/di/DependenciesProviderWidget.h"
 
 #include "core/async/Detached.h"
 #include "core/errors/AppError.h"
@@ -212,9 +212,14 @@ void DependenciesProviderWidget::build()
     Q_EMIT statusChanged();
 }
 
-void registerEntryTypes()
+void registerDependenciesTypes()
 {
-    qmlRegisterType<DependenciesProviderWidget>("Tandrel.Entry", 1, 0, "DependenciesProviderWidget");
+    qmlRegisterType<DependenciesProviderWidget>("Tandrel.Dependencies", 1, 0, "DependenciesProviderWidget");
+}
+
+DependenciesFactory& DependenciesX::dependencies(const QQuickItem* context)
+{
+    return _InheritedDependenciesFactoryProvider::of(context);
 }
 
 } // namespace tandrel

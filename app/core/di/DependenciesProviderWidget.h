@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/Dependencies.h"
+#include "core/di/Dependencies.h"
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -106,7 +106,7 @@ private:
     bool m_complete = false;
 };
 
-// Registers the entry's QML types (module Tandrel.Entry).
-void registerEntryTypes();
+// Registers the provider view as a QML type (module Tandrel.Dependencies).
+void registerDependenciesTypes();
 
 } // namespace tandrel

@@ -1,9 +1,7 @@
-#include "entry/Dependencies.h"
+#include "entry/AppDependenciesManagementDelegate.h"
 
 #include "core/async/Wakeup.h"
 #include "core/di/InitServiceContainer.h"
-#include "entry/DependenciesProviderWidget.h"
-#include "presentation/bloc_hooks/Bloc.h"
 
 namespace tandrel {
 
@@ -84,11 +82,6 @@ std::shared_ptr<void> AppDependenciesManagementDelegate::getByKey(const di::Serv
 BlocBase* AppDependenciesManagementDelegate::createBloc(const QString& className)
 {
     return built().createByClassName<BlocBase>(className.toStdString());
-}
-
-DependenciesFactory& DependenciesX::dependencies(const QQuickItem* context)
-{
-    return _InheritedDependenciesFactoryProvider::of(context);
 }
 
 } // namespace tandrel
