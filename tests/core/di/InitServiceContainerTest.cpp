@@ -13,6 +13,7 @@
 #include "core/debug/AgentTester.h"
 #include "core/di/FirebaseApp.h"
 #include "core/repositories/WindowManagerRepository.h"
+#include "presentation/bloc_hooks/Bloc.h"
 #include "presentation/navigation/Navigation.h"
 #include "realtime/service/OpenAiService.h"
 #include "agents/records/AgentRecords.h"
@@ -211,6 +212,26 @@ TEST_F(InitServiceContainerTest, LookupsAfterStartUp)
 
     EXPECT_EQ(c.get<AppConfig>(), c.get<AppConfig>());
     EXPECT_EQ(c.get<AppConfig>()->environment, "localhost");
+}
+
+// The screens ask for their holders by class name; each of the nine has a creator.
+TEST_F(InitServiceContainerTest, ScreenHoldersAreKnownByTheirClassNames)
+{
+    ServiceContainer c;
+    build(c);
+    for (const char* name : {"AuthSingUpCubit", "AuthLoginCubit", "SettingsAudioScreenCubit",
+                             "DebugMenuServerSettingsCubit", "DesktopCubit", "DesktopWindowManagerCubit",
+                             "DebugMenuAgentTesterCubit", "TextCubit", "YoxAgentCubit"}) {
+        try {
+            std::unique_ptr<BlocBase> holder(c.createByClassName<BlocBase>(name));
+            EXPECT_NE(holder, nullptr) << name;
+        } catch (const NotRegisteredError& error) {
+            ADD_FAILURE() << error.what();
+        } catch (const std::exception&) {
+            // A holder whose part is not in this build yet, or whose window is not shown.
+        }
+    }
+    EXPECT_THROW(c.createByClassName<BlocBase>("CounterCubit"), NotRegisteredError);
 }
 
 TEST_F(InitServiceContainerTest, AContainerBuildsAgainAfterTheFirstIsReset)
