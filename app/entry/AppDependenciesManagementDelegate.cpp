@@ -34,7 +34,9 @@ QCoro::Task<void> AppDependenciesManagementDelegate::init()
     if (m_building) {
         // A second caller waits for the build under way; it has its own bound inside.
         auto built = m_built;
-        co_await built->wait(std::chrono::hours(24));
+        const auto unbounded = std::chrono::hours(24);
+        auto waiting = built->wait(unbounded);
+        co_await std::move(waiting);
         co_return;
     }
     m_building = true;
@@ -46,7 +48,8 @@ QCoro::Task<void> AppDependenciesManagementDelegate::init()
     fresh->setObserver(m_observer);
     std::exception_ptr failure;
     try {
-        co_await m_build(*fresh, m_settings);
+        auto building = m_build(*fresh, m_settings);
+        co_await std::move(building);
     } catch (...) {
         failure = std::current_exception();
     }

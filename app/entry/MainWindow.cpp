@@ -1,11 +1,9 @@
 #include "MainWindow.h"
 
-#include "core/di/ContainerModules.h"
 #include "core/di/DependenciesProviderWidget.h"
 #include "presentation/PresentationModule.h"
 
 #include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QUrl>
 
 namespace tandrel {
@@ -16,11 +14,7 @@ bool loadMainWindow(QQmlApplicationEngine& engine, QObject* delegate)
     addPresentationModule(engine);
     engine.setInitialProperties({{QStringLiteral("dependencies"), QVariant::fromValue(delegate)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tandrel/entry/qml/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return false;
-    // The window-manager registrations work on this window.
-    di::WindowManagerModule::setMainWindow(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
-    return true;
+    return !engine.rootObjects().isEmpty();
 }
 
 } // namespace tandrel

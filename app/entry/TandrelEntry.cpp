@@ -31,14 +31,16 @@ QCoro::Task<void> main(QPointer<QQmlApplicationEngine> engine, std::shared_ptr<b
 {
     co_await LocaleSettings::instance().useDeviceLocale();
     handleErrors();
-    co_await startCrashReporter([engine, loaded] {
+    std::function<void()> appRunner = [engine, loaded] {
         if (!engine)
             return;
         auto* handle = new DependenciesDelegateHandle(AppDependenciesManagementDelegate::_instance(), engine.data());
         *loaded = loadMainWindow(*engine, handle);
         if (!*loaded)
             QCoreApplication::exit(1);
-    });
+    };
+    auto starting = startCrashReporter(std::move(appRunner));
+    co_await std::move(starting);
 }
 
 } // namespace tandrel::entry

@@ -26,6 +26,7 @@ std::shared_ptr<DawAppSettingsProvider> dawAppSettingsProvider(ServiceContainer&
 
 // Window modes.
 void registerPreventFromResizeClickController(ServiceContainer& c);        // #15
+void registerWindowManagerController(ServiceContainer& c);                 // #17
 void registerWindowManagerRepository(ServiceContainer& c);                 // #40
 void registerDesktopWindowManagerCubit(ServiceContainer& c);               // #76
 

@@ -17,11 +17,11 @@
 #include "core/repositories/DawInfoRepository.h"
 #include "daw/connection/DAWConnectionControllerImpl.h"
 #include "daw/presets/PresetInstaller.h"
+#include "daw/commands/DAWFacade.h"
 #include "protools/facade/DAWFacadeFactory.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QQuickWindow>
 
 namespace tandrel::di {
 
@@ -29,10 +29,12 @@ QCoro::Task<std::shared_ptr<AppConfig>> ConfigManagerModule::appConfig(std::stri
 {
     if (appVersion.empty())
         appVersion = QCoreApplication::applicationVersion().toStdString();
-    co_await ConfigManager::init(appVersion);
+    auto loading = ConfigManager::init(appVersion);
+    co_await std::move(loading);
     AppConfig config = co_await ConfigManager::getAppConfig();
     try {
-        co_await LogService::init(config);
+        auto starting = LogService::init(config);
+        co_await std::move(starting);
     } catch (const std::exception& error) {
         plainPrint("Failed to initialize LogService: " + errorText(error));
     }
@@ -44,7 +46,8 @@ QCoro::Task<std::shared_ptr<api::YoxApiService>>
 ApiModule::yoxApiService(AppConfig config, std::shared_ptr<AuthInterceptor> interceptor) const
 {
     std::vector<std::shared_ptr<HttpInterceptor>> interceptors{std::move(interceptor)};
-    auto service = co_await api::YoxApiService::create(std::move(config), std::move(interceptors));
+    auto creating = api::YoxApiService::create(std::move(config), std::move(interceptors));
+    auto service = co_await std::move(creating);
     co_return service;
 }
 
@@ -101,7 +104,9 @@ QCoro::Task<void> reportConnection(std::shared_ptr<DAWConnectionControllerImpl> 
         LogService::e("Failed to connect to DAW");
         co_return;
     }
-    const auto engine = co_await facade->getAudioEngine([](double) {});
+    const ProgressCallback ignoreProgress = [](double) {};
+    auto asking = facade->getAudioEngine(ignoreProgress);
+    const auto engine = co_await std::move(asking);
     if (engine.isSuccess() && engine.result()) {
         const std::string name = *engine.result();
         dawInfo->setAudioEngineName(name);
@@ -122,25 +127,6 @@ std::shared_ptr<DAWConnectionController> DawModule::dawConnection(std::shared_pt
     runDetached(reportConnection(controller, std::move(facade), std::move(dawInfo)));
     return controller;
 }
-
-namespace {
-QPointer<QQuickWindow>& mainWindowSlot()
-{
-    static QPointer<QQuickWindow> window;
-    return window;
-}
-} // namespace
-
-std::shared_ptr<QQuickWindow> WindowManagerModule::windowManager() const
-{
-    QQuickWindow* window = mainWindowSlot().data();
-    if (window == nullptr)
-        throw StateError("The main window is not shown yet");
-    // The window belongs to the QML engine.
-    return std::shared_ptr<QQuickWindow>(window, [](QQuickWindow*) {});
-}
-
-void WindowManagerModule::setMainWindow(QQuickWindow* window) { mainWindowSlot() = window; }
 
 std::shared_ptr<YoxDebugServer> DebugServerModule::debugServer() const { return std::make_shared<YoxDebugServer>(); }
 

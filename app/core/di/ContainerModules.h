@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QQuickWindow;
-
 namespace tandrel {
 class AnalyticsProvider;
 class AuthInterceptor;
@@ -21,6 +19,9 @@ class DawAppSettingsProvider;
 class DawInfoRepository;
 class FirebaseAnalyticsProvider;
 class HttpClient;
+class PreferencesStore;
+class WindowManagerController;
+class WindowManagerRepository;
 class YoxDebugServer;
 namespace api {
 class YoxApiService;
@@ -71,9 +72,16 @@ public:
 
 class WindowManagerModule {
 public:
-    // The application's main window (not owned); a StateError before the entry has set one.
-    std::shared_ptr<QQuickWindow> windowManager() const;
-    static void setMainWindow(QQuickWindow* window);
+    // The window-manager's process-wide controller.
+    std::shared_ptr<WindowManagerController> windowManager() const;
+    // A new repository over that controller.
+    std::shared_ptr<WindowManagerRepository> windowManagerRepository(std::shared_ptr<WindowManagerController> controller) const;
+};
+
+class PreferencesModule {
+public:
+    // A new client of the key-value preferences store with its default options.
+    std::shared_ptr<PreferencesStore> preferencesStore() const;
 };
 
 class DebugServerModule {

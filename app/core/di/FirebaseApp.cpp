@@ -29,7 +29,8 @@ QCoro::Task<std::optional<std::string>> DefaultAppIdTokenProvider::currentUserId
         co_return std::nullopt;
     // Keep the app alive across the wait: a reset may drop the slot meanwhile.
     auto account = app->account;
-    auto token = co_await account->currentUserIdToken(forceRefresh);
+    auto asking = account->currentUserIdToken(forceRefresh);
+    auto token = co_await std::move(asking);
     co_return token;
 }
 

@@ -57,7 +57,6 @@
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 #include "tools/configs/DomainAgentConfigs.h"
 
-#include <QQuickWindow>
 
 namespace tandrel::di {
 
@@ -71,7 +70,6 @@ struct Modules {
     SessionPassModule sessionPass;
     DebugServerModule debugServer;
     ConfigManagerModule configManager;
-    WindowManagerModule windowManager;
     ApiModule api;
     HttpClientModule httpClient;
     AnalyticsModule analytics;
@@ -214,21 +212,28 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
         return std::make_shared<YoxDatabase>(DatabaseConnection::applicationSupportFile());
     });
     registerPreventFromResizeClickController(c);                                                                       // 15
-    co_await c.registerSingletonAsync<AppConfig>(                                                                      // 16
-        [m](ServiceContainer&) { return m->configManager.appConfig(m->settings.appVersion); }, {}, bound);
-    c.registerLazySingleton<QQuickWindow>([m](ServiceContainer&) { return m->windowManager.windowManager(); });      // 17
+    { // 16
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        ServiceContainer::AsyncProducer<AppConfig> producer = [m](ServiceContainer&) { return m->configManager.appConfig(m->settings.appVersion); };
+        auto registration = c.registerSingletonAsync<AppConfig>(std::move(producer), std::string(), bound);
+        co_await std::move(registration);
+    }
+    registerWindowManagerController(c);                                                                                // 17
     c.registerLazySingleton<ClearConversationHistoryNotifier>([](ServiceContainer&) { return make<ClearConversationHistoryNotifier>(); }); // 18
     c.registerLazySingleton<DesktopRouteObserver>([](ServiceContainer&) { return make<DesktopRouteObserver>(); });     // 19
     c.registerLazySingleton<FirebaseAnalyticsProvider>([](ServiceContainer&) { return make<FirebaseAnalyticsProvider>(); }); // 20
     registerAudioLevelRepository(c);                                                                                   // 21
     registerDawInfoRepository(c);                                                                                      // 22
-    co_await c.registerSingletonAsync<api::YoxApiService>(                                                            // 23
-        [m](ServiceContainer& c) {
+    { // 23
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        ServiceContainer::AsyncProducer<api::YoxApiService> producer = [m](ServiceContainer& c) {
             auto config = c.get<AppConfig>();
             auto interceptor = c.get<AuthInterceptor>();
             return m->api.yoxApiService(*config, std::move(interceptor));
-        },
-        {}, bound);
+        };
+        auto registration = c.registerSingletonAsync<api::YoxApiService>(std::move(producer), std::string(), bound);
+        co_await std::move(registration);
+    }
     c.registerSingleton<TandrelApiServiceTool>([](ServiceContainer& c) {                                               // 24
         auto& tool = TandrelApiServiceTool::create(c.get<api::YoxApiService>());
         // Process-wide: the container forgets it at reset so another container can make its own.
@@ -248,8 +253,12 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     c.registerLazySingleton<api::DefaultApi>([](ServiceContainer& c) {                                                 // 31
         return std::make_shared<api::DefaultApi>(c.get<api::TandrelApi>()->getDefaultApi());
     });
-    co_await c.registerSingletonAsync<HttpClient>(                                                                     // 32
-        [m](ServiceContainer& c) { return m->httpClient.yoxApiHttpClient(c.get<AuthInterceptor>()); }, "yox_api", bound);
+    { // 32
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        ServiceContainer::AsyncProducer<HttpClient> producer = [m](ServiceContainer& c) { return m->httpClient.yoxApiHttpClient(c.get<AuthInterceptor>()); };
+        auto registration = c.registerSingletonAsync<HttpClient>(std::move(producer), std::string("yox_api"), bound);
+        co_await std::move(registration);
+    }
     c.registerSingleton<YoxApi>([](ServiceContainer& c) {                                                              // 33
         auto client = c.get<HttpClient>("yox_api");
         return owned<YoxApi>(std::make_unique<YoxApiImpl>(*client), {client});
@@ -261,13 +270,16 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     c.registerLazySingleton<AnalyticsProviders>([m](ServiceContainer& c) {                                            // 35
         return m->analytics.analyticsProviders(c.get<FirebaseAnalyticsProvider>());
     });
-    co_await c.registerSingletonAsync<FirebaseApp>(                                                                    // 36
-        [m](ServiceContainer& c) {
+    { // 36
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        ServiceContainer::AsyncProducer<FirebaseApp> producer = [m](ServiceContainer& c) {
             auto config = c.get<AppConfig>();
             c.addResetHook([] { FirebaseApp::setDefaultApp(nullptr); });
             return m->firebase.firebase(*config, m->settings);
-        },
-        {}, bound);
+        };
+        auto registration = c.registerSingletonAsync<FirebaseApp>(std::move(producer), std::string(), bound);
+        co_await std::move(registration);
+    }
     registerAudioDeviceRepository(c, m->settings);                                                                     // 37
     c.registerLazySingleton<AnalyticsService>([](ServiceContainer& c) {                                               // 38
         return std::make_shared<AnalyticsService>(*c.get<AnalyticsProviders>());
@@ -313,8 +325,12 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
         "webrtc");
     registerAuthSingUpCubit(c);                                                                                        // 47
     registerAuthLoginCubit(c);                                                                                         // 48
-    co_await c.registerSingletonAsync<DAWFacade>(                                                                      // 49
-        [m](ServiceContainer& c) { return m->daw.dawFacade(dawAppSettingsProvider(c), m->settings); }, {}, bound);
+    { // 49
+        // Named first: g++ 12 mishandles temporaries inside a co_await expression.
+        ServiceContainer::AsyncProducer<DAWFacade> producer = [m](ServiceContainer& c) { return m->daw.dawFacade(dawAppSettingsProvider(c), m->settings); };
+        auto registration = c.registerSingletonAsync<DAWFacade>(std::move(producer), std::string(), bound);
+        co_await std::move(registration);
+    }
     c.registerLazySingleton<AnalyticsRouteObserver>([](ServiceContainer& c) {                                         // 50
         auto analytics = c.get<AnalyticsService>();
         return owned(std::make_unique<AnalyticsRouteObserver>(*analytics), {analytics});

@@ -151,7 +151,8 @@ QCoro::Task<void> ServiceContainer::addAsync(ServiceKey key, AsyncErased produce
     outcome->lookups = std::move(m_lookupStack.back());
     m_lookupStack.pop_back();
 
-    const bool finished = co_await wakeup->wait(bound);
+    auto waiting = wakeup->wait(bound);
+    const bool finished = co_await std::move(waiting);
     if (!finished) {
         const auto seconds = std::chrono::duration<double>(bound).count();
         throw TimeoutError(key.text() + " was not ready within " + std::to_string(seconds).substr(0, 5) + " s");

@@ -34,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QQuickWindow>
 
 #include <cstdlib>
 #include <fstream>
@@ -121,7 +120,7 @@ TEST_F(InitServiceContainerTest, LazyRegistrationsOfLaterUseAreStillUnmadeAfterS
     ServiceContainer c;
     build(c);
     const std::vector<std::pair<const char*, bool>> states{
-        {"QQuickWindow", c.isMade<QQuickWindow>()},
+        {"WindowManagerController", c.isMadeKey(c.registrations()[16].key)},
         {"DesktopRouteObserver", c.isMadeKey(ServiceContainer::keyOf<DesktopRouteObserver>({}))},
         {"TandrelApi", c.isMade<api::TandrelApi>()},
         {"DefaultApi", c.isMade<api::DefaultApi>()},

@@ -12,9 +12,7 @@ namespace tandrel::di {
 void registerDebugMenuServerSettingsCubit(ServiceContainer& c)
 {
     registerHolderFactory<DebugMenuServerSettingsCubit, BlocBase>(c, "DebugMenuServerSettingsCubit", [](ServiceContainer& c) {
-        // Looked up first and not kept: the server repository exists before the screen asks.
-        c.get<YoxDebugServerRepository>();
-        return owned(std::make_unique<DebugMenuServerSettingsCubit>());
+        return owned(std::make_unique<DebugMenuServerSettingsCubit>(c.get<YoxDebugServerRepository>()));
     });
 }
 

@@ -2,6 +2,7 @@
 // the same order and under the same keys. CMake compiles a group from here only while its real
 // header is missing; each stand-in goes when its group arrives.
 #include "core/di/ContainerGroups.h"
+#include "core/di/ContainerModules.h"
 
 #include "core/repositories/WindowManagerRepository.h"
 #include "presentation/bloc_hooks/Bloc.h"
@@ -26,6 +27,7 @@ class PreferencesStore {};
 #endif
 #if TANDREL_PENDING_WINDOW
 class PreventFromResizeClickController {};
+class WindowManagerController {};
 class DesktopWindowManagerCubit : public BlocBase {};
 #endif
 #if TANDREL_PENDING_AUTH
@@ -105,9 +107,14 @@ private:
 };
 } // namespace
 
+std::shared_ptr<PreferencesStore> PreferencesModule::preferencesStore() const
+{
+    return std::make_shared<PreferencesStore>();
+}
+
 void registerPreferencesStore(ServiceContainer& c)
 {
-    c.registerSingleton<PreferencesStore>([](ServiceContainer&) { return std::make_shared<PreferencesStore>(); });
+    c.registerSingleton<PreferencesStore>([](ServiceContainer&) { return PreferencesModule().preferencesStore(); });
 }
 
 void registerAudioLevelRepository(ServiceContainer& c)
@@ -168,10 +175,25 @@ void registerPreventFromResizeClickController(ServiceContainer& c)
         [](ServiceContainer&) { return std::make_shared<PreventFromResizeClickController>(); });
 }
 
+std::shared_ptr<WindowManagerController> WindowManagerModule::windowManager() const
+{
+    throw StateError(pendingText("WindowManagerController"));
+}
+
+std::shared_ptr<WindowManagerRepository> WindowManagerModule::windowManagerRepository(std::shared_ptr<WindowManagerController>) const
+{
+    throw StateError(pendingText("DesktopWindowManagerRepository"));
+}
+
+void registerWindowManagerController(ServiceContainer& c)
+{
+    c.registerLazySingleton<WindowManagerController>([](ServiceContainer&) { return WindowManagerModule().windowManager(); });
+}
+
 void registerWindowManagerRepository(ServiceContainer& c)
 {
-    c.registerLazySingleton<WindowManagerRepository>([](ServiceContainer&) -> std::shared_ptr<WindowManagerRepository> {
-        throw StateError(pendingText("DesktopWindowManagerRepository"));
+    c.registerLazySingleton<WindowManagerRepository>([](ServiceContainer& c) {
+        return WindowManagerModule().windowManagerRepository(c.get<WindowManagerController>());
     });
 }
 

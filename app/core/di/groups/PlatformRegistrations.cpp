@@ -1,5 +1,6 @@
 // The platform repositories and the preferences store.
 #include "core/di/ContainerGroups.h"
+#include "core/di/ContainerModules.h"
 
 #include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "core/audio/AudioDeviceRepository.h"
@@ -17,9 +18,14 @@ namespace tandrel::di {
 using namespace tandrel::agents;
 using namespace tandrel::realtime;
 
+std::shared_ptr<PreferencesStore> PreferencesModule::preferencesStore() const
+{
+    return std::make_shared<PreferencesStore>();
+}
+
 void registerPreferencesStore(ServiceContainer& c)
 {
-    c.registerSingleton<PreferencesStore>([](ServiceContainer&) { return std::make_shared<PreferencesStore>(); });
+    c.registerSingleton<PreferencesStore>([](ServiceContainer&) { return PreferencesModule().preferencesStore(); });
 }
 
 void registerAudioLevelRepository(ServiceContainer& c)

@@ -1,4 +1,4 @@
-// Window modes: the click guard, the window repository over the main window, and the holder.
+// Window modes: the click guard, the window-manager controller and its repository, and the holder.
 #include "core/di/ContainerGroups.h"
 #include "core/di/ContainerModules.h"
 
@@ -8,8 +8,7 @@
 #include "presentation/window/DesktopWindowManagerCubit.h"
 #include "presentation/window/DesktopWindowManagerRepository.h"
 #include "presentation/window/PreventFromResizeClickController.h"
-
-#include <QQuickWindow>
+#include "presentation/window/WindowManagerController.h"
 
 namespace tandrel::di {
 
@@ -19,11 +18,26 @@ void registerPreventFromResizeClickController(ServiceContainer& c)
         [](ServiceContainer&) { return std::make_shared<PreventFromResizeClickController>(); });
 }
 
+std::shared_ptr<WindowManagerController> WindowManagerModule::windowManager() const
+{
+    return WindowManagerController::shared();
+}
+
+std::shared_ptr<WindowManagerRepository>
+WindowManagerModule::windowManagerRepository(std::shared_ptr<WindowManagerController> controller) const
+{
+    return std::make_shared<DesktopWindowManagerRepository>(std::move(controller));
+}
+
+void registerWindowManagerController(ServiceContainer& c)
+{
+    c.registerLazySingleton<WindowManagerController>([](ServiceContainer&) { return WindowManagerModule().windowManager(); });
+}
+
 void registerWindowManagerRepository(ServiceContainer& c)
 {
-    c.registerLazySingleton<WindowManagerRepository>([](ServiceContainer& c) -> std::shared_ptr<WindowManagerRepository> {
-        auto window = c.get<QQuickWindow>();
-        return owned<WindowManagerRepository>(std::make_unique<DesktopWindowManagerRepository>(window.get()), {window});
+    c.registerLazySingleton<WindowManagerRepository>([](ServiceContainer& c) {
+        return WindowManagerModule().windowManagerRepository(c.get<WindowManagerController>());
     });
 }
 
