@@ -66,9 +66,8 @@ void ServiceContainer::makeStored(Entry& entry)
 {
     const std::size_t position = static_cast<std::size_t>(&entry - m_entries.data());
     try {
+        // By position: producers only look up, so the entries do not move meanwhile.
         auto made = produce(entry);
-        // The producer may have registered nothing, but lookups may have grown nothing either:
-        // entries only grow through add(), which producers do not call.
         m_entries[position].object = std::move(made);
     } catch (...) {
         // A failed singleton is not registered: undo this, the newest entry.
