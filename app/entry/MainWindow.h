@@ -1,10 +1,13 @@
 #pragma once
 
+class QObject;
 class QQmlApplicationEngine;
 
 namespace tandrel {
 
-// Loads the main window into `engine`; false when it could not be created.
-bool loadMainWindow(QQmlApplicationEngine& engine);
+// Loads the main window into `engine`; false when it could not be created. The window's root view
+// builds the container of `delegate` (a DependenciesDelegateHandle); without one it only shows
+// the loading view.
+bool loadMainWindow(QQmlApplicationEngine& engine, QObject* delegate = nullptr);
 
 } // namespace tandrel

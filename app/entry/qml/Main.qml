@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Controls
+import Tandrel.Dependencies
+import Tandrel.Presentation
 
 ApplicationWindow {
     id: window
@@ -8,9 +10,16 @@ ApplicationWindow {
     visible: true
     title: Qt.application.name
 
-    Label {
-        anchors.centerIn: parent
-        text: Qt.application.name
-        font.pixelSize: 32
+    // The delegate whose container the root view builds; set by the entry.
+    property QtObject dependencies: null
+
+    DependenciesProviderWidget {
+        objectName: "dependenciesProvider"
+        anchors.fill: parent
+        delegate: window.dependencies
+        applicationModule: "Tandrel.Presentation"
+        applicationType: "TandrelApp"
+        loading: Component { LoadingWidget {} }
+        error: Component { DependenciesErrorView {} }
     }
 }

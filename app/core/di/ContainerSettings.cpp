@@ -1,0 +1,19 @@
+#include "core/di/ContainerSettings.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace tandrel::di {
+
+ContainerSettings ContainerSettings::fromEnvironment()
+{
+    ContainerSettings settings;
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TANDREL_AWAIT_BOUND_SECONDS", &ok);
+    // A bound that is not a positive number of seconds keeps the default.
+    if (ok && seconds > 0)
+        settings.awaitBound = std::chrono::seconds(seconds);
+    return settings;
+}
+
+} // namespace tandrel::di

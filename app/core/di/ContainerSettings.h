@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/account/AccountSettings.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tandrel {
+class AssetBundle;
+class AudioDeviceEnumerator;
+class CrashReporterUser;
+class GoogleSignIn;
+class RefreshTokenStore;
+struct DAWConnectionTimings;
+} // namespace tandrel
+
+namespace tandrel::di {
+
+// The two option sets of the account service: production, and everything else. Read from the
+// environment (see README "Settings"); nothing is built in.
+struct FirebaseOptions {
+    std::string apiKey;
+    std::string appId;
+    std::string messagingSenderId;
+    std::string projectId;
+    std::string storageBucket;
+    std::string iosClientId;
+    std::string iosBundleId;
+    // Where the account service lives; Google's by default, the emulator in tests.
+    std::string identityToolkitUrl = "https://identitytoolkit.googleapis.com";
+    std::string secureTokenUrl = "https://securetoken.googleapis.com";
+    std::string googleClientSecret;
+
+    // TANDREL_FIREBASE_<FIELD> for production, TANDREL_FIREBASE_DEV_<FIELD> otherwise.
+    static FirebaseOptions fromEnvironment(bool production);
+    AccountSettings accountSettings() const;
+};
+
+// What the container takes from outside besides the configuration: the bound of each awaited
+// registration, and the pieces tests put in place of the machine's own.
+struct ContainerSettings {
+    // An awaited registration that takes longer fails the build (TANDREL_AWAIT_BOUND_SECONDS).
+    std::chrono::milliseconds awaitBound{std::chrono::seconds(60)};
+
+    // Empty: read from the environment when the Firebase registration runs.
+    std::optional<FirebaseOptions> productionFirebase;
+    std::optional<FirebaseOptions> otherFirebase;
+
+    // Null: the machine's own (system keyring, GStreamer devices, the program's assets, the
+    // system browser, no crash reporter yet).
+    std::shared_ptr<RefreshTokenStore> refreshTokens;
+    std::shared_ptr<AudioDeviceEnumerator> audioDevices;
+    std::shared_ptr<AssetBundle> assets;
+    std::shared_ptr<GoogleSignIn> googleSignIn;
+    std::shared_ptr<CrashReporterUser> crashReporterUser;
+    std::shared_ptr<const DAWConnectionTimings> dawTimings;
+    // The application version handed to the configuration; the program's own when empty.
+    std::string appVersion;
+
+    // The defaults with the bound from the environment.
+    static ContainerSettings fromEnvironment();
+};
+
+} // namespace tandrel::di
