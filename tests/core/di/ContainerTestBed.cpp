@@ -20,8 +20,7 @@ namespace tandrel::test {
 namespace {
 class NoAudioDevices : public AudioDeviceEnumerator {
 public:
-    std::vector<AudioDevice> inputDevices() override { return {}; }
-    std::vector<AudioDevice> outputDevices() override { return {}; }
+    std::vector<MediaDeviceInfo> enumerateDevices() override { return {}; }
 };
 } // namespace
 
