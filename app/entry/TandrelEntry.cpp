@@ -2,6 +2,7 @@
 
 #include "core/async/Detached.h"
 #include "core/async/UncaughtErrors.h"
+#include "core/crash/CrashReporter.h"
 #include "core/di/Dependencies.h"
 #include "entry/AppDependenciesManagementDelegate.h"
 #include "entry/EntryErrors.h"
@@ -12,35 +13,21 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 
-#include <functional>
 
 namespace tandrel::entry {
 
-namespace {
-// The crash reporter's start: it will take the app runner and run it inside its own guard.
-QCoro::Task<void> startCrashReporter(std::function<void()> appRunner)
-{
-    appRunner();
-    co_return;
-}
-} // namespace
-
-// The start-up after the application object exists: locale, Qt's error hook, the crash
-// reporter, then the root view, whose provider builds the container.
+// The start-up after the application object exists (the crash reporter already runs): locale,
+// Qt's error hook, then the root view, whose provider builds the container.
 QCoro::Task<void> main(QPointer<QQmlApplicationEngine> engine, std::shared_ptr<bool> loaded)
 {
     co_await LocaleSettings::instance().useDeviceLocale();
     handleErrors();
-    std::function<void()> appRunner = [engine, loaded] {
-        if (!engine)
-            return;
-        auto* handle = new DependenciesDelegateHandle(AppDependenciesManagementDelegate::_instance(), engine.data());
-        *loaded = loadMainWindow(*engine, handle);
-        if (!*loaded)
-            QCoreApplication::exit(1);
-    };
-    auto starting = startCrashReporter(std::move(appRunner));
-    co_await std::move(starting);
+    if (!engine)
+        co_return;
+    auto* handle = new DependenciesDelegateHandle(AppDependenciesManagementDelegate::_instance(), engine.data());
+    *loaded = loadMainWindow(*engine, handle);
+    if (!*loaded)
+        QCoreApplication::exit(1);
 }
 
 } // namespace tandrel::entry
@@ -51,6 +38,9 @@ int tandrel_main(int argc, char** argv)
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("Tandrel"));
         QGuiApplication::setApplicationVersion(QStringLiteral(TANDREL_APP_VERSION));
+        // Before anything else runs, so a crash during start-up is reported; it goes after the
+        // engine, while the application object still exists.
+        const auto crashReporter = tandrel::startCrashReporter();
 
         QQmlApplicationEngine engine;
         auto loaded = std::make_shared<bool>(false);

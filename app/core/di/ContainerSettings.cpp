@@ -1,5 +1,7 @@
 #include "core/di/ContainerSettings.h"
 
+#include "core/crash/CrashReporter.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -13,6 +15,8 @@ ContainerSettings ContainerSettings::fromEnvironment()
     // A bound that is not a positive number of seconds keeps the default.
     if (ok && seconds > 0)
         settings.awaitBound = std::chrono::seconds(seconds);
+    // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
+    settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;
 }
 
