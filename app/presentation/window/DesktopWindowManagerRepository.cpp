@@ -1,0 +1,158 @@
+#include "presentation/window/DesktopWindowManagerRepository.h"
+
+#include "presentation/window/WindowManagerController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cmath>
+
+namespace tandrel {
+
+namespace {
+
+// Qt's own "no maximum" (QWINDOWSIZE_MAX, not in its public headers).
+constexpr int kMaximumWindowExtent = (1 << 24) - 1;
+
+QSize rounded(QSizeF size)
+{
+    return {int(std::lround(size.width())), int(std::lround(size.height()))};
+}
+
+QPoint rounded(QPointF point)
+{
+    return {int(std::lround(point.x())), int(std::lround(point.y()))};
+}
+
+} // namespace
+
+DesktopWindowManagerRepository::DesktopWindowManagerRepository(std::shared_ptr<WindowManagerController> controller)
+    : m_controller(controller ? std::move(controller) : WindowManagerController::shared())
+{
+}
+
+QQuickWindow* DesktopWindowManagerRepository::window()
+{
+    return m_controller->ensureWindow();
+}
+
+QSize DesktopWindowManagerRepository::contentSizeFor(QSizeF frameSize) const
+{
+    const QMargins margins = m_controller->window()->frameMargins();
+    const QSize frame = rounded(frameSize);
+    return {std::max(1, frame.width() - margins.left() - margins.right()),
+            std::max(1, frame.height() - margins.top() - margins.bottom())};
+}
+
+void DesktopWindowManagerRepository::applyConstraints(QSize content)
+{
+    QQuickWindow* w = window();
+    if (!m_resizable) {
+        w->setMinimumSize(content);
+        w->setMaximumSize(content);
+        return;
+    }
+    w->setMaximumSize(QSize(kMaximumWindowExtent, kMaximumWindowExtent));
+    w->setMinimumSize(m_minimumSize.isEmpty() ? QSize(0, 0) : contentSizeFor(m_minimumSize).boundedTo(content));
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::init()
+{
+    window();
+    co_return;
+}
+
+QCoro::Task<QSizeF> DesktopWindowManagerRepository::getWindowSize()
+{
+    const QSizeF size = window()->frameGeometry().size();
+    co_return size;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setWindowSize(QSizeF size, bool addTitleBarHeight)
+{
+    QPointer<QQuickWindow> w = window();
+    const QSize content = addTitleBarHeight ? rounded(size) : contentSizeFor(size);
+    applyConstraints(content);
+    auto controller = m_controller;
+    co_await controller->applyOwnChange([w, content] { if (w) w->resize(content); },
+                                        [w, content] { return !w || w->size() == content; });
+}
+
+QCoro::Task<QPointF> DesktopWindowManagerRepository::getWindowPosition()
+{
+    const QPointF position = window()->framePosition();
+    co_return position;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setWindowPosition(QPointF offset)
+{
+    QPointer<QQuickWindow> w = window();
+    const QPoint target = rounded(offset);
+    auto controller = m_controller;
+    co_await controller->applyOwnChange([w, target] { if (w) w->setFramePosition(target); },
+                                        [w, target] { return !w || w->framePosition() == target; });
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setMinimumSize(QSizeF size)
+{
+    m_minimumSize = size;
+    applyConstraints(window()->size());
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setAspectRatio(double ratio)
+{
+    m_controller->setAspectRatio(ratio);
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setAlwaysOnTop(bool onTop)
+{
+    QQuickWindow* w = window();
+    if (w->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        w->setFlag(Qt::WindowStaysOnTopHint, onTop);
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setResizable(bool resizable)
+{
+    m_resizable = resizable;
+    applyConstraints(window()->size());
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::setTitleBarShown(bool shown)
+{
+    QPointer<QQuickWindow> w = window();
+    if (w->flags().testFlag(Qt::FramelessWindowHint) == !shown)
+        co_return;
+    const QMargins before = w->frameMargins();
+    auto controller = m_controller;
+    // The frame changes around the content; the moves that causes are ours.
+    co_await controller->applyOwnChange([w, shown] { if (w) w->setFlag(Qt::FramelessWindowHint, !shown); },
+                                        [w, before] { return !w || w->frameMargins() != before; });
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::unfocus()
+{
+    window();
+    m_controller->unfocus();
+    co_return;
+}
+
+QCoro::Task<void> DesktopWindowManagerRepository::alignTopRight()
+{
+    QQuickWindow* w = window();
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->availableGeometry();
+    const QSize frame = w->frameGeometry().size();
+    const QPointF target(area.x() + area.width() - frame.width(), area.y());
+    co_await setWindowPosition(target);
+}
+
+} // namespace tandrel

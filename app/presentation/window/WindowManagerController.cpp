@@ -1,0 +1,192 @@
+#include "presentation/window/WindowManagerController.h"
+
+#include "core/async/Detached.h"
+#include "core/errors/AppError.h"
+
+#include <QCoro/QCoroSignal>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef TANDREL_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace tandrel {
+
+WindowManagerController::WindowManagerController(QObject* parent) : QObject(parent)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kUserGestureQuietTime);
+    connect(&m_quiet, &QTimer::timeout, this, [this] { runDetached(endUserGesture()); });
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_focusConnection =
+            connect(app, &QGuiApplication::focusWindowChanged, this, &WindowManagerController::onFocusWindowChanged);
+        m_appFocused = QGuiApplication::focusWindow() != nullptr;
+    }
+}
+
+WindowManagerController::~WindowManagerController() = default;
+
+std::shared_ptr<WindowManagerController> WindowManagerController::shared()
+{
+    static std::shared_ptr<WindowManagerController> controller = std::make_shared<WindowManagerController>();
+    return controller;
+}
+
+void WindowManagerController::attach(QQuickWindow* window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        disconnect(m_window, nullptr, this, nullptr);
+    m_window = window;
+    if (!window)
+        return;
+    m_lastGeometry = window->geometry();
+    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+        connect(window, signal, this, &WindowManagerController::onGeometryChanged);
+}
+
+QQuickWindow* WindowManagerController::window() const
+{
+    return m_window;
+}
+
+QQuickWindow* WindowManagerController::ensureWindow()
+{
+    if (!m_window) {
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(candidate)) {
+                attach(quick);
+                break;
+            }
+        }
+    }
+    if (!m_window)
+        throw StateError("The application has no window to manage");
+    return m_window;
+}
+
+void WindowManagerController::addListener(WindowListener* listener)
+{
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void WindowManagerController::removeListener(WindowListener* listener)
+{
+    std::erase(m_listeners, listener);
+}
+
+void WindowManagerController::notify(void (WindowListener::*event)())
+{
+    // A listener may remove itself while it is told.
+    const auto listeners = m_listeners;
+    for (WindowListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            (listener->*event)();
+}
+
+QCoro::Task<void> WindowManagerController::applyOwnChange(std::function<void()> change, std::function<bool()> reached)
+{
+    QPointer self(this);
+    ensureWindow();
+    ++m_ownChanges;
+    change();
+    QElapsedTimer waited;
+    waited.start();
+    // The window system answers later; wait for it so the next step reads the new geometry.
+    while (self && !reached() && waited.elapsed() < kOwnChangeLimit.count()) {
+        const auto left = std::chrono::milliseconds(kOwnChangeLimit.count() - waited.elapsed());
+        co_await qCoro(this, &WindowManagerController::geometryChanged, left);
+    }
+    if (!self)
+        co_return;
+    --m_ownChanges;
+    // Window managers echo a change more than once; those echoes are ours too.
+    m_ownChangeSeen = true;
+    m_sinceOwnChange.start();
+    if (m_window)
+        m_lastGeometry = m_window->geometry();
+}
+
+void WindowManagerController::onGeometryChanged()
+{
+    emit geometryChanged();
+    if (!m_window)
+        return;
+    const QRect geometry = m_window->geometry();
+    if (geometry == m_lastGeometry)
+        return;
+    const bool resized = geometry.size() != m_lastGeometry.size();
+    m_lastGeometry = geometry;
+    if (m_ownChanges > 0 || (m_ownChangeSeen && m_sinceOwnChange.elapsed() < kOwnChangeTail.count()))
+        return;
+    if (resized) {
+        m_resizing = true;
+    } else if (!m_moving && !m_resizing) {
+        m_moving = true;
+        notify(&WindowListener::onWindowMove);
+    }
+    m_quiet.start();
+}
+
+QCoro::Task<void> WindowManagerController::endUserGesture()
+{
+    QPointer self(this);
+    const bool resized = std::exchange(m_resizing, false);
+    const bool moved = std::exchange(m_moving, false);
+    if (resized && m_aspectRatio > 0 && m_window) {
+        QQuickWindow* window = m_window;
+        const QSize size = window->size();
+        QSize target = size;
+        if (size.height() > 0 && std::abs(double(size.width()) / size.height() - m_aspectRatio) > 0.005) {
+            target.setHeight(int(std::lround(size.width() / m_aspectRatio)));
+            if (target.height() < window->minimumHeight()) {
+                target.setHeight(window->minimumHeight());
+                target.setWidth(int(std::lround(target.height() * m_aspectRatio)));
+            }
+        }
+        if (target != size) {
+            QPointer<QQuickWindow> guarded(window);
+            co_await applyOwnChange([guarded, target] { if (guarded) guarded->resize(target); },
+                                    [guarded, target] { return !guarded || guarded->size() == target; });
+            if (!self)
+                co_return;
+        }
+    }
+    if (resized)
+        notify(&WindowListener::onWindowResized);
+    if (moved)
+        notify(&WindowListener::onWindowMoved);
+}
+
+void WindowManagerController::onFocusWindowChanged(QWindow* focused)
+{
+    const bool hadFocus = std::exchange(m_appFocused, focused != nullptr);
+    if (hadFocus && !focused)
+        notify(&WindowListener::onWindowBlur);
+    else if (!hadFocus && focused && focused == m_window)
+        notify(&WindowListener::onWindowFocus);
+    // Focus moving between our own windows changes nothing.
+}
+
+void WindowManagerController::unfocus()
+{
+    if (!m_window)
+        return;
+#ifdef TANDREL_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t* connection = x11->connection();
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+        }
+    }
+#endif
+}
+
+} // namespace tandrel
