@@ -169,7 +169,8 @@ QCoro::Task<void> DesktopWindowManagerCubit::transition(TransitionRequest reques
     QPointer self(this);
     const std::uint64_t ticket = ++m_latestTransition;
     while (m_transitionRunning) {
-        co_await qCoro(this, &DesktopWindowManagerCubit::transitionFinished);
+        auto finished = qCoro(this, &DesktopWindowManagerCubit::transitionFinished);
+        co_await std::move(finished);
         if (!self || isClosed())
             co_return;
     }
@@ -202,14 +203,16 @@ QCoro::Task<void> DesktopWindowManagerCubit::runGoToMiniMode(std::uint64_t ticke
     if (goToMiniShouldBePrevented())
         co_return;
     const MiniDisplayMode mode = miniDisplayModeFor(state().previousDesktopSize);
-    co_await repository->setWindowSize(miniDisplayModeSize(mode), true);
+    const QSizeF miniSize = miniDisplayModeSize(mode);
+    co_await repository->setWindowSize(miniSize, true);
     if (!self || !stillCurrent(ticket))
         co_return;
     co_await repository->setResizable(false);
     if (!self || !stillCurrent(ticket))
         co_return;
     // Read now: a pin tap during the resize counts.
-    co_await repository->setAlwaysOnTop(state().isPinnedToTop);
+    const bool pinned = state().isPinnedToTop;
+    co_await repository->setAlwaysOnTop(pinned);
     if (!self || !stillCurrent(ticket))
         co_return;
     emitState(copyWith(state(), &DesktopWindowManagerState::isMiniMode, true));
@@ -259,12 +262,14 @@ QCoro::Task<void> DesktopWindowManagerCubit::runGoToDesktopMode(std::uint64_t ti
 
 QCoro::Task<void> DesktopWindowManagerCubit::goToMiniModeTask()
 {
-    co_await transition({TransitionKind::mini});
+    const TransitionRequest request{TransitionKind::mini};
+    co_await transition(request);
 }
 
 QCoro::Task<void> DesktopWindowManagerCubit::goToDesktopModeTask(bool openDrawerMenu)
 {
-    co_await transition({TransitionKind::desktop, openDrawerMenu, false});
+    const TransitionRequest request{TransitionKind::desktop, openDrawerMenu, false};
+    co_await transition(request);
 }
 
 QCoro::Task<void> DesktopWindowManagerCubit::windowFocusChanged(bool isFocused)
@@ -279,10 +284,9 @@ QCoro::Task<void> DesktopWindowManagerCubit::windowFocusChanged(bool isFocused)
         co_return;
     if (state().isMoving)
         co_return;
-    if (isFocused)
-        co_await transition({TransitionKind::desktop, false, false});
-    else
-        co_await transition({TransitionKind::mini});
+    const TransitionRequest request =
+        isFocused ? TransitionRequest{TransitionKind::desktop, false, false} : TransitionRequest{TransitionKind::mini};
+    co_await transition(request);
 }
 
 QCoro::Task<void> DesktopWindowManagerCubit::windowMoveEnded(QPointF position)

@@ -77,8 +77,12 @@ QCoro::Task<void> DesktopWindowManagerRepository::setWindowSize(QSizeF size, boo
     const QSize content = addTitleBarHeight ? rounded(size) : contentSizeFor(size);
     applyConstraints(content);
     auto controller = m_controller;
-    co_await controller->applyOwnChange([w, content] { if (w) w->resize(content); },
-                                        [w, content] { return !w || w->size() == content; });
+    const std::function<void()> change = [w, content] {
+        if (w)
+            w->resize(content);
+    };
+    const std::function<bool()> reached = [w, content] { return !w || w->size() == content; };
+    co_await controller->applyOwnChange(change, reached);
 }
 
 QCoro::Task<QPointF> DesktopWindowManagerRepository::getWindowPosition()
@@ -92,8 +96,12 @@ QCoro::Task<void> DesktopWindowManagerRepository::setWindowPosition(QPointF offs
     QPointer<QQuickWindow> w = window();
     const QPoint target = rounded(offset);
     auto controller = m_controller;
-    co_await controller->applyOwnChange([w, target] { if (w) w->setFramePosition(target); },
-                                        [w, target] { return !w || w->framePosition() == target; });
+    const std::function<void()> change = [w, target] {
+        if (w)
+            w->setFramePosition(target);
+    };
+    const std::function<bool()> reached = [w, target] { return !w || w->framePosition() == target; };
+    co_await controller->applyOwnChange(change, reached);
 }
 
 QCoro::Task<void> DesktopWindowManagerRepository::setMinimumSize(QSizeF size)
@@ -132,8 +140,12 @@ QCoro::Task<void> DesktopWindowManagerRepository::setTitleBarShown(bool shown)
     const QMargins before = w->frameMargins();
     auto controller = m_controller;
     // The frame changes around the content; the moves that causes are ours.
-    co_await controller->applyOwnChange([w, shown] { if (w) w->setFlag(Qt::FramelessWindowHint, !shown); },
-                                        [w, before] { return !w || w->frameMargins() != before; });
+    const std::function<void()> change = [w, shown] {
+        if (w)
+            w->setFlag(Qt::FramelessWindowHint, !shown);
+    };
+    const std::function<bool()> reached = [w, before] { return !w || w->frameMargins() != before; };
+    co_await controller->applyOwnChange(change, reached);
 }
 
 QCoro::Task<void> DesktopWindowManagerRepository::unfocus()

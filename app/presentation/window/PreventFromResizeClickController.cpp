@@ -56,8 +56,10 @@ QCoro::Task<PreventFromResizeClickController::NextClick> PreventFromResizeClickC
             self->m_pending.reset();
         finish(*expired, {NextClick::Outcome::noClick, std::nullopt});
     });
-    if (!wait->done)
-        co_await qCoro(wait.get(), &Wait::finished);
+    if (!wait->done) {
+        auto finished = qCoro(wait.get(), &Wait::finished);
+        co_await std::move(finished);
+    }
     NextClick result = wait->result;
     co_return result;
 }

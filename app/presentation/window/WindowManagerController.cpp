@@ -1,9 +1,9 @@
 #include "presentation/window/WindowManagerController.h"
 
+#include "core/async/Delay.h"
 #include "core/async/Detached.h"
 #include "core/errors/AppError.h"
 
-#include <QCoro/QCoroSignal>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -90,7 +90,8 @@ void WindowManagerController::notify(void (WindowListener::*event)())
             (listener->*event)();
 }
 
-QCoro::Task<void> WindowManagerController::applyOwnChange(std::function<void()> change, std::function<bool()> reached)
+QCoro::Task<void> WindowManagerController::applyOwnChange(const std::function<void()>& change,
+                                                          const std::function<bool()>& reached)
 {
     QPointer self(this);
     ensureWindow();
@@ -98,10 +99,11 @@ QCoro::Task<void> WindowManagerController::applyOwnChange(std::function<void()> 
     change();
     QElapsedTimer waited;
     waited.start();
-    // The window system answers later; wait for it so the next step reads the new geometry.
+    // The window system answers later; wait for it so the next step reads the new geometry. (A
+    // short poll: awaiting a signal with a time limit can resume twice when both come at once.)
     while (self && !reached() && waited.elapsed() < kOwnChangeLimit.count()) {
-        const auto left = std::chrono::milliseconds(kOwnChangeLimit.count() - waited.elapsed());
-        co_await qCoro(this, &WindowManagerController::geometryChanged, left);
+        auto tick = delay(kOwnChangePoll);
+        co_await std::move(tick);
     }
     if (!self)
         co_return;
@@ -152,8 +154,12 @@ QCoro::Task<void> WindowManagerController::endUserGesture()
         }
         if (target != size) {
             QPointer<QQuickWindow> guarded(window);
-            co_await applyOwnChange([guarded, target] { if (guarded) guarded->resize(target); },
-                                    [guarded, target] { return !guarded || guarded->size() == target; });
+            const std::function<void()> change = [guarded, target] {
+                if (guarded)
+                    guarded->resize(target);
+            };
+            const std::function<bool()> reached = [guarded, target] { return !guarded || guarded->size() == target; };
+            co_await applyOwnChange(change, reached);
             if (!self)
                 co_return;
         }

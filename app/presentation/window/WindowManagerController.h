@@ -43,6 +43,7 @@ public:
     // How long a change we asked for may take to show, and how long its echoes may trail.
     static constexpr std::chrono::milliseconds kOwnChangeLimit{500};
     static constexpr std::chrono::milliseconds kOwnChangeTail{80};
+    static constexpr std::chrono::milliseconds kOwnChangePoll{4};
 
     explicit WindowManagerController(QObject* parent = nullptr);
     ~WindowManagerController() override;
@@ -61,7 +62,8 @@ public:
 
     // Runs `change` on the window as our own and waits until `reached` holds (or the limit
     // passes); the geometry changes it causes are not reported as the user's.
-    QCoro::Task<void> applyOwnChange(std::function<void()> change, std::function<bool()> reached);
+    // Both are the caller's, who awaits this.
+    QCoro::Task<void> applyOwnChange(const std::function<void()>& change, const std::function<bool()>& reached);
 
     // Width over height applied when a user resize ends; 0 for none.
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }

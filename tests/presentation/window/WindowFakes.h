@@ -3,6 +3,7 @@
 #include "agents/records/AgentRecords.h"
 #include "agents/runtime/AgentIntegration.h"
 #include "core/account/AuthRepository.h"
+#include "core/async/Delay.h"
 #include "core/errors/AppError.h"
 #include "core/repositories/WindowManagerRepository.h"
 #include "presentation/window/PreventFromResizeClickController.h"
@@ -51,49 +52,61 @@ public:
     // Operations that throw.
     std::set<std::string> failing;
 
-    QCoro::Task<void> init() override { co_await step("init()"); }
+    QCoro::Task<void> init() override { const std::string call = "init()";
+        co_await step(call); }
     QCoro::Task<QSizeF> getWindowSize() override
     {
-        co_await step("getWindowSize()");
+        const std::string call = "getWindowSize()";
+        co_await step(call);
         QSizeF value = size;
         co_return value;
     }
     QCoro::Task<void> setWindowSize(QSizeF s, bool addTitleBarHeight) override
     {
-        co_await step("setWindowSize(" + text(s) + (addTitleBarHeight ? ", +titleBar)" : ")"));
+        const std::string call = "setWindowSize(" + text(s) + (addTitleBarHeight ? ", +titleBar)" : ")");
+        co_await step(call);
         size = addTitleBarHeight ? QSizeF(s.width(), s.height() + titleBarHeight) : s;
     }
     QCoro::Task<QPointF> getWindowPosition() override
     {
-        co_await step("getWindowPosition()");
+        const std::string call = "getWindowPosition()";
+        co_await step(call);
         QPointF value = position;
         co_return value;
     }
     QCoro::Task<void> setWindowPosition(QPointF p) override
     {
-        co_await step("setWindowPosition(" + text(p) + ")");
+        const std::string call = "setWindowPosition(" + text(p) + ")";
+        co_await step(call);
         position = p;
     }
-    QCoro::Task<void> setMinimumSize(QSizeF s) override { co_await step("setMinimumSize(" + text(s) + ")"); }
-    QCoro::Task<void> setAspectRatio(double r) override { co_await step("setAspectRatio(" + number(r) + ")"); }
+    QCoro::Task<void> setMinimumSize(QSizeF s) override { const std::string call = "setMinimumSize(" + text(s) + ")";
+        co_await step(call); }
+    QCoro::Task<void> setAspectRatio(double r) override { const std::string call = "setAspectRatio(" + number(r) + ")";
+        co_await step(call); }
     QCoro::Task<void> setAlwaysOnTop(bool v) override
     {
-        co_await step(std::string("setAlwaysOnTop(") + (v ? "true" : "false") + ")");
+        const std::string call = std::string("setAlwaysOnTop(") + (v ? "true" : "false") + ")";
+        co_await step(call);
         onTop = v;
     }
     QCoro::Task<void> setResizable(bool v) override
     {
-        co_await step(std::string("setResizable(") + (v ? "true" : "false") + ")");
+        const std::string call = std::string("setResizable(") + (v ? "true" : "false") + ")";
+        co_await step(call);
         resizable = v;
     }
     QCoro::Task<void> setTitleBarShown(bool v) override
     {
-        co_await step(std::string("setTitleBarShown(") + (v ? "true" : "false") + ")");
+        const std::string call = std::string("setTitleBarShown(") + (v ? "true" : "false") + ")";
+        co_await step(call);
     }
-    QCoro::Task<void> unfocus() override { co_await step("unfocus()"); }
+    QCoro::Task<void> unfocus() override { const std::string call = "unfocus()";
+        co_await step(call); }
     QCoro::Task<void> alignTopRight() override
     {
-        co_await step("alignTopRight()");
+        const std::string call = "alignTopRight()";
+        co_await step(call);
         position = topRight;
     }
 
@@ -115,15 +128,17 @@ public:
     static std::string text(QPointF p) { return number(p.x()) + "," + number(p.y()); }
 
 private:
-    QCoro::Task<void> step(std::string call)
+    QCoro::Task<void> step(const std::string& call)
     {
         calls.push_back(call);
         const std::string name = call.substr(0, call.find('('));
         // Every operation answers later, as a real window does.
-        co_await qCoro(&gate, &OperationGate::released, std::chrono::milliseconds(0));
+        auto later = delay(std::chrono::milliseconds(0));
+        co_await std::move(later);
         while (gate.isHeld(name)) {
             gate.waiting.push_back(name);
-            co_await qCoro(&gate, &OperationGate::released);
+            auto released = qCoro(&gate, &OperationGate::released);
+            co_await std::move(released);
             std::erase(gate.waiting, name);
         }
         if (failing.count(name))
