@@ -75,6 +75,7 @@ QCoro::Task<void> DesktopWindowManagerRepository::setWindowSize(QSizeF size, boo
 {
     QPointer<QQuickWindow> w = window();
     const QSize content = addTitleBarHeight ? rounded(size) : contentSizeFor(size);
+    m_frameSize = addTitleBarHeight ? std::nullopt : std::optional<QSizeF>(size);
     applyConstraints(content);
     auto controller = m_controller;
     const std::function<void()> change = [w, content] {
@@ -127,9 +128,22 @@ QCoro::Task<void> DesktopWindowManagerRepository::setAlwaysOnTop(bool onTop)
 
 QCoro::Task<void> DesktopWindowManagerRepository::setResizable(bool resizable)
 {
-    m_resizable = resizable;
-    applyConstraints(window()->size());
-    co_return;
+    const bool changed = std::exchange(m_resizable, resizable) != resizable;
+    QPointer<QQuickWindow> w = window();
+    const QMargins before = w->frameMargins();
+    applyConstraints(w->size());
+    if (!changed || !m_frameSize)
+        co_return;
+    // The window manager may draw the frame anew (with or without its resize handle); the whole
+    // window keeps the size asked for last.
+    const std::function<void()> nothing = [] {};
+    const std::function<bool()> redrawn = [w, before] { return !w || w->frameMargins() != before; };
+    auto controller = m_controller;
+    co_await controller->applyOwnChange(nothing, redrawn, WindowManagerController::kFrameRedrawLimit);
+    if (w && w->frameMargins() != before) {
+        const QSizeF frameSize = *m_frameSize;
+        co_await setWindowSize(frameSize);
+    }
 }
 
 QCoro::Task<void> DesktopWindowManagerRepository::setTitleBarShown(bool shown)

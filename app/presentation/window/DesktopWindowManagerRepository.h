@@ -5,6 +5,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 
 class QQuickWindow;
 
@@ -42,6 +43,8 @@ private:
 
     std::shared_ptr<WindowManagerController> m_controller;
     QSizeF m_minimumSize{0, 0};
+    // The whole-window size asked for last, while the content has not been sized by itself since.
+    std::optional<QSizeF> m_frameSize;
     bool m_resizable = true;
 };
 

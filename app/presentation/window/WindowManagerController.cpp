@@ -91,7 +91,8 @@ void WindowManagerController::notify(void (WindowListener::*event)())
 }
 
 QCoro::Task<void> WindowManagerController::applyOwnChange(const std::function<void()>& change,
-                                                          const std::function<bool()>& reached)
+                                                          const std::function<bool()>& reached,
+                                                          std::chrono::milliseconds limit)
 {
     QPointer self(this);
     ensureWindow();
@@ -101,7 +102,7 @@ QCoro::Task<void> WindowManagerController::applyOwnChange(const std::function<vo
     waited.start();
     // The window system answers later; wait for it so the next step reads the new geometry. (A
     // short poll: awaiting a signal with a time limit can resume twice when both come at once.)
-    while (self && !reached() && waited.elapsed() < kOwnChangeLimit.count()) {
+    while (self && !reached() && waited.elapsed() < limit.count()) {
         auto tick = delay(kOwnChangePoll);
         co_await std::move(tick);
     }

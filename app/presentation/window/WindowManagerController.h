@@ -44,6 +44,8 @@ public:
     static constexpr std::chrono::milliseconds kOwnChangeLimit{500};
     static constexpr std::chrono::milliseconds kOwnChangeTail{80};
     static constexpr std::chrono::milliseconds kOwnChangePoll{4};
+    // How long a frame may take to be drawn anew after the window's limits changed.
+    static constexpr std::chrono::milliseconds kFrameRedrawLimit{200};
 
     explicit WindowManagerController(QObject* parent = nullptr);
     ~WindowManagerController() override;
@@ -63,7 +65,8 @@ public:
     // Runs `change` on the window as our own and waits until `reached` holds (or the limit
     // passes); the geometry changes it causes are not reported as the user's.
     // Both are the caller's, who awaits this.
-    QCoro::Task<void> applyOwnChange(const std::function<void()>& change, const std::function<bool()>& reached);
+    QCoro::Task<void> applyOwnChange(const std::function<void()>& change, const std::function<bool()>& reached,
+                                     std::chrono::milliseconds limit = kOwnChangeLimit);
 
     // Width over height applied when a user resize ends; 0 for none.
     void setAspectRatio(double ratio) { m_aspectRatio = ratio; }

@@ -187,7 +187,11 @@ TEST_F(WindowUnderX, BlurGivesASmallWindowTopRightOnTopAndAClickBringsTheDesktop
     effects.clear();
     clickOurWindow();
     ASSERT_TRUE(waitUntil([&] { return !cubit->isMiniMode(); }));
-    ASSERT_TRUE(waitUntil([&] { return frame() == desktopFrame; }));
+    ASSERT_TRUE(waitUntil([&] { return frame() == desktopFrame; }))
+        << "frame " << frame().x() << "," << frame().y() << " " << frame().width() << "x" << frame().height()
+        << " desktop " << desktopFrame.x() << "," << desktopFrame.y() << " " << desktopFrame.width() << "x"
+        << desktopFrame.height() << " content " << content().width() << "x" << content().height() << " mini "
+        << cubit->isMiniMode();
     EXPECT_EQ(effects, std::vector<std::string>{"desktop:talk"});
     EXPECT_EQ(QSizeF(frame().size()), cubit->previousDesktopSize());
     EXPECT_EQ(QPointF(frame().topLeft()), cubit->desktopModePosition());
