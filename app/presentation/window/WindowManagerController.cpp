@@ -4,6 +4,7 @@
 #include "core/async/Detached.h"
 #include "core/errors/AppError.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -16,8 +17,63 @@
 
 namespace tandrel {
 
+// Sees X focus events before Qt does. Qt waits 100 ms after a focus-out for a focus-in on another
+// of its windows before it reports the window inactive; this waits a much shorter moment.
+class WindowManagerController::FocusFilter : public QAbstractNativeEventFilter {
+public:
+    explicit FocusFilter(WindowManagerController& controller) : m_controller(controller) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+#ifdef TANDREL_HAVE_XCB
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const auto type = event->response_type & ~0x80;
+        if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+            return false;
+        auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+        // Grabs (a drag of the frame, a menu) and moves inside the window are not focus changes.
+        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB ||
+            focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        if (!isOurs(focus->event))
+            return false;
+        if (type == XCB_FOCUS_OUT)
+            m_controller.onNativeFocusOut();
+        else
+            m_controller.onNativeFocusIn();
+#else
+        (void)eventType;
+        (void)message;
+#endif
+        return false;
+    }
+
+private:
+    static bool isOurs(quint32 windowId)
+    {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->handle() && window->winId() == windowId)
+                return true;
+        return false;
+    }
+
+    WindowManagerController& m_controller;
+};
+
 WindowManagerController::WindowManagerController(QObject* parent) : QObject(parent)
 {
+    m_blurSettle.setSingleShot(true);
+    m_blurSettle.setInterval(kBlurSettle);
+    connect(&m_blurSettle, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_appFocused, false))
+            notify(&WindowListener::onWindowBlur);
+    });
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_focusFilter = std::make_unique<FocusFilter>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(m_focusFilter.get());
+    }
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kUserGestureQuietTime);
     connect(&m_quiet, &QTimer::timeout, this, [this] { runDetached(endUserGesture()); });
@@ -28,7 +84,22 @@ WindowManagerController::WindowManagerController(QObject* parent) : QObject(pare
     }
 }
 
-WindowManagerController::~WindowManagerController() = default;
+WindowManagerController::~WindowManagerController()
+{
+    if (m_focusFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(m_focusFilter.get());
+}
+
+void WindowManagerController::onNativeFocusOut()
+{
+    m_blurSettle.start();
+}
+
+void WindowManagerController::onNativeFocusIn()
+{
+    // The focus stayed with us (our folder picker, or back to the window).
+    m_blurSettle.stop();
+}
 
 std::shared_ptr<WindowManagerController> WindowManagerController::shared()
 {
@@ -173,6 +244,9 @@ QCoro::Task<void> WindowManagerController::endUserGesture()
 
 void WindowManagerController::onFocusWindowChanged(QWindow* focused)
 {
+    if (focused)
+        m_blurSettle.stop();
+    // On X the blur may have been reported already, from the focus-out itself.
     const bool hadFocus = std::exchange(m_appFocused, focused != nullptr);
     if (hadFocus && !focused)
         notify(&WindowListener::onWindowBlur);

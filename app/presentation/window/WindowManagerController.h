@@ -44,6 +44,9 @@ public:
     static constexpr std::chrono::milliseconds kOwnChangeLimit{500};
     static constexpr std::chrono::milliseconds kOwnChangeTail{80};
     static constexpr std::chrono::milliseconds kOwnChangePoll{4};
+    // On X, how long a focus-out waits for a focus-in on another of our windows before it is a
+    // blur (Qt itself waits 100 ms before it reports the window inactive).
+    static constexpr std::chrono::milliseconds kBlurSettle{20};
     // How long a frame may take to be drawn anew after the window's limits changed.
     static constexpr std::chrono::milliseconds kFrameRedrawLimit{200};
 
@@ -83,6 +86,11 @@ signals:
     void geometryChanged();
 
 private:
+    // The X focus events of our windows, as the native filter sees them.
+    void onNativeFocusOut();
+    void onNativeFocusIn();
+
+    class FocusFilter;
     void onGeometryChanged();
     void onFocusWindowChanged(QWindow* focused);
     QCoro::Task<void> endUserGesture();
@@ -100,6 +108,8 @@ private:
     QTimer m_quiet;
     double m_aspectRatio = 0;
     QMetaObject::Connection m_focusConnection;
+    QTimer m_blurSettle;
+    std::unique_ptr<FocusFilter> m_focusFilter;
 };
 
 } // namespace tandrel
