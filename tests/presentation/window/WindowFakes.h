@@ -52,8 +52,11 @@ public:
     // Operations that throw.
     std::set<std::string> failing;
 
-    QCoro::Task<void> init() override { const std::string call = "init()";
-        co_await step(call); }
+    QCoro::Task<void> init() override
+    {
+        const std::string call = "init()";
+        co_await step(call);
+    }
     QCoro::Task<QSizeF> getWindowSize() override
     {
         const std::string call = "getWindowSize()";
@@ -80,10 +83,16 @@ public:
         co_await step(call);
         position = p;
     }
-    QCoro::Task<void> setMinimumSize(QSizeF s) override { const std::string call = "setMinimumSize(" + text(s) + ")";
-        co_await step(call); }
-    QCoro::Task<void> setAspectRatio(double r) override { const std::string call = "setAspectRatio(" + number(r) + ")";
-        co_await step(call); }
+    QCoro::Task<void> setMinimumSize(QSizeF s) override
+    {
+        const std::string call = "setMinimumSize(" + text(s) + ")";
+        co_await step(call);
+    }
+    QCoro::Task<void> setAspectRatio(double r) override
+    {
+        const std::string call = "setAspectRatio(" + number(r) + ")";
+        co_await step(call);
+    }
     QCoro::Task<void> setAlwaysOnTop(bool v) override
     {
         const std::string call = std::string("setAlwaysOnTop(") + (v ? "true" : "false") + ")";
@@ -101,8 +110,11 @@ public:
         const std::string call = std::string("setTitleBarShown(") + (v ? "true" : "false") + ")";
         co_await step(call);
     }
-    QCoro::Task<void> unfocus() override { const std::string call = "unfocus()";
-        co_await step(call); }
+    QCoro::Task<void> unfocus() override
+    {
+        const std::string call = "unfocus()";
+        co_await step(call);
+    }
     QCoro::Task<void> alignTopRight() override
     {
         const std::string call = "alignTopRight()";
