@@ -106,7 +106,12 @@ protected:
         // Our window has the focus to begin with.
         desktop->xdotool({"windowactivate", "--sync", windowId});
         ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
-        settle();
+        // Whatever the start and that first focus gain switched has ended.
+        std::size_t seen = 0;
+        do {
+            seen = effects.size();
+            settle();
+        } while (effects.size() != seen || cubit->isMiniMode());
         effects.clear();
     }
 
