@@ -39,9 +39,16 @@ QQuickWindow* DesktopWindowManagerRepository::window()
     return m_controller->ensureWindow();
 }
 
+QMargins DesktopWindowManagerRepository::desktopMargins() const
+{
+    if (!m_resizable && m_resizableMargins)
+        return *m_resizableMargins;
+    return m_controller->window()->frameMargins();
+}
+
 QSize DesktopWindowManagerRepository::contentSizeFor(QSizeF frameSize) const
 {
-    const QMargins margins = m_controller->window()->frameMargins();
+    const QMargins margins = desktopMargins();
     const QSize frame = rounded(frameSize);
     return {std::max(1, frame.width() - margins.left() - margins.right()),
             std::max(1, frame.height() - margins.top() - margins.bottom())};
@@ -61,8 +68,15 @@ void DesktopWindowManagerRepository::applyConstraints(QSize content)
 
 QCoro::Task<void> DesktopWindowManagerRepository::init()
 {
-    window();
-    co_return;
+    QPointer<QQuickWindow> w = window();
+    // Under X the frame is known only once the window manager has taken the window in; whole
+    // window sizes mean nothing before that.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || w->flags().testFlag(Qt::FramelessWindowHint))
+        co_return;
+    const std::function<void()> nothing = [] {};
+    const std::function<bool()> framed = [w] { return !w || (w->isExposed() && !w->frameMargins().isNull()); };
+    auto controller = m_controller;
+    co_await controller->applyOwnChange(nothing, framed, WindowManagerController::kFrameLimit);
 }
 
 QCoro::Task<QSizeF> DesktopWindowManagerRepository::getWindowSize()
@@ -128,9 +142,11 @@ QCoro::Task<void> DesktopWindowManagerRepository::setAlwaysOnTop(bool onTop)
 
 QCoro::Task<void> DesktopWindowManagerRepository::setResizable(bool resizable)
 {
-    const bool changed = std::exchange(m_resizable, resizable) != resizable;
     QPointer<QQuickWindow> w = window();
     const QMargins before = w->frameMargins();
+    if (m_resizable && !resizable && !before.isNull())
+        m_resizableMargins = before;
+    const bool changed = std::exchange(m_resizable, resizable) != resizable;
     applyConstraints(w->size());
     if (!changed || !m_frameSize)
         co_return;
@@ -140,7 +156,7 @@ QCoro::Task<void> DesktopWindowManagerRepository::setResizable(bool resizable)
     const std::function<bool()> redrawn = [w, before] { return !w || w->frameMargins() != before; };
     auto controller = m_controller;
     co_await controller->applyOwnChange(nothing, redrawn, WindowManagerController::kFrameRedrawLimit);
-    if (w && w->frameMargins() != before) {
+    if (w && w->frameMargins() != before && w->frameGeometry().size() != rounded(*m_frameSize)) {
         const QSizeF frameSize = *m_frameSize;
         co_await setWindowSize(frameSize);
     }

@@ -2,6 +2,7 @@
 
 #include "core/repositories/WindowManagerRepository.h"
 
+#include <QMargins>
 #include <QSizeF>
 
 #include <memory>
@@ -40,11 +41,15 @@ private:
     // minimum (never above the content we set ourselves).
     void applyConstraints(QSize content);
     QSize contentSizeFor(QSizeF frameSize) const;
+    // Whole-window sizes are the desktop window's: measured against its resizable frame.
+    QMargins desktopMargins() const;
 
     std::shared_ptr<WindowManagerController> m_controller;
     QSizeF m_minimumSize{0, 0};
     // The whole-window size asked for last, while the content has not been sized by itself since.
     std::optional<QSizeF> m_frameSize;
+    // The frame of the resizable window (some window managers draw a resize handle only then).
+    std::optional<QMargins> m_resizableMargins;
     bool m_resizable = true;
 };
 

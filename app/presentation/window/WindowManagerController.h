@@ -49,6 +49,8 @@ public:
     static constexpr std::chrono::milliseconds kBlurSettle{20};
     // How long a frame may take to be drawn anew after the window's limits changed.
     static constexpr std::chrono::milliseconds kFrameRedrawLimit{200};
+    // How long a new window may wait for the window manager's frame.
+    static constexpr std::chrono::milliseconds kFrameLimit{2000};
 
     explicit WindowManagerController(QObject* parent = nullptr);
     ~WindowManagerController() override;
