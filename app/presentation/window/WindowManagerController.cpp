@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 
 #ifdef TANDREL_HAVE_XCB
@@ -255,18 +257,74 @@ void WindowManagerController::onFocusWindowChanged(QWindow* focused)
     // Focus moving between our own windows changes nothing.
 }
 
+#ifdef TANDREL_HAVE_XCB
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    auto cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// The topmost window of another application, by the window manager's stacking list.
+xcb_window_t topmostOtherWindow(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_atom_t stacking = atom(connection, "_NET_CLIENT_LIST_STACKING");
+    if (stacking == XCB_NONE)
+        return XCB_NONE;
+    auto cookie = xcb_get_property(connection, 0, root, stacking, XCB_ATOM_WINDOW, 0, 4096);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32)
+        return XCB_NONE;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_window_t));
+    for (int i = count - 1; i >= 0; --i) {
+        bool ours = false;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->handle() && window->winId() == windows[i])
+                ours = true;
+        if (!ours)
+            return windows[i];
+    }
+    return XCB_NONE;
+}
+
+} // namespace
+#endif
+
 void WindowManagerController::unfocus()
 {
     if (!m_window)
         return;
 #ifdef TANDREL_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            xcb_connection_t* connection = x11->connection();
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
-            xcb_flush(connection);
-        }
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    // Window managers give a focus set to nobody straight back to the last window, ours; so the
+    // focus goes to the application below, as the user would move it.
+    const xcb_window_t other = screen ? topmostOtherWindow(connection, screen->root) : XCB_NONE;
+    if (other != XCB_NONE) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = other;
+        message.type = atom(connection, "_NET_ACTIVE_WINDOW");
+        message.data.data32[0] = 2; // asked for by a tool, not by the application itself
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
     }
+    xcb_flush(connection);
 #endif
 }
 

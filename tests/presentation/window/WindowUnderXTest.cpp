@@ -226,6 +226,27 @@ TEST_F(WindowUnderX, AUserResizeTo1800x1125GivesTheLargeMiniWindow)
     EXPECT_EQ(QPointF(frame().topLeft()), cubit->desktopModePosition());
 }
 
+TEST_F(WindowUnderX, ADropInMiniModeGivesUpTheFocusSoTheNextClickComesBack)
+{
+    turnToOtherApplication();
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMiniMode() && content() == QSize(200, 200); }));
+    settle();
+    // The mini window has the focus (a drag began with a press on it) and is dropped.
+    cubit->onWindowMove();
+    desktop->xdotool({"windowactivate", "--sync", windowId});
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    settle();
+    ASSERT_TRUE(cubit->isMiniMode());
+    cubit->onWindowMoveEnded(QPointF(frame().topLeft()));
+    EXPECT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    settle();
+    EXPECT_TRUE(cubit->isMiniMode());
+    EXPECT_FALSE(cubit->isMoving());
+
+    clickOurWindow();
+    EXPECT_TRUE(waitUntil([&] { return !cubit->isMiniMode(); }));
+}
+
 TEST_F(WindowUnderX, AUserResizeOffTheRatioIsBroughtBackToIt)
 {
     desktop->xdotool({"windowsize", "--sync", windowId, "1700", "1200"});
