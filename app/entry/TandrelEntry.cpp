@@ -5,6 +5,12 @@
 #include "core/crash/CrashReporter.h"
 #include "core/di/Dependencies.h"
 #include "entry/AppDependenciesManagementDelegate.h"
+#include "entry/ContainerAppDependencies.h"
+#include "presentation/app/TandrelApp.h"
+#include "presentation/mini/MiniClickGuard.h"
+#include "presentation/talk/VoiceLevels.h"
+#include "presentation/window/PreventFromResizeClickController.h"
+#include "core/repositories/AudioLevelRepository.h"
 #include "entry/EntryErrors.h"
 #include "entry/MainWindow.h"
 #include "presentation/i18n/Translations.h"
@@ -24,7 +30,12 @@ QCoro::Task<void> main(QPointer<QQmlApplicationEngine> engine, std::shared_ptr<b
     handleErrors();
     if (!engine)
         co_return;
-    auto* handle = new DependenciesDelegateHandle(AppDependenciesManagementDelegate::_instance(), engine.data());
+    auto delegate = AppDependenciesManagementDelegate::_instance();
+    TandrelApp::useDependencies(std::make_shared<ContainerAppDependencies>(delegate));
+    // Screens reach these two services only once the container is built.
+    VoiceLevels::setRepositoryProvider([delegate] { return delegate->get<AudioLevelRepository>(); });
+    MiniClickGuard::setHandler([delegate] { delegate->get<PreventFromResizeClickController>()->onActionButtonClick(); });
+    auto* handle = new DependenciesDelegateHandle(delegate, engine.data());
     *loaded = loadMainWindow(*engine, handle);
     if (!*loaded)
         QCoreApplication::exit(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/EnumTable.h"
+#include "core/streams/BroadcastStream.h"
 
 #include <array>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 namespace tandrel::agents {
+
+class ToolExecutionState;
 
 enum class ConversationPhase { idle, apiProcessing };
 
@@ -27,6 +30,8 @@ public:
     virtual void updateSessionId(const std::string& sessionId) = 0;
     // Called with apiProcessing after a successful agent handover.
     virtual void setOnPhaseChanged(std::function<void(ConversationPhase)> callback) = 0;
+    // What the tools are doing now; the window modes follow it.
+    virtual BroadcastStream<ToolExecutionState>& toolExecutionStateStream() = 0;
 };
 
 } // namespace tandrel::agents

@@ -26,7 +26,7 @@ public:
         m_onPhaseChanged = std::move(callback);
     }
 
-    BroadcastStream<ToolExecutionState>& toolExecutionStateStream() { return m_states; }
+    BroadcastStream<ToolExecutionState>& toolExecutionStateStream() override { return m_states; }
 
 private:
     QCoro::Task<ToolResult> runTool(std::string toolName, Json arguments);

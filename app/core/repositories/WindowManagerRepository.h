@@ -6,8 +6,8 @@
 
 namespace tandrel {
 
-// The application window, as the window-mode holder drives it. Sizes are the content size in
-// logical pixels; positions are the frame's top-left on the screen.
+// The application window, as the window-mode holder drives it. Sizes and positions are those of the
+// whole window (title bar included) in logical pixels; positions are its top-left on the screen.
 class WindowManagerRepository {
 public:
     virtual ~WindowManagerRepository() = default;
@@ -26,6 +26,9 @@ public:
     // false: a hidden title bar (a frameless window here).
     virtual QCoro::Task<void> setTitleBarShown(bool shown) = 0;
     virtual QCoro::Task<void> unfocus() = 0;
+    // To the top-right corner of the visible area of the display under the mouse pointer (the
+    // primary display when none is), keeping the size.
+    virtual QCoro::Task<void> alignTopRight() = 0;
 };
 
 } // namespace tandrel

@@ -18,7 +18,7 @@ ApplicationWindow {
         anchors.fill: parent
         delegate: window.dependencies
         applicationModule: "Tandrel.Presentation"
-        applicationType: "TandrelApp"
+        applicationType: "AppRoot"
         loading: Component { LoadingWidget {} }
         error: Component { DependenciesErrorView {} }
     }

@@ -25,8 +25,8 @@ Item {
     Connections {
         target: screen.windowEffects
         ignoreUnknownSignals: true
-        function onGoToDesktopScreen(openDrawerMenu) {
-            NavigationController.navigate(["talk"], { useAnimation: false, openDrawerMenu: openDrawerMenu })
+        function onGoToDesktopScreen(route, openDrawerMenu) {
+            NavigationController.navigate([route || "talk"], { useAnimation: false, openDrawerMenu: openDrawerMenu })
         }
     }
 

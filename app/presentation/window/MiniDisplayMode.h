@@ -2,7 +2,10 @@
 
 #include "core/json/EnumTable.h"
 
+#include <QSizeF>
+
 #include <array>
+#include <string>
 
 namespace tandrel {
 
@@ -13,6 +16,18 @@ constexpr auto enumTable(MiniDisplayMode)
 {
     return std::array{EnumEntry<MiniDisplayMode>{MiniDisplayMode::regular, "regular"},
                       EnumEntry<MiniDisplayMode>{MiniDisplayMode::large, "large"}};
+}
+
+// The content size of the mini window (below the title bar), in logical pixels.
+inline QSizeF miniDisplayModeSize(MiniDisplayMode mode)
+{
+    return mode == MiniDisplayMode::large ? QSizeF(300, 300) : QSizeF(200, 200);
+}
+
+// "MiniDisplayMode.regular"
+inline std::string toString(MiniDisplayMode mode)
+{
+    return "MiniDisplayMode." + std::string(enumName(mode));
 }
 
 } // namespace tandrel

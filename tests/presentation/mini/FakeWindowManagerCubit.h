@@ -49,10 +49,10 @@ public:
 
 signals:
     void isPinnedToTopChanged();
-    void goToDesktopScreen(bool openDrawerMenu);
+    void goToDesktopScreen(const QString& route, bool openDrawerMenu);
 
 protected:
-    void publishEffect(const FakeWindowEffect& effect) override { emit goToDesktopScreen(effect.openDrawerMenu); }
+    void publishEffect(const FakeWindowEffect& effect) override { emit goToDesktopScreen(QStringLiteral("talk"), effect.openDrawerMenu); }
 
 private:
     std::shared_ptr<QStringList> m_calls;

@@ -3,7 +3,7 @@
 #include "presentation/talk/YoxAgentCubit.h"
 
 #include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
-#include "core/account/AuthRepository.h"
+#include "support/presentation/FakeAuthRepository.h"
 #include "core/async/Wakeup.h"
 #include "core/audio/AudioDeviceRepository.h"
 #include "core/errors/AppError.h"
@@ -158,24 +158,6 @@ public:
 
 private:
     CallLog m_log;
-};
-
-class FakeAuthRepository : public AuthRepository {
-public:
-    ReplayStream<AuthStatus>& statusStream() override { return status; }
-    QCoro::Task<void> signInWithEmail(std::string, std::string) override { co_return; }
-    QCoro::Task<void> createAccount(std::string, std::string, std::string, std::string) override { co_return; }
-    QCoro::Task<void> signInWithGoogle() override { co_return; }
-    QCoro::Task<void> signOut() override
-    {
-        status.add(AuthStatusUnauthorized{});
-        co_return;
-    }
-
-    void signIn() { status.add(AuthStatusAuthorized{}); }
-    void signOutNow() { status.add(AuthStatusUnauthorized{}); }
-
-    ReplayStream<AuthStatus> status;
 };
 
 class FakeAudioLevelRepository : public AudioLevelRepository {

@@ -1,5 +1,6 @@
 #include "realtime/service/OpenAIServiceImpl.h"
 
+#include "agents/records/AgentRecords.h"
 #include "api/http/HttpError.h"
 #include "core/async/Wakeup.h"
 #include "core/errors/AppError.h"
@@ -92,6 +93,8 @@ public:
     {
         onPhaseChanged = std::move(callback);
     }
+    BroadcastStream<agents::ToolExecutionState>& toolExecutionStateStream() override { return toolStates; }
+    BroadcastStream<agents::ToolExecutionState> toolStates;
 };
 
 class RecordingOrchestrator : public agents::OrchestratorAgent {

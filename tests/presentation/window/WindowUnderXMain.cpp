@@ -1,0 +1,69 @@
+#include "support/desktop/VirtualDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+
+#include <cstring>
+#include <iostream>
+
+namespace tandrel::test {
+// Set by main: the display the tests run on, or nothing (then they skip with this reason).
+VirtualDesktop* desktop = nullptr;
+std::string noDesktopReason;
+} // namespace tandrel::test
+
+namespace {
+
+// Another application for the tests to turn to: a plain window that takes the focus.
+class OtherApplicationWindow : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor(0x30, 0x50, 0x80)); }
+};
+
+int runOtherApplication(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    OtherApplicationWindow window;
+    window.setTitle(QStringLiteral("Other application"));
+    window.resize(400, 300);
+    window.setPosition(200, 700);
+    window.show();
+    window.requestActivate();
+    return app.exec();
+}
+
+} // namespace
+
+// The window tests need a real window manager: they start their own Xvfb with openbox and run
+// Qt on it. Without Xvfb they are listed and skipped.
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--other-application") == 0)
+            return runOtherApplication(argc, argv);
+
+    ::testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<tandrel::test::VirtualDesktop> desktop;
+    if (!::testing::GTEST_FLAG(list_tests)) {
+        desktop = tandrel::test::VirtualDesktop::start({}, &tandrel::test::noDesktopReason);
+        if (!desktop)
+            std::cerr << "Window tests skipped: " << tandrel::test::noDesktopReason << "\n";
+    }
+    if (desktop) {
+        desktop->useForThisProcess();
+        tandrel::test::desktop = desktop.get();
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (tandrel::test::noDesktopReason.empty())
+            tandrel::test::noDesktopReason = "no desktop";
+    }
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

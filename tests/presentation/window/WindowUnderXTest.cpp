@@ -1,0 +1,290 @@
+// The window modes on a real window manager: Xvfb with openbox, driven with xdotool.
+
+#include "WindowFakes.h"
+
+#include "presentation/PresentationModule.h"
+#include "presentation/bloc_hooks/BlocScope.h"
+#include "presentation/navigation/Navigation.h"
+#include "presentation/window/DesktopWindowManagerCubit.h"
+#include "presentation/window/DesktopWindowManagerRepository.h"
+#include "presentation/window/WindowManagerController.h"
+
+#include "support/TestSupport.h"
+#include "support/desktop/VirtualDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+namespace tandrel::test {
+extern VirtualDesktop* desktop;
+extern std::string noDesktopReason;
+} // namespace tandrel::test
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+const char* kWindow = R"(
+import QtQuick
+import Tandrel.Presentation
+
+Window {
+    width: 960; height: 600; visible: true
+    title: "Tandrel"
+    BlocScope {
+        bindsFactory: true
+        anchors.fill: parent
+        DesktopWindowManagerHandler {
+            id: handler
+            objectName: "handler"
+            anchors.fill: parent
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Theme.backgroundStart }
+                    GradientStop { position: 1; color: Theme.backgroundEnd }
+                }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, parent.height) * 0.4; height: width; radius: width / 2
+                    color: handler.cubit && handler.cubit.isMiniMode ? Theme.primary : Theme.fieldBackground
+                }
+            }
+        }
+    }
+}
+)";
+
+QString screenshotDir()
+{
+    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+class WindowUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop)
+            GTEST_SKIP() << "no X display for the window tests: " << noDesktopReason;
+        auth->status.add(AuthStatusAuthorized{});
+        BlocScope::setCreator([this](const QString& type) -> BlocBase* {
+            if (type != "DesktopWindowManagerCubit")
+                return nullptr;
+            auto* created = new DesktopWindowManagerCubit(std::make_shared<DesktopWindowManagerRepository>(), clicks,
+                                                          agents, auth, routes);
+            cubit = created;
+            QObject::connect(created, &DesktopWindowManagerCubit::goToMiniScreen,
+                             [this](const QString& mode) { effects.push_back("mini:" + mode.toStdString()); });
+            QObject::connect(created, &DesktopWindowManagerCubit::goToDesktopScreen,
+                             [this](const QString& route, bool) { effects.push_back("desktop:" + route.toStdString()); });
+            return created;
+        });
+        addPresentationModule(engine);
+        QQmlComponent component(&engine);
+        component.setData(kWindow, QUrl::fromLocalFile(QDir::temp().filePath("WindowUnderX.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(cubit);
+        // Started: set up, size and place read, subscriptions made.
+        ASSERT_TRUE(waitUntil([&] { return cubit->isAuthorized(); }));
+        routes->didPush("talk", std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return cubit->currentRouteName() == "talk"; }));
+        windowId = QString::number(window->winId());
+        // Our window has the focus to begin with.
+        desktop->xdotool({"windowactivate", "--sync", windowId});
+        ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+        // Whatever the start and that first focus gain switched has ended.
+        std::size_t seen = 0;
+        do {
+            seen = effects.size();
+            settle();
+        } while (effects.size() != seen || cubit->isMiniMode());
+        effects.clear();
+    }
+
+    void TearDown() override
+    {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished(3000);
+        }
+        window.reset();
+        processEvents();
+        BlocScope::setCreator({});
+    }
+
+    // Lets the click wait and any transition run out.
+    void settle() { QTest::qWait(600); }
+
+    void turnToOtherApplication()
+    {
+        if (other.state() == QProcess::NotRunning) {
+            other.start(QCoreApplication::applicationFilePath(), {"--other-application"});
+            ASSERT_TRUE(other.waitForStarted(5000));
+            ASSERT_TRUE(waitUntil([&] {
+                otherId = desktop->xdotool({"search", "--name", "^Other application$"});
+                return !otherId.isEmpty();
+            }));
+        }
+        desktop->xdotool({"windowactivate", "--sync", otherId.split('\n').first()});
+    }
+
+    void clickOurWindow()
+    {
+        desktop->xdotool({"mousemove", "--window", windowId, "40", "40", "click", "1"});
+    }
+
+    QRect frame() const { return window->frameGeometry(); }
+    QSize content() const { return window->size(); }
+    int screenRight() const { return window->screen()->availableGeometry().right() + 1; }
+
+    void screenshot(const QString& name)
+    {
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(screenshotDir() + "/" + name));
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    std::shared_ptr<PreventFromResizeClickController> clicks = std::make_shared<PreventFromResizeClickController>();
+    std::shared_ptr<FakeAgentIntegration> agents = std::make_shared<FakeAgentIntegration>();
+    std::shared_ptr<FakeAuthRepository> auth = std::make_shared<FakeAuthRepository>();
+    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
+    QPointer<DesktopWindowManagerCubit> cubit;
+    std::vector<std::string> effects;
+    QString windowId;
+    QString otherId;
+    QProcess other;
+};
+
+TEST_F(WindowUnderX, BlurGivesASmallWindowTopRightOnTopAndAClickBringsTheDesktopBack)
+{
+    const QRect desktopFrame = frame();
+    screenshot("desktop-960x600.png");
+    EXPECT_EQ(desktopFrame.size(), QSize(960, 600));
+
+    turnToOtherApplication();
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMiniMode() && !effects.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return content() == QSize(200, 200); }));
+    settle();
+    EXPECT_EQ(effects, std::vector<std::string>{"mini:regular"});
+    EXPECT_EQ(content(), QSize(200, 200));
+    EXPECT_EQ(frame().right() + 1, screenRight());
+    EXPECT_EQ(frame().top(), window->screen()->availableGeometry().top());
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(desktop->xprop(windowId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    screenshot("mini-regular.png");
+
+    effects.clear();
+    clickOurWindow();
+    ASSERT_TRUE(waitUntil([&] { return !cubit->isMiniMode(); }));
+    ASSERT_TRUE(waitUntil([&] { return frame() == desktopFrame; }))
+        << "frame " << frame().x() << "," << frame().y() << " " << frame().width() << "x" << frame().height()
+        << " desktop " << desktopFrame.x() << "," << desktopFrame.y() << " " << desktopFrame.width() << "x"
+        << desktopFrame.height() << " content " << content().width() << "x" << content().height() << " mini "
+        << cubit->isMiniMode();
+    EXPECT_EQ(effects, std::vector<std::string>{"desktop:talk"});
+    EXPECT_EQ(QSizeF(frame().size()), cubit->previousDesktopSize());
+    EXPECT_EQ(QPointF(frame().topLeft()), cubit->desktopModePosition());
+    EXPECT_FALSE(desktop->xprop(windowId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(WindowUnderX, AUserResizeTo1800x1125GivesTheLargeMiniWindow)
+{
+    desktop->xdotool({"windowsize", "--sync", windowId, "1800", "1125"});
+    // The resize ends after a quiet moment and is stored as the desktop size.
+    ASSERT_TRUE(waitUntil([&] { return cubit->previousDesktopSize().width() >= 1800; }));
+    const QSizeF stored = cubit->previousDesktopSize();
+    EXPECT_EQ(stored, QSizeF(frame().size()));
+    EXPECT_EQ(content(), QSize(1800, 1125));
+    EXPECT_FALSE(cubit->isMoving());
+
+    turnToOtherApplication();
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMiniMode() && content() == QSize(300, 300); }));
+    settle();
+    EXPECT_EQ(effects, std::vector<std::string>{"mini:large"});
+    EXPECT_EQ(content(), QSize(300, 300));
+    screenshot("mini-large.png");
+
+    clickOurWindow();
+    ASSERT_TRUE(waitUntil([&] { return !cubit->isMiniMode() && content() == QSize(1800, 1125); }));
+    EXPECT_EQ(QSizeF(frame().size()), stored);
+    EXPECT_EQ(QPointF(frame().topLeft()), cubit->desktopModePosition());
+}
+
+TEST_F(WindowUnderX, ADropInMiniModeGivesUpTheFocusSoTheNextClickComesBack)
+{
+    turnToOtherApplication();
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMiniMode() && content() == QSize(200, 200); }));
+    settle();
+    // The mini window has the focus (a drag began with a press on it) and is dropped.
+    cubit->onWindowMove();
+    desktop->xdotool({"windowactivate", "--sync", windowId});
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    settle();
+    ASSERT_TRUE(cubit->isMiniMode());
+    cubit->onWindowMoveEnded(QPointF(frame().topLeft()));
+    EXPECT_TRUE(waitUntil([&] { return !window->isActive(); }));
+    settle();
+    EXPECT_TRUE(cubit->isMiniMode());
+    EXPECT_FALSE(cubit->isMoving());
+
+    clickOurWindow();
+    EXPECT_TRUE(waitUntil([&] { return !cubit->isMiniMode(); }));
+}
+
+TEST_F(WindowUnderX, AUserResizeOffTheRatioIsBroughtBackToIt)
+{
+    desktop->xdotool({"windowsize", "--sync", windowId, "1700", "1200"});
+    ASSERT_TRUE(waitUntil([&] { return content().width() == 1700 && content().height() != 1200; }));
+    EXPECT_EQ(content(), QSize(1700, 1063));
+    ASSERT_TRUE(waitUntil([&] { return cubit->previousDesktopSize() == QSizeF(frame().size()); }));
+}
+
+TEST_F(WindowUnderX, AUserMoveIsStoredAsTheDesktopPlace)
+{
+    const QPoint start = frame().topLeft();
+    desktop->xdotool({"windowmove", "--sync", windowId, QString::number(start.x() + 150), QString::number(start.y() + 90)});
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMoving(); }));
+    ASSERT_TRUE(waitUntil([&] { return !cubit->isMoving(); }));
+    EXPECT_EQ(cubit->desktopModePosition(), QPointF(frame().topLeft()));
+    EXPECT_NE(frame().topLeft(), start);
+}
+
+TEST_F(WindowUnderX, TheFolderPickerTakingTheFocusIsNotABlur)
+{
+    // The picker is a window of our own over the main one.
+    QQuickWindow picker;
+    picker.setTransientParent(window.get());
+    picker.setTitle("Choose a folder");
+    picker.resize(500, 350);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    desktop->xdotool({"windowactivate", "--sync", QString::number(picker.winId())});
+    ASSERT_TRUE(waitUntil([&] { return picker.isActive(); }));
+    settle();
+    EXPECT_FALSE(cubit->isMiniMode());
+    EXPECT_TRUE(effects.empty());
+
+    picker.close();
+    desktop->xdotool({"windowactivate", "--sync", windowId});
+    settle();
+    EXPECT_FALSE(cubit->isMiniMode());
+    EXPECT_TRUE(effects.empty());
+}
+
+} // namespace
