@@ -2,6 +2,9 @@
 
 #include "presentation/auth/UrlLauncher.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,5 +23,22 @@ void leaveApplication(const std::function<void()>& exit);
 void logFailure(const std::string& message, std::exception_ptr error);
 
 inline constexpr const char* kGoogleSignInFailed = "Error during Sign-in with Google";
+
+// One request with the holder busy. The busy flag drops again also when the request fails (the
+// failure is logged under `failure`), unless the holder was closed meanwhile.
+template <class Holder>
+QCoro::Task<void> whileLoading(Holder* holder, std::function<QCoro::Task<void>()> request, std::string failure)
+{
+    QPointer<Holder> self(holder);
+    holder->setLoading(true);
+    try {
+        auto running = request();
+        co_await std::move(running);
+    } catch (...) {
+        logFailure(failure, std::current_exception());
+    }
+    if (self && !self->isClosed())
+        self->setLoading(false);
+}
 
 } // namespace tandrel::auth

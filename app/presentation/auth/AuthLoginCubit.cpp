@@ -81,17 +81,11 @@ void AuthLoginCubit::onSignInWithCredentialsTap()
 
 QCoro::Task<void> AuthLoginCubit::signInWithCredentials(std::string email, std::string password)
 {
-    QPointer<AuthLoginCubit> self(this);
+    // The repository reports failures on the status stream; anything else still ends the wait.
     auto repository = m_authRepository;
-    setLoading(true);
-    try {
-        co_await repository->signInWithEmail(std::move(email), std::move(password));
-    } catch (...) {
-        // The repository reports failures on the status stream; anything else still ends the wait.
-        auth::logFailure("Error during Sign-in with email", std::current_exception());
-    }
-    if (self && !self->isClosed())
-        self->setLoading(false);
+    return auth::whileLoading(
+        this, [repository, email, password] { return repository->signInWithEmail(email, password); },
+        "Error during Sign-in with email");
 }
 
 void AuthLoginCubit::onSignInWithGoogleClick()
@@ -103,16 +97,8 @@ void AuthLoginCubit::onSignInWithGoogleClick()
 
 QCoro::Task<void> AuthLoginCubit::signInWithGoogle()
 {
-    QPointer<AuthLoginCubit> self(this);
     auto repository = m_authRepository;
-    setLoading(true);
-    try {
-        co_await repository->signInWithGoogle();
-    } catch (...) {
-        auth::logFailure(auth::kGoogleSignInFailed, std::current_exception());
-    }
-    if (self && !self->isClosed())
-        self->setLoading(false);
+    return auth::whileLoading(this, [repository] { return repository->signInWithGoogle(); }, auth::kGoogleSignInFailed);
 }
 
 void AuthLoginCubit::onSignUpTap()

@@ -28,6 +28,8 @@ class AuthLoginCubit : public CubitWithEffects<AuthLoginState, AuthLoginEffect> 
 
 public:
     explicit AuthLoginCubit(std::shared_ptr<AuthRepository> authRepository);
+    // The busy flag of the one request at a time.
+    void setLoading(bool loading);
 
     QString stateTypeName() const override { return QStringLiteral("AuthLoginState"); }
     QString effectTypeName() const override { return QStringLiteral("AuthLoginEffect"); }
@@ -66,7 +68,6 @@ protected:
 
 private:
     void onStatus(const AuthStatus& status);
-    void setLoading(bool loading);
     QCoro::Task<void> signInWithCredentials(std::string email, std::string password);
     QCoro::Task<void> signInWithGoogle();
 

@@ -175,18 +175,13 @@ void AuthSingUpCubit::onSignUpTap()
 QCoro::Task<void> AuthSingUpCubit::createAccount(std::string email, std::string name, std::string lastName,
                                                  std::string password)
 {
-    QPointer<AuthSingUpCubit> self(this);
+    // Naming the new user or reloading it can fail after the account exists; the screen must not
+    // stay busy for it.
     auto repository = m_authRepository;
-    setLoading(true);
-    try {
-        co_await repository->createAccount(std::move(email), std::move(name), std::move(lastName), std::move(password));
-    } catch (...) {
-        // Naming the new user or reloading it can fail after the account exists; the screen
-        // must not stay busy for it.
-        auth::logFailure("Error during account creation", std::current_exception());
-    }
-    if (self && !self->isClosed())
-        self->setLoading(false);
+    return auth::whileLoading(
+        this,
+        [repository, email, name, lastName, password] { return repository->createAccount(email, name, lastName, password); },
+        "Error during account creation");
 }
 
 void AuthSingUpCubit::onSignInWithGoogleClick()
@@ -198,16 +193,8 @@ void AuthSingUpCubit::onSignInWithGoogleClick()
 
 QCoro::Task<void> AuthSingUpCubit::signInWithGoogle()
 {
-    QPointer<AuthSingUpCubit> self(this);
     auto repository = m_authRepository;
-    setLoading(true);
-    try {
-        co_await repository->signInWithGoogle();
-    } catch (...) {
-        auth::logFailure(auth::kGoogleSignInFailed, std::current_exception());
-    }
-    if (self && !self->isClosed())
-        self->setLoading(false);
+    return auth::whileLoading(this, [repository] { return repository->signInWithGoogle(); }, auth::kGoogleSignInFailed);
 }
 
 void AuthSingUpCubit::onSignInTap()

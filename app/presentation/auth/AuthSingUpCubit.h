@@ -35,6 +35,8 @@ class AuthSingUpCubit : public CubitWithEffects<AuthSingUpState, AuthSingUpEffec
 
 public:
     explicit AuthSingUpCubit(std::shared_ptr<AuthRepository> authRepository);
+    // The busy flag of the one request at a time.
+    void setLoading(bool loading);
 
     QString stateTypeName() const override { return QStringLiteral("AuthSingUpState"); }
     QString effectTypeName() const override { return QStringLiteral("AuthSingUpEffect"); }
@@ -93,7 +95,6 @@ protected:
 
 private:
     void onStatus(const AuthStatus& status);
-    void setLoading(bool loading);
     std::vector<SignUpValidationError> validateFields() const;
     QCoro::Task<void> createAccount(std::string email, std::string name, std::string lastName, std::string password);
     QCoro::Task<void> signInWithGoogle();
