@@ -3,6 +3,7 @@
 #include "core/paths/RealHome.h"
 #include "core/preferences/PreferencesStore.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,31 +17,6 @@
 
 namespace tandrel {
 namespace {
-
-// Sets (or unsets) an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::optional<std::string>& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 struct Rig {
     QTemporaryDir folder;
@@ -68,8 +44,8 @@ TEST(ApplicationSettingsRepository, WithoutAStoredFolderSessionsGoUnderTheRealHo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.home.value_or("(unset)"));
-        ScopedVariable home("HOME", c.home);
-        ScopedVariable user("USER", c.user);
+        test::ScopedEnvironment home("HOME", c.home);
+        test::ScopedEnvironment user("USER", c.user);
         Rig rig;
         EXPECT_EQ(test::run(rig.repository.getSessionLocationPath()), c.expected);
         DawAppSettingsProvider& daw = rig.repository;
@@ -79,16 +55,16 @@ TEST(ApplicationSettingsRepository, WithoutAStoredFolderSessionsGoUnderTheRealHo
 
 TEST(ApplicationSettingsRepository, TheDefaultIsTakenOnceAtItsFirstUse)
 {
-    ScopedVariable home("HOME", "/home/first");
+    test::ScopedEnvironment home("HOME", "/home/first");
     Rig rig;
     EXPECT_EQ(test::run(rig.repository.getSessionLocationPath()), "/home/first/Documents/Pro Tools/Sessions/");
-    ScopedVariable later("HOME", "/home/second");
+    test::ScopedEnvironment later("HOME", "/home/second");
     EXPECT_EQ(test::run(rig.repository.getSessionLocationPath()), "/home/first/Documents/Pro Tools/Sessions/");
 }
 
 TEST(ApplicationSettingsRepository, AStoredFolderWinsForTheScreensAndTheDaw)
 {
-    ScopedVariable home("HOME", "/home/ana");
+    test::ScopedEnvironment home("HOME", "/home/ana");
     Rig rig;
     test::run(rig.repository.setSessionLocationPath("/Volumes/Audio/Sessions"));
     EXPECT_EQ(test::run(rig.repository.getSessionLocationPath()), "/Volumes/Audio/Sessions");

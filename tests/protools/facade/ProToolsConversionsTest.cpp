@@ -6,6 +6,7 @@
 #include "protools/facade/ProToolsFacade.h"
 #include "protools/facade/PtslRecordModeConverter.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/LogCapture.h"
 #include "FixedSessionFolder.h"
 #include "core/errors/AppError.h"
@@ -98,29 +99,7 @@ TEST(ProToolsConversions, PtslSampleRateTextsAreReadByTheNumberTheyHold)
     }
 }
 
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using test::ScopedEnvironment;
 
 TEST(ProToolsConversions, TheRealHomeLeavesTheSandboxContainerOnly)
 {

@@ -6,6 +6,7 @@
 #include "protools/ptsl/PTSLImpl.h"
 #include "protools/ptsl/PTSL_RC.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "dawsim/DawSimProcess.h"
 
@@ -197,15 +198,6 @@ TEST(PTSLImplTest, TheResponseHasItsTextForm)
 
 // ---- against the fake library ----
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) { ::setenv(name, value, 1); }
-    ~ScopedEnv() { ::unsetenv(m_name); }
-
-private:
-    const char* m_name;
-};
-
 int freedRecords()
 {
     void* library = dlopen(FAKE_PTSL_FULL, RTLD_NOW | RTLD_NOLOAD);
@@ -231,7 +223,7 @@ const char* lastBodyRead()
 TEST(PTSLImplFakeLibraryTest, InitFailsForEveryCodeButSuccess)
 {
     for (const char* code : {"1", "2", "4", "5", "6", "4294967295"}) {
-        ScopedEnv env("FAKE_PTSL_INIT_RESULT", code);
+        tandrel::test::ScopedEnvironment env("FAKE_PTSL_INIT_RESULT", code);
         PTSLImpl bridge{FAKE_PTSL_FULL};
         EXPECT_FALSE(bridge.init()) << code;
         EXPECT_EQ(errorOf([&] { bridge.getSessionId(); }), "PTSL is not initialized.");
@@ -253,7 +245,7 @@ TEST(PTSLImplFakeLibraryTest, ATextThatIsNotUtf8IsAFormatErrorAndTheRecordIsStil
 {
     PTSLImpl bridge{FAKE_PTSL_FULL};
     ASSERT_TRUE(bridge.init());
-    ScopedEnv env("FAKE_PTSL_RESPONSE", "bad-utf8");
+    tandrel::test::ScopedEnvironment env("FAKE_PTSL_RESPONSE", "bad-utf8");
     const int before = freedRecords();
     EXPECT_THROW(bridge.sendRequest(kGetSessionName, "{}"), FormatError);
     EXPECT_EQ(freedRecords(), before + 1);
@@ -264,14 +256,14 @@ TEST(PTSLImplFakeLibraryTest, NullRecordsAndTextsDoNotCrash)
     PTSLImpl bridge{FAKE_PTSL_FULL};
     ASSERT_TRUE(bridge.init());
     {
-        ScopedEnv env("FAKE_PTSL_RESPONSE", "null-texts");
+        tandrel::test::ScopedEnvironment env("FAKE_PTSL_RESPONSE", "null-texts");
         const auto response = bridge.sendRequest(kGetSessionName, "{}");
         EXPECT_EQ(response.taskId, "");
         EXPECT_EQ(response.responseBodyJson, "");
         EXPECT_EQ(response.status, CommandStatusType::Completed);
     }
     {
-        ScopedEnv env("FAKE_PTSL_RESPONSE", "null");
+        tandrel::test::ScopedEnvironment env("FAKE_PTSL_RESPONSE", "null");
         EXPECT_THROW(bridge.sendRequest(kGetSessionName, "{}"), AppError);
     }
 }

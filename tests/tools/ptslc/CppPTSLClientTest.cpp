@@ -4,6 +4,7 @@
 #include "dawsim/DawSimProcess.h"
 #include "ptslc/CppPTSLClient.h"
 #include "ptslc/Deadline.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -99,15 +100,6 @@ public:
 
 private:
     pid_t m_pid;
-};
-
-class ScopedDeadlineEnv {
-public:
-    explicit ScopedDeadlineEnv(const char* value) { ::setenv(kName, value, 1); }
-    ~ScopedDeadlineEnv() { ::unsetenv(kName); }
-
-private:
-    static constexpr const char* kName = "TANDREL_PTSL_DEADLINE_MS";
 };
 
 class PtslClient : public ::testing::Test {
@@ -232,7 +224,7 @@ TEST_F(PtslClient, TheDeadlineEnvironmentIsClampedOrFallsBackToTheConfig)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ScopedDeadlineEnv env(c.text);
+        tandrel::test::ScopedEnvironment env("TANDREL_PTSL_DEADLINE_MS", std::string(c.text));
         const auto client = makeClient(c.configured);
         EXPECT_EQ(client->GetDeadline(), c.expected);
         // A far deadline is still a deadline in the future: the request is answered.
