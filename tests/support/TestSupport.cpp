@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QThread>
 
 #include <cstdlib>
@@ -38,6 +39,13 @@ std::string binDir()
 #else
     return envOr("TANDREL_BIN_DIR", ".");
 #endif
+}
+
+QString screenshotDir()
+{
+    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
 }
 
 std::string sourceDir()

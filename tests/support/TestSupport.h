@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -71,5 +72,7 @@ void processEvents();
 std::string binDir();
 // The source tree's root.
 std::string sourceDir();
+// <build>/screenshots, made when missing: where view tests leave their pictures.
+QString screenshotDir();
 
 } // namespace tandrel::test

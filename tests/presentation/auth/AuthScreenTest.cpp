@@ -51,13 +51,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class AuthScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -181,7 +174,7 @@ TEST_F(AuthScreens, SignInSendsTheTypedFieldsShowsTheErrorAndTypingRemovesIt)
     ASSERT_TRUE(waitUntil([&] { return errorLine(password) == "No user found with provided credentials"; }));
     EXPECT_EQ(errorLine(email), "");
     QTest::qWait(250); // the outline's colour and the icons' fades
-    EXPECT_TRUE(window->grabWindow().save(screenshotDir() + "/auth_sign_in_error.png"));
+    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/auth_sign_in_error.png"));
 
     type(email, "m");
     EXPECT_EQ(errorLine(password), "");
@@ -231,7 +224,7 @@ TEST_F(AuthScreens, SignUpListsFourErrorsAndGoesBackToSignIn)
               "one number");
     EXPECT_TRUE(repository->accounts.empty());
     QTest::qWait(250);
-    EXPECT_TRUE(window->grabWindow().save(screenshotDir() + "/auth_sign_up_validation.png"));
+    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/auth_sign_up_validation.png"));
 
     type(lastName, "D");
     for (auto* field : {name, lastName, email, password})

@@ -69,13 +69,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class DesktopScreenTest : public ::testing::Test {
 protected:
     void load(AuthStatus first)
@@ -317,7 +310,7 @@ TEST_F(DesktopScreenTest, TheProfileMenuClosesOutsideAndSignsOut)
     click(image);
     ASSERT_TRUE(menu->isVisible());
     const QImage shot = window->grabWindow();
-    EXPECT_TRUE(shot.save(screenshotDir() + "/desktop_drawer_profile_menu.png"));
+    EXPECT_TRUE(shot.save(tandrel::test::screenshotDir() + "/desktop_drawer_profile_menu.png"));
 
     click(item("signOutArea"));
     EXPECT_TRUE(tandrel::test::waitUntil([&] { return controller->location() == "/auth"; }));

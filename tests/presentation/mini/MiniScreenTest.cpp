@@ -52,13 +52,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class MiniScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -163,7 +156,7 @@ TEST_F(MiniScreenTest, SizesAndTheLogoFollowTheDisplayMode)
         EXPECT_LE(links->mapToScene(QPointF(0, links->height())).y(), row.side);
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotDir() + "/" + row.screenshot));
+        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + row.screenshot));
         window.reset();
         processEvents();
     }

@@ -49,13 +49,6 @@ Window {
 const AudioDevice kBuiltIn = AudioDevice::make("default", "Built-in Microphone", AudioDeviceType::input);
 const AudioDevice kUsb = AudioDevice::make("usb-1", "<b>USB</b> Interface", AudioDeviceType::input);
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class SettingsScreens : public ::testing::Test {
 protected:
     void SetUp() override
@@ -162,7 +155,7 @@ TEST_F(SettingsScreens, ChoosingADeviceStoresItAndShowsItsNameAsPlainText)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->property("value").toString(), "Built-in Microphone");
     openMenu(menu);
-    EXPECT_TRUE(window->grabWindow().save(screenshotDir() + "/settings_audio_dropdown_open.png"));
+    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/settings_audio_dropdown_open.png"));
 
     auto* usb = option(menu, "<b>USB</b> Interface");
     ASSERT_TRUE(usb);

@@ -50,13 +50,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class TalkScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,7 +126,7 @@ protected:
     {
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotDir() + "/" + file));
+        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + file));
     }
 
     SteppedAnimations animations;

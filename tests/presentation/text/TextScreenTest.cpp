@@ -43,13 +43,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 // Real key presses, one character at a time (QTest types strings only into widgets).
 void typeText(QWindow* window, const char* text)
 {
@@ -265,7 +258,7 @@ TEST_F(TextScreenTest, ANewMessageIsInsertedWithoutAResetAndTheViewKeepsItsPlace
     EXPECT_EQ(userMessage->property("profileName").toString(), "Jane Doe");
 
     const QImage shot = window->grabWindow();
-    EXPECT_TRUE(shot.save(screenshotDir() + "/text_chat_history.png"));
+    EXPECT_TRUE(shot.save(tandrel::test::screenshotDir() + "/text_chat_history.png"));
 }
 
 TEST_F(TextScreenTest, ContentsAndNamesShowAsPlainText)

@@ -14,13 +14,6 @@
 
 namespace {
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 // Shows a component of the module in a window of the given size, ready to grab.
 std::unique_ptr<QQuickView> show(const QString& qml, QSize size)
 {
@@ -56,7 +49,7 @@ TEST(ComponentSheet, ShowsEveryComponentAndTheIndicatorColours)
     ASSERT_TRUE(view->rootObject());
     const QImage image = view->grabWindow();
     ASSERT_FALSE(image.isNull());
-    EXPECT_TRUE(image.save(screenshotDir() + "/components.png"));
+    EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/components.png"));
 
     EXPECT_TRUE(near(colorAtCentre(*view, image, "indicatorConnected"), QColor(0x06, 0xFF, 0x01)));
     EXPECT_TRUE(near(colorAtCentre(*view, image, "indicatorConnecting"), QColor(0xFF, 0xC1, 0x07)));
@@ -68,7 +61,7 @@ TEST(ComponentSheet, LoadingViewFillsTheWindow)
     auto view = show("LoadingWidget.qml", {960, 600});
     ASSERT_TRUE(view->rootObject());
     const QImage image = view->grabWindow();
-    EXPECT_TRUE(image.save(screenshotDir() + "/loading.png"));
+    EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/loading.png"));
     // Near the top right the gradient starts dark grey; at the bottom centre it is near black.
     const QColor topRight = image.pixelColor(950, 10);
     const QColor bottom = image.pixelColor(480, 595);

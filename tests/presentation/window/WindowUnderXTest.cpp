@@ -65,13 +65,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 class WindowUnderX : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,7 +148,7 @@ protected:
     {
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotDir() + "/" + name));
+        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + name));
     }
 
     QQmlEngine engine;
