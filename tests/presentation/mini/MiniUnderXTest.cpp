@@ -199,13 +199,6 @@ protected:
 
     bool above() const { return desktop->xprop(windowId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }
 
-    void screenshot(const QString& name)
-    {
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotDir() + "/" + name));
-    }
-
     std::shared_ptr<Dependencies> deps = std::make_shared<Dependencies>();
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
     QQmlEngine engine;
@@ -236,6 +229,8 @@ TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowSt
         ASSERT_TRUE(waitUntil([&] { return cubit().isPinnedToTop() == round.pinnedAfter; }));
         EXPECT_TRUE(waitUntil([&] { return window->flags().testFlag(Qt::WindowStaysOnTopHint) == round.pinnedAfter; }));
         EXPECT_TRUE(waitUntil([&] { return above() == round.pinnedAfter; }));
+        // The pointer leaves the pin, so the picture shows the pin's own colour, not its hover.
+        desktop->xdotool({"mousemove", "--window", windowId, "4", "196"});
         settle();
         // Only the pinning changed: no way back to the desktop window was taken.
         EXPECT_TRUE(cubit().isMiniMode());
@@ -243,7 +238,11 @@ TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowSt
         EXPECT_EQ(window->size(), QSize(200, 200));
         EXPECT_TRUE(navigation->location().startsWith("/mini")) << qPrintable(navigation->location());
         EXPECT_EQ(button("pinButton")->property("selected").toBool(), round.pinnedAfter);
-        screenshot(round.screenshot);
+        // Drawn on the dark background, where the white icons show.
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LT(qGray(image.pixel(2, image.height() - 3)), 0x60);
+        EXPECT_TRUE(image.save(screenshotDir() + "/" + round.screenshot));
     }
 }
 
