@@ -35,6 +35,16 @@ Item {
         action()
     }
 
+    // The screen's own background: nothing else paints under the mini window.
+    Rectangle {
+        objectName: "miniBackground"
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.backgroundStart }
+            GradientStop { position: 1; color: Theme.backgroundEnd }
+        }
+    }
+
     MiniScreenContent {
         objectName: "miniContent"
         anchors.fill: parent

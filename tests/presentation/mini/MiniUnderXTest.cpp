@@ -1,0 +1,269 @@
+// The mini screen's buttons on a real window manager: Xvfb with openbox, clicked with xdotool on
+// the unfocused mini window, where the click's focus gain must not also bring the desktop window.
+
+#include "presentation/talk/TalkFakes.h"
+#include "presentation/window/WindowFakes.h"
+
+#include "core/analytics/AnalyticsService.h"
+#include "presentation/PresentationModule.h"
+#include "presentation/app/TandrelApp.h"
+#include "presentation/mini/MiniClickGuard.h"
+#include "presentation/navigation/Navigation.h"
+#include "presentation/navigation/NavigationController.h"
+#include "presentation/talk/VoiceLevels.h"
+#include "presentation/window/DesktopWindowManagerCubit.h"
+#include "presentation/window/DesktopWindowManagerRepository.h"
+
+#include "support/TestSupport.h"
+#include "support/desktop/VirtualDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTest>
+
+namespace tandrel::test {
+extern VirtualDesktop* desktop;
+extern std::string noDesktopReason;
+} // namespace tandrel::test
+
+using namespace tandrel;
+using namespace tandrel::test;
+
+namespace {
+
+// The root view with the real mini screen; the desktop shell is a stand-in that only switches to
+// the mini screen as the real one does.
+const char* kRoot = R"(
+import QtQuick
+import Tandrel.Presentation
+
+Window {
+    width: 960; height: 600; visible: true
+    title: "Tandrel"
+    AppRoot {
+        pages: ({ mini: miniPage, desktopShell: shellPage, auth: shellPage })
+    }
+    Component { id: miniPage; MiniScreen { objectName: "mini" } }
+    Component {
+        id: shellPage
+        Rectangle {
+            id: shell
+            objectName: "shell"
+            color: Theme.backgroundStart
+            property QtObject windowManager: BlocHooks.useBloc(shell, "DesktopWindowManagerCubit")
+            Connections {
+                target: shell.windowManager
+                ignoreUnknownSignals: true
+                function onGoToMiniScreen(miniDisplayMode) {
+                    NavigationController.navigate(["mini"], { useAnimation: false, miniDisplayMode: String(miniDisplayMode) })
+                }
+            }
+        }
+    }
+}
+)";
+
+QString screenshotDir()
+{
+    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+// The container as the root view sees it: the real window-mode holder on the real window, the
+// agent over the fakes the other mini tests use.
+class Dependencies : public AppDependencies {
+public:
+    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
+    std::shared_ptr<RouterConfigurator> router =
+        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
+    std::shared_ptr<AnalyticsService> analytics =
+        std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{});
+    std::shared_ptr<PreventFromResizeClickController> clicks = std::make_shared<PreventFromResizeClickController>();
+    std::shared_ptr<FakeAgentIntegration> agentIntegration = std::make_shared<FakeAgentIntegration>();
+    AgentFakes agent;
+    QPointer<DesktopWindowManagerCubit> cubit;
+    std::vector<std::string> effects;
+
+    std::shared_ptr<RouterConfigurator> routerConfigurator() override { return router; }
+    std::shared_ptr<AnalyticsService> analyticsService() override { return analytics; }
+    BlocBase* createBloc(const QString& typeName) override
+    {
+        if (typeName == "YoxAgentCubit")
+            return agent.makeCubit();
+        if (typeName != "DesktopWindowManagerCubit")
+            return nullptr;
+        auto* created = new DesktopWindowManagerCubit(std::make_shared<DesktopWindowManagerRepository>(), clicks,
+                                                      agentIntegration, agent.auth, routes);
+        cubit = created;
+        QObject::connect(created, &DesktopWindowManagerCubit::goToMiniScreen,
+                         [this](const QString& mode) { effects.push_back("mini:" + mode.toStdString()); });
+        QObject::connect(created, &DesktopWindowManagerCubit::goToDesktopScreen, [this](const QString& route, bool drawer) {
+            effects.push_back("desktop:" + route.toStdString() + (drawer ? " with drawer" : ""));
+        });
+        return created;
+    }
+};
+
+class MiniUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!desktop)
+            GTEST_SKIP() << "no X display for the mini window tests: " << noDesktopReason;
+        deps->agent.auth->signIn();
+        TandrelApp::useDependencies(deps);
+        // As the entry does: the mini screen's buttons report to the container's click guard.
+        MiniClickGuard::setHandler([clicks = deps->clicks] { clicks->onActionButtonClick(); });
+        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        addPresentationModule(engine);
+        QQmlComponent component(&engine);
+        component.setData(kRoot, QUrl::fromLocalFile(QDir::temp().filePath("MiniUnderX.qml")));
+        window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        navigation = engine.singletonInstance<NavigationController*>(
+            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(navigation);
+        ASSERT_TRUE(waitUntil([&] { return deps->cubit && deps->cubit->isAuthorized(); }));
+        ASSERT_TRUE(waitUntil([&] { return deps->cubit->currentRouteName() == "talk"; }));
+        windowId = QString::number(window->winId());
+        desktop->xdotool({"windowactivate", "--sync", windowId});
+        ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+        // Whatever the start and that first focus gain switched has ended.
+        std::size_t seen = 0;
+        do {
+            seen = deps->effects.size();
+            settle();
+        } while (deps->effects.size() != seen || deps->cubit->isMiniMode());
+        desktopFrame = window->frameGeometry();
+        deps->effects.clear();
+    }
+
+    void TearDown() override
+    {
+        if (other.state() != QProcess::NotRunning) {
+            other.kill();
+            other.waitForFinished(3000);
+        }
+        window.reset();
+        processEvents();
+        MiniClickGuard::setHandler({});
+        VoiceLevels::setRepositoryProvider({});
+        TandrelApp::useDependencies(nullptr);
+    }
+
+    // Lets the click wait and any transition run out.
+    void settle() { QTest::qWait(600); }
+
+    DesktopWindowManagerCubit& cubit() { return *deps->cubit; }
+
+    // Another application takes the focus: the window turns mini and is left unfocused.
+    void blurToMini()
+    {
+        if (other.state() == QProcess::NotRunning) {
+            other.start(QCoreApplication::applicationFilePath(), {"--other-application"});
+            ASSERT_TRUE(other.waitForStarted(5000));
+            ASSERT_TRUE(waitUntil([&] {
+                otherId = desktop->xdotool({"search", "--name", "^Other application$"});
+                return !otherId.isEmpty();
+            }));
+        }
+        desktop->xdotool({"windowactivate", "--sync", otherId.split('\n').first()});
+        ASSERT_TRUE(waitUntil([&] { return cubit().isMiniMode() && window->size() == QSize(200, 200); }));
+        ASSERT_TRUE(waitUntil([&] { return navigation->location().startsWith("/mini") && button("pinButton"); }));
+        settle();
+        ASSERT_FALSE(window->isActive());
+        ASSERT_TRUE(cubit().isMiniMode());
+    }
+
+    QQuickItem* button(const char* name) const { return window->findChild<QQuickItem*>(name); }
+
+    // A real click of the window manager's pointer on the middle of one of the mini screen's buttons.
+    void clickButton(const char* name)
+    {
+        auto* target = button(name);
+        ASSERT_TRUE(target) << name;
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        desktop->xdotool({"mousemove", "--window", windowId, QString::number(qRound(centre.x())),
+                          QString::number(qRound(centre.y())), "click", "1"});
+    }
+
+    bool above() const { return desktop->xprop(windowId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }
+
+    std::shared_ptr<Dependencies> deps = std::make_shared<Dependencies>();
+    std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+    NavigationController* navigation = nullptr;
+    QRect desktopFrame;
+    QString windowId;
+    QString otherId;
+    QProcess other;
+};
+
+TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowStaysMini)
+{
+    // The mini window starts pinned; each round leaves it for another application and clicks the pin.
+    struct Round {
+        bool pinnedAfter;
+        const char* screenshot;
+    };
+    ASSERT_TRUE(cubit().isPinnedToTop());
+    for (const Round& round : {Round{false, "mini-unpinned.png"}, Round{true, "mini-pinned.png"}}) {
+        SCOPED_TRACE(round.pinnedAfter ? "pinning" : "unpinning");
+        blurToMini();
+        ASSERT_EQ(cubit().isPinnedToTop(), !round.pinnedAfter);
+        EXPECT_EQ(above(), !round.pinnedAfter);
+        deps->effects.clear();
+
+        clickButton("pinButton");
+        ASSERT_TRUE(waitUntil([&] { return cubit().isPinnedToTop() == round.pinnedAfter; }));
+        EXPECT_TRUE(waitUntil([&] { return window->flags().testFlag(Qt::WindowStaysOnTopHint) == round.pinnedAfter; }));
+        EXPECT_TRUE(waitUntil([&] { return above() == round.pinnedAfter; }));
+        // The pointer leaves the pin, so the picture shows the pin's own colour, not its hover.
+        desktop->xdotool({"mousemove", "--window", windowId, "4", "196"});
+        settle();
+        // Only the pinning changed: no way back to the desktop window was taken.
+        EXPECT_TRUE(cubit().isMiniMode());
+        EXPECT_EQ(deps->effects, std::vector<std::string>{});
+        EXPECT_EQ(window->size(), QSize(200, 200));
+        EXPECT_TRUE(navigation->location().startsWith("/mini")) << qPrintable(navigation->location());
+        EXPECT_EQ(button("pinButton")->property("selected").toBool(), round.pinnedAfter);
+        // Drawn on the dark background, where the white icons show.
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LT(qGray(image.pixel(2, image.height() - 3)), 0x60);
+        EXPECT_TRUE(image.save(screenshotDir() + "/" + round.screenshot));
+    }
+}
+
+TEST_F(MiniUnderX, TheMenuOnTheUnfocusedMiniWindowBringsTheDesktopWithTheDrawerOpen)
+{
+    blurToMini();
+    deps->effects.clear();
+
+    clickButton("menuButton");
+    ASSERT_TRUE(waitUntil([&] { return !cubit().isMiniMode(); }));
+    ASSERT_TRUE(waitUntil([&] { return window->frameGeometry() == desktopFrame; }));
+    ASSERT_TRUE(waitUntil([&] { return navigation->location().startsWith("/talk"); }))
+        << qPrintable(navigation->location());
+    settle();
+    EXPECT_EQ(deps->effects, std::vector<std::string>{"desktop:talk with drawer"});
+    EXPECT_TRUE(navigation->openDrawerMenu());
+    EXPECT_FALSE(cubit().isMiniMode());
+    EXPECT_EQ(window->frameGeometry(), desktopFrame);
+    EXPECT_EQ(QSizeF(window->frameGeometry().size()), cubit().previousDesktopSize());
+    EXPECT_FALSE(above());
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
