@@ -182,7 +182,8 @@ std::optional<std::string> SessionUsageImpl::appendedRecordText(std::string_view
     if (!text.empty()) {
         if (text.back() != ']')
             return std::nullopt;
-        prefix = text.substr(0, text.size() - 1);
+        // White space before the bracket goes too: "[ ]" is an empty list that takes no comma.
+        prefix = trimmed(text.substr(0, text.size() - 1));
         if (!prefix.empty() && prefix.back() != '[')
             prefix += ',';
     }
