@@ -5,6 +5,8 @@
 #include "core/json/JsonCodec.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 
 namespace tandrel {
 
@@ -30,19 +32,29 @@ HttpClientOptions optionsFor(std::string baseUrl, std::chrono::milliseconds time
     return options;
 }
 
+// The sign-in adds the lifetime to the system clock's reading, which only reaches the year 2262: a
+// century, far beyond any token's life, keeps that sum in range.
+constexpr std::chrono::seconds maxLifetime = std::chrono::years(100);
+
 // The service writes lifetimes as decimal text ("3600"); a number is taken as well.
 std::chrono::seconds readLifetime(const Json& reply, std::string_view key)
 {
     const Json* value = json::find(reply, key);
-    if (value && value->is_number_integer())
-        return std::chrono::seconds(value->get<std::int64_t>());
-    if (value && value->is_string()) {
+    std::optional<std::int64_t> seconds;
+    if (value && value->is_number_unsigned()) {
+        if (value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maxLifetime.count()))
+            seconds = value->get<std::int64_t>();
+    } else if (value && value->is_number_integer()) {
+        seconds = value->get<std::int64_t>();
+    } else if (value && value->is_string()) {
         const auto& text = value->get_ref<const std::string&>();
-        std::int64_t seconds = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (error == std::errc() && end == text.data() + text.size() && seconds >= 0)
-            return std::chrono::seconds(seconds);
+        std::int64_t read = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+        if (error == std::errc() && end == text.data() + text.size())
+            seconds = read;
     }
+    if (seconds && *seconds >= 0 && *seconds <= maxLifetime.count())
+        return std::chrono::seconds(*seconds);
     throw FormatError("the account service's reply has no usable \"" + std::string(key) + "\"");
 }
 
