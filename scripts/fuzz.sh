@@ -3,7 +3,8 @@
 #
 #   scripts/fuzz.sh [seconds] [target...]     (default: 60 seconds, every target)
 #
-# Targets: location records factory ptsl_answers backend_replies realtime_frames. Corpora live
+# Targets: location records factory ptsl_answers backend_replies realtime_frames server_command_context
+# usage_files account_replies sdp_answers. Corpora live
 # in fuzz/corpus/<target>/ (the committed seed-* and found-* inputs plus whatever the runs add
 # locally); crashes and other findings land in fuzz/crashes/<target>/. Exits non-zero when a target failed.
 # TANDREL_FUZZ_BUILD_DIR picks the build folder, TANDREL_FUZZ_JOBS the build's parallelism.
@@ -11,7 +12,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TANDREL_FUZZ_JOBS:-4}"
-all_targets=(location records factory ptsl_answers backend_replies realtime_frames)
+all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
+  usage_files account_replies sdp_answers)
 
 seconds=60
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then

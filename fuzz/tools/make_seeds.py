@@ -198,3 +198,110 @@ write_corpus("realtime_frames", [compact(d) for d in frames])
 frame_words = quoted_strings(["app/realtime/events/*.h", "app/realtime/events/*.cpp", "app/realtime/entities/*.h"])
 write_dict("realtime_frames", [f'"{w}"' for w in frame_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
            + ["true", "false", "null", "[", "]", "{", "}"])
+
+# Session usage files: total file, record file, response and server-cost data, separated by 0x1E.
+usage_words = quoted_strings(["tests/agents/usage/SessionUsageTest.cpp"])
+usage_totals = raw_literals(["tests/agents/usage/SessionUsageTest.cpp"]) + ["{not json", ""]
+usage_totals.append(json.dumps({
+    "session_id": "rt-1", "start_time": "2024-03-05T13:07:09.123Z", "last_updated": "2024-03-05T13:08:10.456789Z",
+    "total_calls": 2, "total_server_calls": 3, "total_server_cost": 0.02, "total_server_time": 1.5,
+    "server_usage": {"total_tokens": 15, "input_tokens": 0, "output_tokens": 0, "prompt_tokens": 10,
+                     "completion_tokens": 5},
+    "usage": {"total_tokens": 153, "input_tokens": 101, "output_tokens": 52,
+              "input_token_details": {"text_tokens": 1, "audio_tokens": 0, "cached_tokens": 1,
+                                      "cached_tokens_details": {"text_tokens": 1, "audio_tokens": 0}},
+              "output_token_details": {"text_tokens": 0, "audio_tokens": 0, "cached_tokens": 0,
+                                       "cached_tokens_details": {"text_tokens": 0, "audio_tokens": 0}}},
+    "last_operation": "2024-03-05T13:08:10.456Z",
+    "memory_raw_timeline": [{"timestamp": "2024-03-05T13:07:00.000Z", "chars": 10, "approx_tokens": 3,
+                             "history_count": 2}],
+    "memory_projection_timeline": []}, indent=2))
+usage_record = {"object": "realtime.response", "conversation_id": None, "id": "r1",
+                "usage": {"input_tokens": 1}, "timestamp": "2024-03-05-14-07-09"}
+usage_lists = [w for w in usage_words if w.strip()[:1] in ("[", "{")] + [
+    "", "[\n" + json.dumps(usage_record, indent=2) + "]",
+    "[\n" + json.dumps(usage_record, indent=2) + ",\n" + json.dumps(usage_record, indent=2) + "]"]
+usage_responses = [
+    {"id": "r1", "object": "realtime.response", "status": "completed", "output": [],
+     "usage": {"total_tokens": 999, "input_tokens": 100, "output_tokens": 50,
+               "input_token_details": {"text_tokens": 1, "audio_tokens": 2, "cached_tokens": 1,
+                                       "cached_tokens_details": {"text_tokens": 1, "audio_tokens": 0}},
+               "output_token_details": {"text_tokens": 3, "audio_tokens": 4}}},
+    {"id": "r2", "object": "realtime.response", "usage": {"input_tokens": 7}},
+    {"id": "r3", "usage": "not a map"},
+]
+usage_servers = [
+    {"tool_name": "serverCommand", "cost": 0.02, "time": 1.5, "operation_count": 3,
+     "usage": {"prompt_tokens": 10, "total_tokens": 15}},
+    {"tool_name": "serverCommand", "cost": 0.0, "time": 0.0, "usage": "not a map"},
+    {},
+]
+usage_inputs = []
+for i, total in enumerate(usage_totals):
+    usage_inputs.append(SEP.join([total.encode(), usage_lists[i % len(usage_lists)].encode(),
+                                  compact(usage_responses[i % len(usage_responses)]),
+                                  compact(usage_servers[i % len(usage_servers)])]))
+for i, text in enumerate(usage_lists):
+    usage_inputs.append(SEP.join([b"", text.encode(), compact(usage_responses[i % len(usage_responses)]), b"{}"]))
+write_corpus("usage_files", usage_inputs)
+usage_keys = quoted_strings(["app/agents/usage/UsageRecords.h", "app/agents/usage/UsageRecords.cpp"])
+write_dict("usage_files", [f'"{w}"' for w in usage_keys if re.fullmatch(r"[a-z_]+", w)]
+           + ["\x1e", "[", "]", "{", "}", ",", ":", "true", "false", "null", "[]", "[ ]", "\n", "1e300",
+              "9223372036854775807", "-9223372036854775808", "18446744073709551615", "4.9",
+              '"2024-03-05T14:07:09.123Z"', '"2024-03-05T14:07:09"', '"9999-12-31T23:59:59.999Z"',
+              '"0001-01-01T00:00:00Z"', '"2024-03-05T14:07:09+02:00"', "T", "Z", "+14:00", ".123456"])
+
+# Account service replies: the call's byte (0 sign-in, 1 look-up, 2 update, 3 refresh, 4 refusal),
+# then the reply in the shapes the emulator and the service send.
+account_signin = {"kind": "identitytoolkit#VerifyPasswordResponse", "localId": "uid-1", "email": "ada@example.com",
+                  "displayName": "", "idToken": "id-token-0", "registered": True, "refreshToken": "refresh-token-0",
+                  "expiresIn": "3600"}
+account_lookup = {"kind": "identitytoolkit#GetAccountInfoResponse",
+                  "users": [{"localId": "uid-1", "email": "ada@example.com", "displayName": "Ada",
+                             "emailVerified": False, "createdAt": "1700000000000"}]}
+account_update = {"localId": "uid-1", "displayName": "Ada", "idToken": "id-token-1", "refreshToken": "refresh-token-1",
+                  "expiresIn": 3600}
+account_refresh = {"access_token": "id-token-1", "expires_in": "3600", "token_type": "Bearer",
+                   "refresh_token": "refresh-token-1", "id_token": "id-token-1", "user_id": "uid-1",
+                   "project_id": "demo-tandrel"}
+account_inputs = [bytes([0]) + compact(account_signin), bytes([1]) + compact(account_lookup),
+                  bytes([2]) + compact(account_update), bytes([2]) + compact({"localId": "uid-1"}),
+                  bytes([3]) + compact(account_refresh), bytes([1]) + compact({"users": []})]
+server_messages = re.findall(r'\{"([A-Z_]+)", "[a-z-]+"\}', read("app/core/account/AuthServiceError.cpp"))
+server_messages += [m for m in quoted_strings(["tests/core/account/AuthErrorsTest.cpp"]) if re.match(r"[A-Z_]{3,}", m)]
+for message in dict.fromkeys(server_messages):
+    account_inputs.append(bytes([4]) + compact({"error": {"code": 400, "message": message,
+                                                          "errors": [{"message": message, "domain": "global",
+                                                                      "reason": "invalid"}]}}))
+account_inputs += [bytes([4]) + b"", bytes([4]) + b"Bad Request", bytes([4]) + compact({"error": "invalid_grant"})]
+write_corpus("account_replies", account_inputs)
+write_dict("account_replies", [f'"{k}"' for k in list(account_signin) + list(account_refresh)
+                               + ["users", "error", "message", "code", "errors"]]
+           + [f'"{m}"' for m in server_messages]
+           + ["\x00", "\x01", "\x02", "\x03", "\x04", " : ", "true", "false", "null", "[", "]", "{", "}",
+              '"3600"', "3600", "-1", '"-1"', "9223372036854775807", "18446744073709551615", '"99999999999"'])
+
+# SDP answers: the status byte (0: 200, 1: 201, above 127 with a small cap), then the answer.
+sdp_head = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+sdp_answers = [
+    sdp_head + "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\n",
+    sdp_head,
+    "v=0\r\no=- 4227147428 1719357865 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+    "a=group:BUNDLE 0 1\r\na=msid-semantic:WMS *\r\na=fingerprint:sha-256 "
+    "5B:D3:8E:66:AF:2C:1A:3F:90:11:2B:4C:5D:6E:7F:80:91:A2:B3:C4:D5:E6:F7:08:19:2A:3B:4C:5D:6E:7F:80\r\n"
+    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\na=ice-ufrag:abcd\r\na=ice-pwd:0123456789abcdef01234567\r\n"
+    "a=rtcp-mux\r\na=rtpmap:111 opus/48000/2\r\na=fmtp:111 minptime=10;useinbandfec=1\r\na=sendrecv\r\n"
+    "a=setup:active\r\na=candidate:1 1 udp 2130706431 127.0.0.1 3478 typ host\r\n"
+    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:1\r\na=sctp-port:5000\r\n",
+    "this is not a session description",
+    "{\"error\":\"bad offer\"}",
+]
+sdp_inputs = [bytes([status]) + answer.encode() for answer in sdp_answers for status in (0, 1)]
+sdp_inputs.append(bytes([3]) + sdp_answers[0].encode())
+sdp_inputs.append(bytes([128]) + sdp_answers[2].encode())
+write_corpus("sdp_answers", sdp_inputs)
+write_dict("sdp_answers", ["v=0", "o=", "s=", "t=", "c=", "m=", "a=", "b=", "i=", "u=", "e=", "p=", "r=", "z=", "k=",
+                           "\r\n", "\n", "m=audio 9 UDP/TLS/RTP/SAVPF 111", "c=IN IP4 0.0.0.0", "IN IP6 ::1",
+                           "a=rtpmap:111 opus/48000/2", "a=mid:0", "a=group:BUNDLE", "a=setup:active",
+                           "a=fingerprint:sha-256 ", "a=ice-ufrag:", "a=ice-pwd:", "a=candidate:",
+                           "a=sendrecv", "a=rtcp-mux", "webrtc-datachannel", "a=sctp-port:", " ", ":", "/"])

@@ -175,25 +175,43 @@ Json SessionUsageImpl::serverCostRecord(const Json& data, const std::string& tim
     return record;
 }
 
-void SessionUsageImpl::appendRecord(const fs::path& path, const Json& record)
+std::optional<std::string> SessionUsageImpl::appendedRecordText(std::string_view fileText, const Json& record)
 {
+    const auto text = trimmed(std::string(fileText));
     std::string prefix;
-    if (fs::exists(path)) {
-        const auto text = trimmed(readWholeFile(path));
-        if (!text.empty() && text.back() == ']') {
-            prefix = text.substr(0, text.size() - 1);
-            if (!prefix.empty() && prefix.back() != '[')
-                prefix += ',';
-        } else if (!text.empty()) {
-            // Not a list we wrote: kept beside, and the file starts again with this record.
-            const auto aside = moveAside(path, timeText());
-            LogService::w("Session usage file was not a list; moved aside to: "
-                          + (aside.empty() ? std::string("(could not move)") : aside.string()));
-        }
+    if (!text.empty()) {
+        if (text.back() != ']')
+            return std::nullopt;
+        // White space before the bracket goes too: "[ ]" is an empty list that takes no comma.
+        prefix = trimmed(text.substr(0, text.size() - 1));
+        if (!prefix.empty() && prefix.back() != '[')
+            prefix += ',';
     }
     if (prefix.empty())
         prefix = "[";
-    writeFileAtomically(path, prefix + "\n" + json::dumpSafe(record, 2) + "]");
+    return prefix + "\n" + json::dumpSafe(record, 2) + "]";
+}
+
+void SessionUsageImpl::appendRecord(const fs::path& path, const Json& record)
+{
+    auto text = appendedRecordText(fs::exists(path) ? readWholeFile(path) : std::string(), record);
+    if (!text) {
+        // Not a list we wrote: kept beside, and the file starts again with this record.
+        const auto aside = moveAside(path, timeText());
+        LogService::w("Session usage file was not a list; moved aside to: "
+                      + (aside.empty() ? std::string("(could not move)") : aside.string()));
+        text = appendedRecordText({}, record);
+    }
+    writeFileAtomically(path, *text);
+}
+
+std::optional<SessionTotalUsage> SessionUsageImpl::readTotalUsage(std::string_view fileText,
+                                                                  const std::string& sessionId)
+{
+    const auto parsed = json::tryParse(fileText);
+    if (!parsed || !parsed->is_object())
+        return std::nullopt;
+    return SessionTotalUsage::fromJson(*parsed, SessionTotalUsage::initial(sessionId));
 }
 
 void SessionUsageImpl::updateTotalUsageNow(const std::string& sessionId, const std::optional<Json>& usageData,
@@ -203,9 +221,8 @@ void SessionUsageImpl::updateTotalUsageNow(const std::string& sessionId, const s
         const auto path = totalFile(sessionId);
         auto total = SessionTotalUsage::initial(sessionId);
         if (fs::exists(path) && fs::file_size(path) > 0) {
-            const auto parsed = json::tryParse(readWholeFile(path));
-            if (parsed && parsed->is_object()) {
-                total = SessionTotalUsage::fromJson(*parsed, SessionTotalUsage::initial(sessionId));
+            if (auto read = readTotalUsage(readWholeFile(path), sessionId)) {
+                total = std::move(*read);
             } else {
                 LogService::w("Error parsing total usage file, creating new");
                 moveAside(path, timeText());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tandrel::agents {
 
@@ -46,6 +47,13 @@ public:
     std::filesystem::path totalFile(const std::string& sessionId) const;
 
     std::optional<MemorySnapshot> cachedProjection(const std::string& sessionId) const;
+
+    // The readers of what the files hold, apart from the files themselves.
+    // A record file's text with `record` appended in the files' layout; nothing when the text is not
+    // a list the appending could have written (the caller keeps it aside and starts again).
+    static std::optional<std::string> appendedRecordText(std::string_view fileText, const Json& record);
+    // The running total a total-usage file holds; nothing when the text is not a JSON object.
+    static std::optional<SessionTotalUsage> readTotalUsage(std::string_view fileText, const std::string& sessionId);
 
     // The wall clock of the records' local time text.
     void setClock(Clock clock) { m_clock = std::move(clock); }

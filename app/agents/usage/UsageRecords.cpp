@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace tandrel::agents {
 
@@ -39,9 +41,15 @@ double realOr(const Json& object, std::string_view key, double fallback)
     return value && value->is_number() ? value->get<double>() : fallback;
 }
 
-IsoDateTime fromMillis(qint64 ms)
+// The system clock counts nanoseconds and so spans only the years 1678 to 2262; a date outside
+// that cannot be held and reads like an unreadable one.
+std::optional<IsoDateTime> fromMillis(qint64 ms)
 {
-    return IsoDateTime::utc(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
+    using namespace std::chrono;
+    constexpr qint64 limit = duration_cast<milliseconds>(system_clock::duration::max()).count();
+    if (ms > limit || ms < -limit)
+        return std::nullopt;
+    return IsoDateTime::utc(system_clock::time_point(milliseconds(ms)));
 }
 
 // An ISO-8601 text turned into UTC (a text without zone is local time); now when unreadable.
@@ -55,7 +63,7 @@ IsoDateTime dateOrNow(const Json& object, std::string_view key, const IsoDateTim
     const auto parsed = QDateTime::fromString(QString::fromStdString(value->get<std::string>()), Qt::ISODateWithMs);
     if (!parsed.isValid())
         return utcNow();
-    return fromMillis(parsed.toMSecsSinceEpoch());
+    return fromMillis(parsed.toMSecsSinceEpoch()).value_or(utcNow());
 }
 
 const Json& mapOrEmpty(const Json& object, std::string_view key)
@@ -66,6 +74,19 @@ const Json& mapOrEmpty(const Json& object, std::string_view key)
 }
 
 } // namespace
+
+std::int64_t countSum(std::int64_t a, std::int64_t b)
+{
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+CachedTokenDetails CachedTokenDetails::operator+(const CachedTokenDetails& other) const
+{
+    return {countSum(textTokens, other.textTokens), countSum(audioTokens, other.audioTokens)};
+}
 
 IsoDateTime utcNow()
 {
@@ -101,9 +122,9 @@ CachedTokenDetails CachedTokenDetails::fromJson(const Json& json, const CachedTo
 
 void TokenDetails::add(const TokenDetails& other)
 {
-    textTokens += other.textTokens;
-    audioTokens += other.audioTokens;
-    cachedTokens += other.cachedTokens;
+    textTokens = countSum(textTokens, other.textTokens);
+    audioTokens = countSum(audioTokens, other.audioTokens);
+    cachedTokens = countSum(cachedTokens, other.cachedTokens);
     cachedTokensDetails = cachedTokensDetails + other.cachedTokensDetails;
 }
 
@@ -122,9 +143,9 @@ TokenDetails TokenDetails::fromJson(const Json& json, const TokenDetails& fallba
 
 void UsageMetrics::add(const UsageMetrics& other)
 {
-    totalTokens += other.totalTokens;
-    inputTokens += other.inputTokens;
-    outputTokens += other.outputTokens;
+    totalTokens = countSum(totalTokens, other.totalTokens);
+    inputTokens = countSum(inputTokens, other.inputTokens);
+    outputTokens = countSum(outputTokens, other.outputTokens);
     inputTokenDetails.add(other.inputTokenDetails);
     outputTokenDetails.add(other.outputTokenDetails);
 }
@@ -203,15 +224,16 @@ void SessionTotalUsage::addUsage(const Json& data)
     call.inputTokenDetails = side("input_token_details");
     call.outputTokenDetails = side("output_token_details");
     call.totalTokens = intOr(*usageJson, "total_tokens",
-                             call.inputTokenDetails.textTokens + call.inputTokenDetails.audioTokens
-                                 + call.outputTokenDetails.textTokens + call.outputTokenDetails.audioTokens);
+                             countSum(countSum(call.inputTokenDetails.textTokens, call.inputTokenDetails.audioTokens),
+                                      countSum(call.outputTokenDetails.textTokens,
+                                               call.outputTokenDetails.audioTokens)));
     call.inputTokens = intOr(*usageJson, "input_tokens", 0);
     call.outputTokens = intOr(*usageJson, "output_tokens", 0);
 
     usage.add(call);
     // The stored total is input plus output, whatever the calls said their totals were.
-    usage.totalTokens = usage.inputTokens + usage.outputTokens;
-    totalCalls += 1;
+    usage.totalTokens = countSum(usage.inputTokens, usage.outputTokens);
+    totalCalls = countSum(totalCalls, 1);
     const auto now = utcNow();
     lastUpdated = now;
     lastOperation = now;
@@ -228,11 +250,11 @@ void SessionTotalUsage::addServerData(const Json& data)
     if (!serverUsage.is_object())
         serverUsage = Json::object();
     for (const char* key : {"total_tokens", "input_tokens", "output_tokens", "prompt_tokens", "completion_tokens"})
-        serverUsage[key] = intOr(serverUsage, key, 0) + intOr(callUsage, key, 0);
+        serverUsage[key] = countSum(intOr(serverUsage, key, 0), intOr(callUsage, key, 0));
 
     totalServerCost += cost;
     totalServerTime += time;
-    totalServerCalls += operations;
+    totalServerCalls = countSum(totalServerCalls, operations);
     const auto now = utcNow();
     lastUpdated = now;
     lastOperation = now;

@@ -39,15 +39,16 @@ struct MemorySnapshot {
     static MemorySnapshot fromJson(const Json& json);
 };
 
+// Counts add up within the integer's range and stay at its end: a total file may hold any number,
+// and the sum must neither wrap nor keep the file from being updated.
+std::int64_t countSum(std::int64_t a, std::int64_t b);
+
 struct CachedTokenDetails {
     std::int64_t textTokens = 0;
     std::int64_t audioTokens = 0;
 
     bool operator==(const CachedTokenDetails&) const = default;
-    CachedTokenDetails operator+(const CachedTokenDetails& other) const
-    {
-        return {textTokens + other.textTokens, audioTokens + other.audioTokens};
-    }
+    CachedTokenDetails operator+(const CachedTokenDetails& other) const;
 
     static constexpr auto jsonFields()
     {

@@ -5,6 +5,8 @@
 #include "core/json/JsonCodec.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 
 namespace tandrel {
 
@@ -30,19 +32,29 @@ HttpClientOptions optionsFor(std::string baseUrl, std::chrono::milliseconds time
     return options;
 }
 
+// The sign-in adds the lifetime to the system clock's reading, which only reaches the year 2262: a
+// century, far beyond any token's life, keeps that sum in range.
+constexpr std::chrono::seconds maxLifetime = std::chrono::years(100);
+
 // The service writes lifetimes as decimal text ("3600"); a number is taken as well.
 std::chrono::seconds readLifetime(const Json& reply, std::string_view key)
 {
     const Json* value = json::find(reply, key);
-    if (value && value->is_number_integer())
-        return std::chrono::seconds(value->get<std::int64_t>());
-    if (value && value->is_string()) {
+    std::optional<std::int64_t> seconds;
+    if (value && value->is_number_unsigned()) {
+        if (value->get<std::uint64_t>() <= static_cast<std::uint64_t>(maxLifetime.count()))
+            seconds = value->get<std::int64_t>();
+    } else if (value && value->is_number_integer()) {
+        seconds = value->get<std::int64_t>();
+    } else if (value && value->is_string()) {
         const auto& text = value->get_ref<const std::string&>();
-        std::int64_t seconds = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-        if (error == std::errc() && end == text.data() + text.size() && seconds >= 0)
-            return std::chrono::seconds(seconds);
+        std::int64_t read = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+        if (error == std::errc() && end == text.data() + text.size())
+            seconds = read;
     }
+    if (seconds && *seconds >= 0 && *seconds <= maxLifetime.count())
+        return std::chrono::seconds(*seconds);
     throw FormatError("the account service's reply has no usable \"" + std::string(key) + "\"");
 }
 
@@ -91,7 +103,9 @@ Json refreshBody(const std::string& refreshToken)
     return body;
 }
 
-AccountTokens readSignIn(const Json& reply)
+} // namespace
+
+AccountTokens readSignInReply(const Json& reply)
 {
     AccountTokens tokens;
     tokens.uid = json::require<std::string>(reply, "localId");
@@ -105,7 +119,46 @@ AccountTokens readSignIn(const Json& reply)
     return tokens;
 }
 
-} // namespace
+AccountTokens readRefreshReply(const Json& reply)
+{
+    AccountTokens tokens;
+    tokens.uid = json::require<std::string>(reply, "user_id");
+    tokens.idToken = json::require<std::string>(reply, "id_token");
+    tokens.refreshToken = json::require<std::string>(reply, "refresh_token");
+    tokens.expiresIn = readLifetime(reply, "expires_in");
+    return tokens;
+}
+
+AccountProfile readLookupReply(const Json& reply)
+{
+    const Json* users = json::find(reply, "users");
+    if (!users || !users->is_array() || users->empty() || !(*users)[0].is_object())
+        throw AuthServiceError("user-token-expired");
+    const Json& user = (*users)[0];
+    AccountProfile profile;
+    profile.uid = json::require<std::string>(user, "localId");
+    profile.email = json::optional<std::string>(user, "email");
+    profile.displayName = json::optional<std::string>(user, "displayName");
+    if (profile.displayName && profile.displayName->empty())
+        profile.displayName.reset();
+    return profile;
+}
+
+std::optional<AccountTokens> readUpdateReply(const Json& reply)
+{
+    if (!json::find(reply, "idToken") || !json::find(reply, "refreshToken"))
+        return std::nullopt;
+    return readSignInReply(reply);
+}
+
+std::string refusalCodeOfReplyBody(std::string_view body)
+{
+    std::optional<Json> reply = json::tryParse(body);
+    const Json* inner = reply && reply->is_object() ? json::find(*reply, "error") : nullptr;
+    const Json* message = inner && inner->is_object() ? json::find(*inner, "message") : nullptr;
+    return message && message->is_string() ? authErrorCodeOfServerMessage(message->get<std::string>())
+                                           : "internal-error";
+}
 
 IdentityToolkitClient::IdentityToolkitClient(const AccountSettings& settings)
     : apiKey_(settings.apiKey),
@@ -132,11 +185,7 @@ QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, const char* pa
         // A refusal comes as a 4xx reply with {"error": {"message": "CODE : detail"}}.
         if (!error.status() || *error.status() < 400 || *error.status() > 499)
             throw;
-        std::optional<Json> reply = json::tryParse(error.replyBody());
-        const Json* inner = reply && reply->is_object() ? json::find(*reply, "error") : nullptr;
-        const Json* message = inner && inner->is_object() ? json::find(*inner, "message") : nullptr;
-        refusal = message && message->is_string() ? authErrorCodeOfServerMessage(message->get<std::string>())
-                                                  : "internal-error";
+        refusal = refusalCodeOfReplyBody(error.replyBody());
     }
     throw AuthServiceError(*refusal);
 }
@@ -145,14 +194,14 @@ QCoro::Task<AccountTokens> IdentityToolkitClient::signUp(std::string email, std:
 {
     Json body = passwordBody(email, password);
     Json reply = co_await post(identity_, "/v1/accounts:signUp", std::move(body));
-    co_return readSignIn(reply);
+    co_return readSignInReply(reply);
 }
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::signInWithPassword(std::string email, std::string password)
 {
     Json body = passwordBody(email, password);
     Json reply = co_await post(identity_, "/v1/accounts:signInWithPassword", std::move(body));
-    co_return readSignIn(reply);
+    co_return readSignInReply(reply);
 }
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::signInWithGoogleIdToken(std::string googleIdToken)
@@ -161,24 +210,14 @@ QCoro::Task<AccountTokens> IdentityToolkitClient::signInWithGoogleIdToken(std::s
     const std::string postBody = "id_token=" + percentEncode(googleIdToken) + "&providerId=google.com";
     Json body = idpBody(postBody);
     Json reply = co_await post(identity_, "/v1/accounts:signInWithIdp", std::move(body));
-    co_return readSignIn(reply);
+    co_return readSignInReply(reply);
 }
 
 QCoro::Task<AccountProfile> IdentityToolkitClient::lookup(std::string idToken)
 {
     Json body = idTokenBody(idToken);
     Json reply = co_await post(identity_, "/v1/accounts:lookup", std::move(body));
-    const Json* users = json::find(reply, "users");
-    if (!users || !users->is_array() || users->empty() || !(*users)[0].is_object())
-        throw AuthServiceError("user-token-expired");
-    const Json& user = (*users)[0];
-    AccountProfile profile;
-    profile.uid = json::require<std::string>(user, "localId");
-    profile.email = json::optional<std::string>(user, "email");
-    profile.displayName = json::optional<std::string>(user, "displayName");
-    if (profile.displayName && profile.displayName->empty())
-        profile.displayName.reset();
-    co_return profile;
+    co_return readLookupReply(reply);
 }
 
 QCoro::Task<std::optional<AccountTokens>> IdentityToolkitClient::updateDisplayName(std::string idToken,
@@ -186,21 +225,14 @@ QCoro::Task<std::optional<AccountTokens>> IdentityToolkitClient::updateDisplayNa
 {
     Json body = displayNameBody(idToken, displayName);
     Json reply = co_await post(identity_, "/v1/accounts:update", std::move(body));
-    if (!json::find(reply, "idToken") || !json::find(reply, "refreshToken"))
-        co_return std::nullopt;
-    co_return readSignIn(reply);
+    co_return readUpdateReply(reply);
 }
 
 QCoro::Task<AccountTokens> IdentityToolkitClient::refresh(std::string refreshToken)
 {
     Json body = refreshBody(refreshToken);
     Json reply = co_await post(secureToken_, "/v1/token", std::move(body));
-    AccountTokens tokens;
-    tokens.uid = json::require<std::string>(reply, "user_id");
-    tokens.idToken = json::require<std::string>(reply, "id_token");
-    tokens.refreshToken = json::require<std::string>(reply, "refresh_token");
-    tokens.expiresIn = readLifetime(reply, "expires_in");
-    co_return tokens;
+    co_return readRefreshReply(reply);
 }
 
 } // namespace tandrel

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tandrel {
 
@@ -26,6 +27,17 @@ struct AccountProfile {
     std::optional<std::string> email;
     std::optional<std::string> displayName;
 };
+
+// The readers of the services' JSON replies, as the calls below use them. A reply they cannot use
+// raises FormatError; a look-up without a user raises AuthServiceError("user-token-expired").
+AccountTokens readSignInReply(const Json& reply);
+AccountTokens readRefreshReply(const Json& reply);
+AccountProfile readLookupReply(const Json& reply);
+// Nothing when the update issued no new tokens.
+std::optional<AccountTokens> readUpdateReply(const Json& reply);
+// The error code of a refusal's body ({"error": {"message": "CODE : detail"}}); "internal-error"
+// when the body names none.
+std::string refusalCodeOfReplyBody(std::string_view body);
 
 // The Identity Toolkit and Secure Token REST calls the sign-in needs. A refusal raises
 // AuthServiceError with the mapped code; a failed exchange raises the HTTP client's error. Nothing

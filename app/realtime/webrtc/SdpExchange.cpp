@@ -26,6 +26,17 @@ void checkOfferAddress(const std::string& url)
         throw ArgumentError("Plain HTTP is only for loopback addresses: " + url);
 }
 
+std::string acceptSdpAnswer(int status, std::string body, std::size_t maxAnswerBytes)
+{
+    if (body.size() > maxAnswerBytes)
+        throw AppError("The SDP answer is larger than " + std::to_string(maxAnswerBytes) + " bytes");
+    if (status != 200 && status != 201)
+        throw AppError("The service rejected the SDP offer with status " + std::to_string(status));
+    if (!gst::isValidSdp(body))
+        throw FormatError("The service's answer is not an SDP description");
+    return body;
+}
+
 QCoro::Task<std::string> postSdpOffer(std::string url, std::string token, std::string offerSdp,
                                       SdpExchangeLimits limits)
 {
@@ -69,17 +80,10 @@ QCoro::Task<std::string> postSdpOffer(std::string url, std::string token, std::s
         throw TimeoutError("No SDP answer within " + std::to_string(limits.timeout.count()) + " ms");
     }
     body += reply->readAll();
-    if (static_cast<std::size_t>(body.size()) > limits.maxAnswerBytes)
-        throw AppError("The SDP answer is larger than " + std::to_string(limits.maxAnswerBytes) + " bytes");
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw AppError("The SDP exchange failed: " + reply->errorString().toStdString());
-    const int code = status.toInt();
-    if (code != 200 && code != 201)
-        throw AppError("The service rejected the SDP offer with status " + std::to_string(code));
-    std::string answer = body.toStdString();
-    if (!gst::isValidSdp(answer))
-        throw FormatError("The service's answer is not an SDP description");
+    std::string answer = acceptSdpAnswer(status.toInt(), body.toStdString(), limits.maxAnswerBytes);
     co_return answer;
 }
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace tandrel::test {
@@ -96,6 +97,21 @@ TEST_F(SessionUsageTest, AnEmptyListTakesItsFirstRecordWithoutComma)
     run(usage.saveSessionData(response("r1", Json::object()), "rt-1", SessionDataType::usage));
     EXPECT_EQ(readFile(folder("rt-1") / "rt-usage-rt-1.json"),
               "[\n" + usageRecord("r1", Json::object()).dump(2) + "]");
+}
+
+TEST(SessionUsageFiles, AnEmptyListInAnyLayoutTakesItsFirstRecordWithoutComma)
+{
+    const Json record{{"id", "r1"}};
+    const std::string expected = "[\n" + record.dump(2) + "]";
+    for (const std::string text : {"", "[]", "  []\n", "[ ]", "[\n]", "\t[\r\n\t ]\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SessionUsageImpl::appendedRecordText(text, record), expected);
+    }
+    // A list with records keeps them, whatever stands before its bracket.
+    const auto appended = SessionUsageImpl::appendedRecordText("[1, 2\n ]", record);
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(Json::parse(*appended), (Json{1, 2, record}));
+    EXPECT_FALSE(SessionUsageImpl::appendedRecordText("{\"half\": ", record));
 }
 
 TEST_F(SessionUsageTest, AFileThatIsNotAListIsMovedAsideAndStartsAgain)
@@ -202,6 +218,49 @@ TEST_F(SessionUsageTest, StartTimeThatIsNotADateBecomesNow)
     EXPECT_EQ(totals.at("total_calls"), 5); // 4.9 read as 4, plus this call
     EXPECT_EQ(totals.at("memory_raw_timeline")[0].at("chars"), 8);
     EXPECT_EQ(totals.at("memory_raw_timeline")[0].at("approx_tokens"), 0);
+}
+
+TEST_F(SessionUsageTest, DatesTheClockCannotHoldBecomeNow)
+{
+    // Readable dates, but past what the system clock counts (1678 to 2262).
+    for (const std::string date : {"9999-12-31T23:59:59.999Z", "2263-01-01T00:00:00Z", "0001-01-01T00:00:00Z"}) {
+        SCOPED_TRACE(date);
+        const Json file{{"session_id", "rt-1"}, {"start_time", date}, {"last_operation", date},
+                        {"memory_raw_timeline", Json::array({Json{{"timestamp", date}, {"chars", 4}}})}};
+        const auto before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const auto total = SessionUsageImpl::readTotalUsage(file.dump(), "rt-1");
+        ASSERT_TRUE(total);
+        const auto after = QDateTime::currentDateTimeUtc().addSecs(1);
+        for (const IsoDateTime& time : {total->startTime, total->lastOperation, total->memoryRawTimeline.at(0).timestamp}) {
+            const auto read = QDateTime::fromString(QString::fromStdString(time.toIso8601()), Qt::ISODateWithMs);
+            EXPECT_GE(read, before) << time.toIso8601();
+            EXPECT_LE(read, after) << time.toIso8601();
+        }
+    }
+}
+
+TEST(SessionUsageFiles, CountsStayAtTheEndOfTheIntegerRange)
+{
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    const Json file{{"session_id", "rt-1"}, {"total_calls", most}, {"total_server_calls", most - 1},
+                    {"server_usage", Json{{"prompt_tokens", most}, {"completion_tokens", least}}},
+                    {"usage", Json{{"input_tokens", most}, {"output_tokens", least},
+                                   {"input_token_details", Json{{"text_tokens", most}}}}}};
+    auto total = SessionUsageImpl::readTotalUsage(file.dump(), "rt-1");
+    ASSERT_TRUE(total);
+    total->addUsage(Json{{"usage", Json{{"input_tokens", 5}, {"output_tokens", -5},
+                                        {"input_token_details", Json{{"text_tokens", most}, {"audio_tokens", 1}}}}}});
+    total->addServerData(Json{{"operation_count", 3}, {"usage", Json{{"prompt_tokens", 1}, {"completion_tokens", -1}}}});
+
+    EXPECT_EQ(total->totalCalls, most);
+    EXPECT_EQ(total->totalServerCalls, most);
+    EXPECT_EQ(total->usage.inputTokens, most);
+    EXPECT_EQ(total->usage.outputTokens, least);
+    EXPECT_EQ(total->usage.totalTokens, -1); // input plus output, as ever
+    EXPECT_EQ(total->usage.inputTokenDetails.textTokens, most);
+    EXPECT_EQ(total->serverUsage.at("prompt_tokens"), most);
+    EXPECT_EQ(total->serverUsage.at("completion_tokens"), least);
 }
 
 TEST_F(SessionUsageTest, ProjectionSnapshotGoesWithTheNextUsageRecordOnly)
