@@ -138,7 +138,7 @@ bool createAccount(const tandrel::authemulator::AuthEmulatorProcess& emulator, c
 
 // A click at a place given as a share of the window's width and height: the sign-in screen scales
 // with the window, so its fields keep these places at any size.
-void clickAt(const QString& window, double x, double y)
+void pointAt(const QString& window, double x, double y, bool click = true)
 {
     const QString geometry = tandrel::test::desktop->xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     int width = 0, height = 0;
@@ -151,7 +151,8 @@ void clickAt(const QString& window, double x, double y)
     ASSERT_GT(width, 0);
     tandrel::test::desktop->xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                                      QString::number(int(width * x)), QString::number(int(height * y))});
-    tandrel::test::desktop->xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    if (click)
+        tandrel::test::desktop->xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void typeText(const QString& text)
@@ -181,18 +182,21 @@ TEST(ProgramUnderX, SignsInWithTheUsersKeysAndShowsTheTalkScreenWithTheDawConnec
     QThread::msleep(500); // the page's entry slide
     tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
 
-    clickAt(window, 0.5, 0.386); // e-mail
+    pointAt(window, 0.5, 0.386); // e-mail
     typeText(email);
-    clickAt(window, 0.45, 0.484); // password (away from its eye button)
+    pointAt(window, 0.45, 0.484); // password (away from its eye button)
     typeText(password);
-    clickAt(window, 0.5, 0.635); // "Log in"
+    pointAt(window, 0.5, 0.635); // "Log in"
 
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
         << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
     // The indicator follows the connection controller, which names the engine once connected.
     EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
-    QThread::msleep(800);
-    tandrel::test::processEvents();
+    // The screen hears of the DAW from the controller's next periodic check (every two seconds).
+    tandrel::test::waitUntil([] { return false; }, 3s);
+    // Over the connection indicator, so the picture shows its tooltip with the DAW's state.
+    pointAt(window, 0.818, 0.087, false);
+    tandrel::test::waitUntil([] { return false; }, 1500ms);
     screenshot(QStringLiteral("app-talk.png"));
     EXPECT_FALSE(app.output().contains(password.toUtf8())) << "the password is in no log line";
     expectCleanStart(app);
@@ -207,7 +211,8 @@ TEST(ProgramUnderX, WithoutTheSimulatorTheDawCannotConnect)
     Peers peers;
     RunningApp app(*tandrel::test::desktop, peers.options({QStringLiteral("--no-dawsim")}));
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-    EXPECT_TRUE(app.waitForLine("Failed to connect to DAW", 60s)) << app.output().toStdString();
+    // The controller gives up after its hundred readiness checks a second apart.
+    EXPECT_TRUE(app.waitForLine("Failed to connect to DAW", 180s)) << app.output().toStdString();
     EXPECT_TRUE(app.children(QStringLiteral("dawsim")).empty());
     EXPECT_FALSE(app.output().contains("Retrieved audio engine"));
 
@@ -241,6 +246,11 @@ TEST(ProgramUnderX, StartUpAndIdleFigures)
     ASSERT_TRUE(cpuBefore && cpuAfter && rss);
     const double cpuPercent = 100.0 * double(*cpuAfter - *cpuBefore) / double(idle.elapsed());
 
+    // Where the start-up time goes: the first time each step shows in the log.
+    for (const char* step : {"DAW simulator on", "App started", "Registered 16 platform plug-ins", "No system keyring",
+                             "Copy Presets: Deleted", "Registered processDAWCommand tool", "AudioDeviceRepositoryImpl init",
+                             "AudioDeviceRepositoryImpl initialized"})
+        std::cout << "start to \"" << step << "\": " << app.millisecondsUntil(step).value_or(-1) << " ms\n";
     std::cout << "start to log \"App started\": " << appStarted.value_or(-1) << " ms\n"
               << "start to first frame: " << *firstFrame << " ms\n"
               << "start to container built (first route): " << firstRoute.value_or(-1) << " ms\n"

@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -58,6 +60,14 @@ RunningApp::~RunningApp()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    readOutput();
+    // The program's whole log, per test, for reading after a run.
+    const QString dir = QString::fromStdString(binDir()) + "/../test-logs";
+    QDir().mkpath(dir);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QFile log(dir + "/tandrel-" + QString::fromLatin1(test ? test->name() : "unnamed") + ".log");
+    if (log.open(QIODevice::WriteOnly))
+        log.write(m_output);
 }
 
 void RunningApp::readOutput()
