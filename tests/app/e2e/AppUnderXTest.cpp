@@ -162,7 +162,7 @@ void typeText(const QString& text)
 
 } // namespace
 
-TEST(ProgramUnderX, SignsInWithTheUsersKeysAndShowsTheTalkScreenWithTheDawConnected)
+TEST(ProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAndSignsOut)
 {
     REQUIRE_DESKTOP();
     if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
@@ -200,6 +200,12 @@ TEST(ProgramUnderX, SignsInWithTheUsersKeysAndShowsTheTalkScreenWithTheDawConnec
     screenshot(QStringLiteral("app-talk.png"));
     EXPECT_FALSE(app.output().contains(password.toUtf8())) << "the password is in no log line";
     expectCleanStart(app);
+
+    pointAt(window, 0.857, 0.087); // the profile button
+    tandrel::test::waitUntil([] { return false; }, 800ms);
+    screenshot(QStringLiteral("app-profile-menu.png"));
+    pointAt(window, 0.882, 0.142); // "Sign Out"
+    EXPECT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
