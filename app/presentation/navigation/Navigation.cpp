@@ -5,6 +5,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 namespace tandrel {
 
 AnimatedTransition animatedTransitionFor(std::optional<bool> useAnimation)
@@ -183,11 +187,25 @@ std::vector<std::shared_ptr<NavigatorObserver>>& AppRouter::observersOf(const st
     return m_rootObservers;
 }
 
+namespace {
+// TANDREL_TRACE_ROUTES=1 prints each new location, so a test driving the real program can follow it.
+void traceLocation(const std::string& location)
+{
+    static const bool enabled = [] {
+        const char* value = std::getenv("TANDREL_TRACE_ROUTES");
+        return value && *value && std::string_view(value) != "0";
+    }();
+    if (enabled)
+        std::fprintf(stderr, "ROUTE %s\n", location.c_str());
+}
+} // namespace
+
 void AppRouter::go(const std::string& location)
 {
     NavigationState next = matchLocation(location);
     NavigationState previous = std::exchange(m_state, std::move(next));
     report(previous, m_state);
+    traceLocation(m_state.location);
     if (m_onChanged)
         m_onChanged();
 }
