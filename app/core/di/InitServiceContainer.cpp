@@ -320,7 +320,11 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
         [](ServiceContainer& c) {
             auto devices = c.get<AudioDeviceRepository>();
             auto levels = c.get<realtime::AudioLevelDataSource>();
-            return owned<AgentConnector>(std::make_unique<realtime::WebRTCAgentConnector>(*devices, *levels));
+            realtime::WebRTCConnectorSettings settings;
+            // A STUN server of one's own, or none ("") where only loopback peers are reachable.
+            if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
+                settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
+            return owned<AgentConnector>(std::make_unique<realtime::WebRTCAgentConnector>(*devices, *levels, settings));
         },
         "webrtc");
     registerAuthSingUpCubit(c);                                                                                        // 47

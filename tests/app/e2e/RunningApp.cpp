@@ -35,6 +35,8 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(desktop.display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
+    // No STUN server: the tests reach nothing beyond 127.0.0.1.
+    environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
     // Whatever the test's own shell points at stays out of the program's way.
     for (const char* name : {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "TANDREL_NO_DAWSIM", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));

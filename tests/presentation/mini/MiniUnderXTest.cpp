@@ -71,13 +71,6 @@ Window {
 }
 )";
 
-QString screenshotDir()
-{
-    const QString dir = QString::fromStdString(binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 // The container as the root view sees it: the real window-mode holder on the real window, the
 // agent over the fakes the other mini tests use.
 class Dependencies : public AppDependencies {
@@ -242,7 +235,7 @@ TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowSt
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());
         EXPECT_LT(qGray(image.pixel(2, image.height() - 3)), 0x60);
-        EXPECT_TRUE(image.save(screenshotDir() + "/" + round.screenshot));
+        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + round.screenshot));
     }
 }
 
