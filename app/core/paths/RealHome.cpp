@@ -61,4 +61,9 @@ std::string getRealHomeDirectory()
     return "/Users/" + *sandboxUser;
 }
 
+std::string defaultSessionsFolder()
+{
+    return getRealHomeDirectory() + "/Documents/Pro Tools/Sessions/";
+}
+
 } // namespace tandrel

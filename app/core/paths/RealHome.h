@@ -11,6 +11,10 @@ namespace tandrel {
 // so a path built on it never starts at "/"; empty only when the system knows no home either.
 std::string getRealHomeDirectory();
 
+// Where Pro Tools keeps sessions unless the user chose another folder:
+// "<real home>/Documents/Pro Tools/Sessions/" (with the trailing slash).
+std::string defaultSessionsFolder();
+
 // The account's home from the system's user database; empty when it has none.
 std::string systemHomeDirectory();
 

@@ -13,7 +13,7 @@ ApplicationSettingsRepositoryImpl::ApplicationSettingsRepositoryImpl(std::shared
 std::string ApplicationSettingsRepositoryImpl::defaultSessionLocationPath()
 {
     if (!m_defaultPath)
-        m_defaultPath = getRealHomeDirectory() + "/Documents/Pro Tools/Sessions/";
+        m_defaultPath = defaultSessionsFolder();
     return *m_defaultPath;
 }
 

@@ -9,21 +9,16 @@ namespace tandrel {
 
 namespace {
 
-std::string deviceText(const AudioDevice& device)
-{
-    return device.toString();
-}
-
 std::string deviceText(const std::optional<AudioDevice>& device)
 {
-    return device ? deviceText(*device) : "null";
+    return device ? device->toString() : "null";
 }
 
 std::string devicesText(const std::vector<AudioDevice>& devices)
 {
     std::string text = "[";
     for (std::size_t i = 0; i < devices.size(); ++i)
-        text += (i ? ", " : "") + deviceText(devices[i]);
+        text += (i ? ", " : "") + devices[i].toString();
     return text + "]";
 }
 
@@ -168,7 +163,7 @@ void SettingsAudioScreenCubit::chooseSessionLocationPath(const QString& path)
 QString SettingsAudioScreenCubit::defaultSessionFolder() const
 {
     // Worked out once: the home folder does not move while the application runs.
-    static const QString folder = QString::fromStdString(getRealHomeDirectory() + "/Documents/Pro Tools/Sessions/");
+    static const QString folder = QString::fromStdString(defaultSessionsFolder());
     return folder;
 }
 

@@ -17,7 +17,7 @@
 #include "daw/commands/timeline/NavigateToSessionStartCommand.h"
 #include "daw/values/BitDepth.h"
 #include "daw/values/SessionAudioFormat.h"
-#include "protools/facade/ProToolsConversions.h"
+#include "core/paths/RealHome.h"
 
 #include <charconv>
 #include <cmath>
@@ -206,7 +206,7 @@ QCoro::Task<ToolResult> openSession(Json arguments, Memory, Facade facade)
     if (auto problem = fileNameProblem(*name); !problem.empty())
         co_return refusedName("openSession", "sessionName", problem);
     auto data = sessionOperation("openSession");
-    data["sessionPath"] = getRealHomeDirectory() + "/Documents/Pro Tools/Sessions/" + *name;
+    data["sessionPath"] = defaultSessionsFolder() + *name;
     const auto result = co_await LocalCommandTool::createAndExecuteCommand(std::move(data), std::move(facade));
     co_return standardResult("openSession", result);
 }
