@@ -15,6 +15,9 @@ ContainerSettings ContainerSettings::fromEnvironment()
     // A bound that is not a positive number of seconds keeps the default.
     if (ok && seconds > 0)
         settings.awaitBound = std::chrono::seconds(seconds);
+    // A STUN server of one's own, or none ("") where only loopback peers are reachable.
+    if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
+        settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
     // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
     settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;

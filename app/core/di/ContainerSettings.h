@@ -59,8 +59,11 @@ struct ContainerSettings {
     std::shared_ptr<const DAWConnectionTimings> dawTimings;
     // The application version handed to the configuration; the program's own when empty.
     std::string appVersion;
+    // The voice connection's STUN server ("stun://host:port", "" for none; TANDREL_STUN_SERVER);
+    // unset keeps the connector's default.
+    std::optional<std::string> stunServer;
 
-    // The defaults with the bound from the environment.
+    // The defaults with the bound and the STUN server from the environment.
     static ContainerSettings fromEnvironment();
 };
 

@@ -317,13 +317,12 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     c.registerSingleton<Tracer>([m](ServiceContainer& c) { return m->trace.agentTracer(*c.get<TracerProvider>()); }, // 45
                                 "agent_tracer");
     c.registerFactory<AgentConnector>(                                                                                 // 46
-        [](ServiceContainer& c) {
+        [m](ServiceContainer& c) {
             auto devices = c.get<AudioDeviceRepository>();
             auto levels = c.get<realtime::AudioLevelDataSource>();
             realtime::WebRTCConnectorSettings settings;
-            // A STUN server of one's own, or none ("") where only loopback peers are reachable.
-            if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
-                settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
+            if (m->settings.stunServer)
+                settings.stunServer = *m->settings.stunServer;
             return owned<AgentConnector>(std::make_unique<realtime::WebRTCAgentConnector>(*devices, *levels, settings));
         },
         "webrtc");
