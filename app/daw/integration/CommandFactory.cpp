@@ -164,14 +164,36 @@ struct TrackPresetRequest {
     bool isCreateNewTrack;
 };
 
+// A preset part as the agents write it ("Male Vocal"), or as the backend's operations carry it: a
+// record of its own whose "value" holds the text ({"trackUpdateAction": "sound", "value": "Male Vocal"}).
+const Json& presetPart(const Json& source, std::string_view key)
+{
+    const auto found = source.find(key);
+    if (found != source.end() && found->is_object() && found->contains("value"))
+        return *found;
+    return source;
+}
+
+std::string presetText(const Json& source, std::string_view key)
+{
+    const Json& holder = presetPart(source, key);
+    return text(holder, &holder == &source ? key : "value");
+}
+
+std::optional<std::string> optionalPresetText(const Json& source, std::string_view key)
+{
+    const Json& holder = presetPart(source, key);
+    return optionalText(holder, &holder == &source ? key : "value");
+}
+
 TrackPresetDescriptor descriptorFrom(const Json& source, std::optional<std::string> subtypeFallback)
 {
     TrackPresetDescriptor descriptor;
-    descriptor.sound = text(source, "sound");
-    descriptor.soundSubtype = optionalText(source, "soundSubtype");
+    descriptor.sound = presetText(source, "sound");
+    descriptor.soundSubtype = optionalPresetText(source, "soundSubtype");
     if (!descriptor.soundSubtype)
         descriptor.soundSubtype = std::move(subtypeFallback);
-    descriptor.adjective = text(source, "adjective");
+    descriptor.adjective = presetText(source, "adjective");
     return descriptor;
 }
 

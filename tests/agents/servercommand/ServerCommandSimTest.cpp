@@ -14,6 +14,7 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <string>
@@ -204,6 +205,27 @@ TEST_F(ServerCommandSimTest, RefusedAndFailedOperationsAreListedInOrder)
     // The refused operation has its data but no command.
     EXPECT_EQ(keysOf(operations.at("bus")), std::vector<std::string>{"data"});
     EXPECT_EQ(operations.at("track").at("data").at("name"), "Bass");
+}
+
+// The backend writes each part of a preset as its own record ({"trackUpdateAction": "sound",
+// "value": …}); a create or preset operation in that form must reach the DAW.
+TEST_F(ServerCommandSimTest, ACreateTrackWithTheBackendsPresetRecordsMakesTheTrack)
+{
+    // An installed but empty preset library: the track is made without a preset to load.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/Pro Tools/Track Presets/Tandrel")));
+    const std::string preset = R"("preset":{"trackUpdateAction":"preset",)"
+                               R"("sound":{"trackUpdateAction":"sound","value":"Male Vocal"},)"
+                               R"("soundSubtype":{"trackUpdateAction":"soundSubtype","value":"default"},)"
+                               R"("adjective":{"trackUpdateAction":"adjective","value":"warmer"}})";
+    answer(reply(R"([{"operationType":"track","action":"create","name":"Lead Vocal","type":"AudioTrack",)"
+                 R"("format":"Mono","timebase":"Samples",)"
+                 + preset + "}]"));
+    const auto result = call(Json{{"prompt", "Create a mono audio track called Lead Vocal"}});
+
+    EXPECT_TRUE(result.success) << result.message;
+    EXPECT_EQ(modelTrack("Lead Vocal").value("name", std::string()), "Lead Vocal");
+    const Json& data = pass().at("app_operations").at("track").at("data");
+    EXPECT_EQ(data.at("preset").at("sound").dump(), R"({"trackUpdateAction":"sound","value":"Male Vocal"})");
 }
 
 TEST_F(ServerCommandSimTest, ABackendFailureRunsNothingAndLeavesOnlyThePromptAndId)

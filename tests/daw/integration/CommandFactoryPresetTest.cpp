@@ -106,6 +106,49 @@ TEST_F(CommandFactoryPresetTest, UpdateReadsUpdateTypeWhenThePresetIsNull)
     EXPECT_EQ(command->arguments().at("presetDescriptor"), (Json{{"sound", "Female Vocal"}, {"adjective", "warm"}}));
 }
 
+// The backend's operations carry each preset part as a record of its own; its "value" is the text.
+TEST_F(CommandFactoryPresetTest, PresetPartsMayComeAsTheBackendsRecords)
+{
+    const auto part = [](const char* what, Json value) { return Json{{"trackUpdateAction", what}, {"value", value}}; };
+    const Json records{{"trackUpdateAction", "preset"},
+                       {"sound", part("sound", "Female Vocal")},
+                       {"soundSubtype", part("soundSubtype", "soft")},
+                       {"adjective", part("adjective", "warm")}};
+    const Json expected{{"sound", "Female Vocal"}, {"soundSubtype", "soft"}, {"adjective", "warm"}};
+    // The soft variant of the fixture's preset, so the update rows have a preset to load.
+    const auto soft = fs::path(m_dir.path().toStdString()) / "Documents" / "Pro Tools" / "Track Presets" / "Tandrel"
+                      / "Female Vocal" / "soft" / "Tracking" / "warm";
+    fs::create_directories(soft);
+    std::ofstream(soft / "Female Vocal.ptxp") << "preset";
+    struct Case {
+        const char* name;
+        Json data;
+        bool creates;
+    };
+    const Case cases[] = {
+        {"create", {{"operationType", "track"}, {"action", "create"}, {"preset", records}, {"name", "Vox"},
+                    {"type", "AudioTrack"}}, true},
+        {"update from preset", {{"operationType", "track"}, {"action", "update"}, {"preset", records},
+                                {"updateType", {{"trackUpdateAction", "preset"}}}, {"name", "Vox"},
+                                {"type", "AudioTrack"}}, false},
+        {"update from updateType", {{"operationType", "track"}, {"action", "update"}, {"preset", nullptr},
+                                    {"updateType", records}, {"name", "Vox"}, {"type", "AudioTrack"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto command = build(c.data);
+        ASSERT_TRUE(command);
+        EXPECT_EQ(command->arguments().at("presetDescriptor"), expected);
+        EXPECT_EQ(command->arguments().at("isCreateNewTrack"), c.creates);
+    }
+
+    // A record whose value is no text is refused like any other wrong member.
+    Json wrong = records;
+    wrong["sound"] = part("sound", 3);
+    EXPECT_ANY_THROW(build(Json{{"operationType", "track"}, {"action", "create"}, {"preset", wrong}, {"name", "Vox"},
+                                {"type", "audio"}}));
+}
+
 TEST_F(CommandFactoryPresetTest, UpdateWithNothingToDoYieldsNothing)
 {
     // No preset of that sound and no new track: the builder has no child, so there is no command.
