@@ -174,6 +174,10 @@ public:
 
     void answer(QTcpSocket* socket, const RecordedOffer& offer)
     {
+        // The text agents' WebSocket handshakes reach the same origin: they are no offer and must
+        // not end the conversation that runs.
+        if (offer.method != "POST")
+            return reply(socket, 405, "Method Not Allowed", "text/plain", "offers only");
         switch (behaviour.mode) {
         case AnswerMode::status400:
             return reply(socket, 400, "Bad Request", "application/json", R"({"error":"bad offer"})");

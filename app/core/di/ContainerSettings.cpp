@@ -18,6 +18,7 @@ ContainerSettings ContainerSettings::fromEnvironment()
     // A STUN server of one's own, or none ("") where only loopback peers are reachable.
     if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
         settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
+    settings.iceLocalAddress = qEnvironmentVariable("TANDREL_ICE_LOCAL_ADDRESS").toStdString();
     // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
     settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;

@@ -62,8 +62,11 @@ struct ContainerSettings {
     // The voice connection's STUN server ("stun://host:port", "" for none; TANDREL_STUN_SERVER);
     // unset keeps the connector's default.
     std::optional<std::string> stunServer;
+    // The one local address to gather voice candidates on ("127.0.0.1" beside a loopback peer;
+    // TANDREL_ICE_LOCAL_ADDRESS); empty: every interface.
+    std::string iceLocalAddress;
 
-    // The defaults with the bound and the STUN server from the environment.
+    // The defaults with the bound, the STUN server and the candidate address from the environment.
     static ContainerSettings fromEnvironment();
 };
 

@@ -323,6 +323,8 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
             realtime::WebRTCConnectorSettings settings;
             if (m->settings.stunServer)
                 settings.stunServer = *m->settings.stunServer;
+            if (!m->settings.iceLocalAddress.empty())
+                settings.iceLocalAddresses = {m->settings.iceLocalAddress};
             return owned<AgentConnector>(std::make_unique<realtime::WebRTCAgentConnector>(*devices, *levels, settings));
         },
         "webrtc");

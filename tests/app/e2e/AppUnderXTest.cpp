@@ -1,12 +1,16 @@
 #include "RunningApp.h"
 
 #include "authemulator/AuthEmulatorProcess.h"
+#include "dawsim/DawSimProcess.h"
 #include "fakebackend/FakeBackend.h"
 #include "fakerealtime/FakeRealtime.h"
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
+#include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -56,6 +60,8 @@ struct Peers {
     std::unique_ptr<tandrel::fakebackend::FakeBackend> backend;
     tandrel::fakerealtime::FakeRealtime realtime;
     QString authHost = QStringLiteral("127.0.0.1:9");
+    // The realtime service's origin; the WebSocket peer's unless a case brings a voice peer.
+    QString realtimeBaseUrl;
 
     Peers()
     {
@@ -76,7 +82,8 @@ struct Peers {
             {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
              QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
             {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), authHost},
-            {QStringLiteral("TANDREL_REALTIME_BASE_URL"), QStringLiteral("http://127.0.0.1:%1").arg(realtime.port())},
+            {QStringLiteral("TANDREL_REALTIME_BASE_URL"),
+             realtimeBaseUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(realtime.port()) : realtimeBaseUrl},
         };
         return options;
     }
@@ -266,6 +273,178 @@ TEST(ProgramUnderX, StartUpAndIdleFigures)
     ::testing::Test::RecordProperty("signInScreenMs", int(*signIn));
     ::testing::Test::RecordProperty("idleRssKb", int(*rss));
     ::testing::Test::RecordProperty("idleCpuPermille", int(cpuPercent * 10));
+
+    ASSERT_TRUE(app.closeWindow());
+    EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
+}
+
+namespace {
+
+// The one track the backend's reading of the request makes.
+constexpr const char* kTrackName = "Lead Vocal";
+
+bool simulatorHasTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
+{
+    const auto state = tandrel::fakerealtime::Json::parse(simulator.stateJson(), nullptr, false);
+    if (!state.is_object() || !state.contains("tracks") || !state["tracks"].contains("tracks"))
+        return false;
+    for (const auto& track : state["tracks"]["tracks"])
+        if (track.value("name", std::string()) == name)
+            return true;
+    return false;
+}
+
+// The client event that put the user's typed words into the conversation, when one came.
+std::optional<std::string> userMessageHolding(const tandrel::voicepeer::VoicePeer& peer, const std::string& words)
+{
+    for (const auto& event : peer.events())
+        if (event.type == "conversation.item.create" && event.text.find(words) != std::string::npos)
+            return event.text;
+    return std::nullopt;
+}
+
+// The messages the program's chat store holds, read from its database file; -1 when it cannot be read.
+int storedMessages(const RunningApp& app)
+{
+    const std::string path = (app.home() + "/share/Tandrel/yox_database.sqlite").toStdString();
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM message_d_b", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+std::string peerEvents(const tandrel::voicepeer::VoicePeer& peer)
+{
+    std::string all;
+    for (const auto& event : peer.events())
+        all += event.text.substr(0, 400) + "\n";
+    return all;
+}
+
+} // namespace
+
+// The whole text road with the real program: the request typed on "/text" reaches the realtime
+// service (the voice peer, over WebRTC), whose answer calls the server-command tool; the backend
+// reads it as a create-track operation, the track appears in the DAW and the answer in the list.
+TEST(ProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSigningOutClosesTheChannel)
+{
+    REQUIRE_DESKTOP();
+    if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
+        GTEST_SKIP() << *reason;
+    tandrel::authemulator::AuthEmulatorProcess emulator;
+    emulator.wipeAccounts();
+    const QString email = QStringLiteral("jane.doe@example.com");
+    const QString password = QStringLiteral("correct-horse-42");
+    ASSERT_TRUE(createAccount(emulator, email, password));
+
+    // The simulator is the test's own, so the test can read the tracks it holds; an address in
+    // TANDREL_PTSL_ADDRESS keeps the program from starting another.
+    tandrel::dawsim::DawSimProcess simulator;
+    tandrel::voicepeer::VoicePeer voice;
+    Peers peers;
+    if (!peers.backend)
+        GTEST_SKIP() << "another run holds the backend's port 127.0.0.1:8000";
+    peers.authHost = QString::fromStdString(emulator.hostAndPort());
+    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    auto options = peers.options();
+    const QString address = QString::fromStdString(simulator.address());
+    options.environment.insert(QStringLiteral("TANDREL_PTSL_ADDRESS"), address);
+    options.environment.insert(QStringLiteral("TANDREL_DAWSIM_CONTROL"), address);
+    options.environment.insert(QStringLiteral("PATH"), QString::fromStdString(tandrel::test::binDir()) + "/fakebin:"
+                                                           + qEnvironmentVariable("PATH"));
+
+    const std::string request = "Create a mono audio track called Lead Vocal";
+    const std::string answer = "The track Lead Vocal is ready.";
+    const std::string operation = std::string(R"({"operationType":"track","action":"create","name":")") + kTrackName
+                                  + R"(","type":"AudioTrack","format":"Mono","timebase":"Samples",)"
+                                  R"("preset":{"trackUpdateAction":"preset",)"
+                                  R"("sound":{"trackUpdateAction":"sound","value":"Male Vocal"},)"
+                                  R"("soundSubtype":{"trackUpdateAction":"soundSubtype","value":"default"},)"
+                                  R"("adjective":{"trackUpdateAction":"adjective","value":"warmer"}}})";
+    peers.backend->setAnswer("processMessage",
+                             {200, R"({"thoughts":"Create a track","context":{"operations":[)" + operation
+                                       + R"(],"message":"Created"},"cost":0.01,"time":1.5})"});
+    // Once the request arrives the service answers with the tool call and then, after its output,
+    // with the words for the list; until then every turn (the greeting) gets the plain answer.
+    voice.onEvent([&voice, request, answer](const tandrel::voicepeer::RecordedEvent& event) {
+        if (event.type != "conversation.item.create" || event.text.find(request) == std::string::npos)
+            return;
+        tandrel::voicepeer::ScriptedResponse call;
+        call.calls.push_back({"call_server_1", "serverCommand",
+                              tandrel::fakerealtime::Json{{"prompt", request}}.dump()});
+        tandrel::voicepeer::ScriptedResponse words;
+        words.text = answer;
+        voice.scriptResponses({call, words});
+    });
+
+    RunningApp app(*tandrel::test::desktop, options);
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
+    const QString window = app.windowId(10s);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(500); // the page's entry slide
+    tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    pointAt(window, 0.5, 0.386); // e-mail
+    typeText(email);
+    pointAt(window, 0.45, 0.484); // password (away from its eye button)
+    typeText(password);
+    pointAt(window, 0.5, 0.635); // "Log in"
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
+        << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
+    EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen(); }, 30s))
+        << "the conversation opens on the voice peer\n" << app.output().toStdString();
+
+    // The drawer's "Text me" tile (places in the 960 x 600 design the window scales).
+    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
+    tandrel::test::waitUntil([] { return false; }, 600ms);
+    pointAt(window, 150.0 / 960, 225.0 / 600);
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
+    tandrel::test::waitUntil([] { return false; }, 800ms);
+    pointAt(window, 0.4, 0.925); // the message field
+    typeText(QString::fromStdString(request));
+    tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return userMessageHolding(voice, request).has_value(); }, 20s))
+        << "the peer gets the typed request\n" << peerEvents(voice);
+    EXPECT_TRUE(tandrel::test::waitUntil([&] { return simulatorHasTrack(simulator, kTrackName); }, 30s))
+        << simulator.stateJson() << "\n" << app.output().toStdString();
+    ASSERT_FALSE(peers.backend->requests().empty());
+    bool asked = false;
+    for (const auto& sent : peers.backend->requests())
+        asked = asked || (sent.route == "processMessage" && sent.body.find(request) != std::string::npos);
+    EXPECT_TRUE(asked) << "the backend reads the user's own words";
+    // The tool's output goes back to the service, and the service's answer shows in the list.
+    EXPECT_TRUE(tandrel::test::waitUntil([&] {
+        for (const auto& event : voice.events())
+            if (event.type == "conversation.item.create" && event.text.find("function_call_output") != std::string::npos
+                && event.text.find("call_server_1") != std::string::npos)
+                return true;
+        return false;
+    }, 20s)) << app.output().toStdString();
+    EXPECT_TRUE(app.waitForLine(QByteArray::fromStdString(answer), 20s)) << app.output().toStdString();
+    tandrel::test::waitUntil([] { return false; }, 1s);
+    screenshot(QStringLiteral("app-text-chat.png"));
+    EXPECT_EQ(app.currentRoute(), QStringLiteral("/text")) << "the window stays the desktop one";
+    expectCleanStart(app);
+    EXPECT_TRUE(tandrel::test::waitUntil([&] { return storedMessages(app) > 0; }, 10s))
+        << "the conversation is kept in the chat store (" << storedMessages(app) << ")";
+
+    pointAt(window, 0.857, 0.087); // the profile button
+    tandrel::test::waitUntil([] { return false; }, 800ms);
+    pointAt(window, 0.882, 0.142); // "Sign Out"
+    EXPECT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
+    EXPECT_TRUE(tandrel::test::waitUntil([&] { return !voice.channelOpen() && voice.liveSessions() == 0; }, 20s))
+        << "signing out ends the conversation";
+    EXPECT_TRUE(tandrel::test::waitUntil([&] { return storedMessages(app) == 0; }, 10s))
+        << "signing out empties the chat store (" << storedMessages(app) << ")";
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

@@ -35,8 +35,9 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(desktop.display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
-    // No STUN server: the tests reach nothing beyond 127.0.0.1.
+    // No STUN server and loopback candidates only: the tests reach nothing beyond 127.0.0.1.
     environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
+    environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
     // Whatever the test's own shell points at stays out of the program's way.
     for (const char* name : {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "TANDREL_NO_DAWSIM", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
