@@ -167,6 +167,33 @@ void typeText(const QString& text)
     tandrel::test::desktop->xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
+// The account each signed-in case uses, made afresh in the emulator.
+const QString kEmail = QStringLiteral("jane.doe@example.com");
+const QString kPassword = QStringLiteral("correct-horse-42");
+
+bool freshAccount(tandrel::authemulator::AuthEmulatorProcess& emulator)
+{
+    emulator.wipeAccounts();
+    return createAccount(emulator, kEmail, kPassword);
+}
+
+// Types the account into the sign-in screen the program shows and presses "Log in"; the window's
+// id, empty when the program has no window.
+QString signInThroughTheScreen(RunningApp& app)
+{
+    const QString window = app.windowId(10s);
+    if (window.isEmpty())
+        return window;
+    QThread::msleep(500); // the page's entry slide
+    tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    pointAt(window, 0.5, 0.386); // e-mail
+    typeText(kEmail);
+    pointAt(window, 0.45, 0.484); // password (away from its eye button)
+    typeText(kPassword);
+    pointAt(window, 0.5, 0.635); // "Log in"
+    return window;
+}
+
 } // namespace
 
 TEST(ProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAndSignsOut)
@@ -175,26 +202,14 @@ TEST(ProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAnd
     if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
         GTEST_SKIP() << *reason;
     tandrel::authemulator::AuthEmulatorProcess emulator;
-    emulator.wipeAccounts();
-    const QString email = QStringLiteral("jane.doe@example.com");
-    const QString password = QStringLiteral("correct-horse-42");
-    ASSERT_TRUE(createAccount(emulator, email, password));
+    ASSERT_TRUE(freshAccount(emulator));
 
     Peers peers;
     peers.authHost = QString::fromStdString(emulator.hostAndPort());
     RunningApp app(*tandrel::test::desktop, peers.options());
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-    const QString window = app.windowId(10s);
+    const QString window = signInThroughTheScreen(app);
     ASSERT_FALSE(window.isEmpty());
-    QThread::msleep(500); // the page's entry slide
-    tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-
-    pointAt(window, 0.5, 0.386); // e-mail
-    typeText(email);
-    pointAt(window, 0.45, 0.484); // password (away from its eye button)
-    typeText(password);
-    pointAt(window, 0.5, 0.635); // "Log in"
-
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
         << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
     // The indicator follows the connection controller, which names the engine once connected.
@@ -205,7 +220,7 @@ TEST(ProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAnd
     pointAt(window, 0.818, 0.087, false);
     tandrel::test::waitUntil([] { return false; }, 1500ms);
     screenshot(QStringLiteral("app-talk.png"));
-    EXPECT_FALSE(app.output().contains(password.toUtf8())) << "the password is in no log line";
+    EXPECT_FALSE(app.output().contains(kPassword.toUtf8())) << "the password is in no log line";
     expectCleanStart(app);
 
     pointAt(window, 0.857, 0.087); // the profile button
@@ -340,10 +355,7 @@ TEST(ProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSignin
     if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
         GTEST_SKIP() << *reason;
     tandrel::authemulator::AuthEmulatorProcess emulator;
-    emulator.wipeAccounts();
-    const QString email = QStringLiteral("jane.doe@example.com");
-    const QString password = QStringLiteral("correct-horse-42");
-    ASSERT_TRUE(createAccount(emulator, email, password));
+    ASSERT_TRUE(freshAccount(emulator));
 
     // The simulator is the test's own, so the test can read the tracks it holds; an address in
     // TANDREL_PTSL_ADDRESS keeps the program from starting another.
@@ -387,15 +399,8 @@ TEST(ProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSignin
 
     RunningApp app(*tandrel::test::desktop, options);
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-    const QString window = app.windowId(10s);
+    const QString window = signInThroughTheScreen(app);
     ASSERT_FALSE(window.isEmpty());
-    QThread::msleep(500); // the page's entry slide
-    tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    pointAt(window, 0.5, 0.386); // e-mail
-    typeText(email);
-    pointAt(window, 0.45, 0.484); // password (away from its eye button)
-    typeText(password);
-    pointAt(window, 0.5, 0.635); // "Log in"
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
         << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
     EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
