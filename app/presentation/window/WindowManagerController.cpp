@@ -35,11 +35,21 @@ public:
         if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
             return false;
         auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
-        // Grabs (a drag of the frame, a menu) and moves inside the window are not focus changes.
-        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB ||
-            focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
-            return false;
         if (!isOurs(focus->event))
+            return false;
+        // The window manager holds the keyboard while the user drags or resizes the frame: the
+        // gesture has begun, and the focus-out that Qt reports for the grab is no blur.
+        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB) {
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+                if (type == XCB_FOCUS_OUT && focus->mode == XCB_NOTIFY_MODE_GRAB)
+                    m_controller.onNativeGrab();
+                else if (type == XCB_FOCUS_IN && focus->mode == XCB_NOTIFY_MODE_UNGRAB)
+                    m_controller.onNativeUngrab();
+            }
+            return false;
+        }
+        // Moves inside the window are not focus changes.
+        if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
             return false;
         if (type == XCB_FOCUS_OUT)
             m_controller.onNativeFocusOut();
@@ -78,7 +88,11 @@ WindowManagerController::WindowManagerController(QObject* parent) : QObject(pare
     }
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kUserGestureQuietTime);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { runDetached(endUserGesture()); });
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        // A drag held still is not over until the window manager lets go.
+        if (!m_grabbed)
+            runDetached(endUserGesture());
+    });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         m_focusConnection =
             connect(app, &QGuiApplication::focusWindowChanged, this, &WindowManagerController::onFocusWindowChanged);
@@ -101,6 +115,28 @@ void WindowManagerController::onNativeFocusIn()
 {
     // The focus stayed with us (our folder picker, or back to the window).
     m_blurSettle.stop();
+}
+
+void WindowManagerController::onNativeGrab()
+{
+    if (m_grabbed || !m_window || !m_appFocused)
+        return;
+    m_grabbed = true;
+    m_blurSettle.stop();
+    // Announced at once: the focus gain of the press that began the drag must not switch modes.
+    if (!m_moving && !m_resizing) {
+        m_moving = true;
+        notify(&WindowListener::onWindowMove);
+    }
+}
+
+void WindowManagerController::onNativeUngrab()
+{
+    if (!std::exchange(m_grabbed, false))
+        return;
+    // The gesture ends once the window manager's last geometry change has come.
+    if (m_moving || m_resizing)
+        m_quiet.start();
 }
 
 std::shared_ptr<WindowManagerController> WindowManagerController::shared()
@@ -248,6 +284,9 @@ void WindowManagerController::onFocusWindowChanged(QWindow* focused)
 {
     if (focused)
         m_blurSettle.stop();
+    // The window manager's grab during a drag takes the focus only for the drag.
+    if (m_grabbed && !focused)
+        return;
     // On X the blur may have been reported already, from the focus-out itself.
     const bool hadFocus = std::exchange(m_appFocused, focused != nullptr);
     if (hadFocus && !focused)

@@ -91,6 +91,9 @@ private:
     // The X focus events of our windows, as the native filter sees them.
     void onNativeFocusOut();
     void onNativeFocusIn();
+    // The window manager took the keyboard for a move or resize of the frame, and gave it back.
+    void onNativeGrab();
+    void onNativeUngrab();
 
     class FocusFilter;
     void onGeometryChanged();
@@ -104,6 +107,7 @@ private:
     bool m_appFocused = false;
     bool m_moving = false;
     bool m_resizing = false;
+    bool m_grabbed = false;
     int m_ownChanges = 0;
     QElapsedTimer m_sinceOwnChange;
     bool m_ownChangeSeen = false;

@@ -280,4 +280,43 @@ TEST_F(WindowUnderX, TheFolderPickerTakingTheFocusIsNotABlur)
     EXPECT_TRUE(effects.empty());
 }
 
+// A real drag: the press on the unfocused mini window's title bar gives it the focus, and the move
+// that follows keeps that focus gain from bringing the desktop back; the drop is stored.
+TEST_F(WindowUnderX, DraggingTheMiniWindowByItsTitleBarMovesItAndKeepsItMini)
+{
+    turnToOtherApplication();
+    ASSERT_TRUE(waitUntil([&] { return cubit->isMiniMode() && content() == QSize(200, 200); }));
+    settle();
+    effects.clear();
+    const QRect before = frame();
+    const int titleBar = window->geometry().top() - before.top();
+    ASSERT_GT(titleBar, 4) << "the mini window shows its title bar";
+    const QPoint grab(before.center().x(), before.top() + titleBar / 2);
+    desktop->xdotool({"mousemove", "--sync", QString::number(grab.x()), QString::number(grab.y())});
+    // One xdotool run in the background, so this process answers its window's events during the drag.
+    QStringList drag{"mousedown", "1"};
+    for (int step = 1; step <= 10; ++step)
+        drag << "sleep" << "0.02" << "mousemove" << QString::number(grab.x() - 30 * step)
+             << QString::number(grab.y() + 20 * step);
+    drag << "sleep" << "0.05" << "mouseup" << "1";
+    QProcess dragging;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(desktop->display()));
+    dragging.setProcessEnvironment(environment);
+    dragging.start("xdotool", drag);
+    ASSERT_TRUE(dragging.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return dragging.state() == QProcess::NotRunning; }));
+
+    ASSERT_TRUE(waitUntil([&] { return frame().topLeft() != before.topLeft() && !cubit->isMoving(); }))
+        << "the window manager moved the window";
+    settle();
+    EXPECT_TRUE(cubit->isMiniMode());
+    EXPECT_EQ(content(), QSize(200, 200));
+    EXPECT_EQ(cubit->miniModePosition(), QPointF(frame().topLeft()));
+    // The focus given away after the drop runs the mini transition again, at the dropped place.
+    for (const auto& effect : effects)
+        EXPECT_EQ(effect.rfind("mini:", 0), 0u) << effect;
+    EXPECT_TRUE(waitUntil([&] { return !window->isActive(); })) << "the drop gives the focus away";
+}
+
 } // namespace
