@@ -3,6 +3,8 @@
 #include "api/entity/UsageNetwork.h"
 #include "api/entity/UserProfileData.h"
 
+#include "support/RecordReading.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,22 +14,8 @@
 namespace tandrel {
 namespace {
 
-// What a reader made of one JSON text: the record's text form and its JSON written back.
-struct ReadOutcome {
-    std::string text;
-    Json written;
-};
-
-using Reader = std::function<ReadOutcome(const Json&)>;
-
-template <class R>
-Reader readerOf()
-{
-    return [](const Json& json) {
-        const R record = R::fromJson(json);
-        return ReadOutcome{record.toString(), record.toJson()};
-    };
-}
+using test::Reader;
+using test::readerOf;
 
 enum class Fails { no, withTypeError, withArgumentError };
 

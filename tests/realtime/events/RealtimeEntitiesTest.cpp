@@ -1,6 +1,8 @@
 #include "realtime/entities/OpenAiResponseMessageMapper.h"
 #include "realtime/entities/RealtimeEntities.h"
 
+#include "support/RecordReading.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,21 +12,8 @@
 namespace tandrel {
 namespace {
 
-struct ReadOutcome {
-    std::string text;
-    Json written;
-};
-
-using Reader = std::function<ReadOutcome(const Json&)>;
-
-template <class R>
-Reader readerOf()
-{
-    return [](const Json& json) {
-        const R record = R::fromJson(json);
-        return ReadOutcome{record.toString(), record.toJson()};
-    };
-}
+using test::Reader;
+using test::readerOf;
 
 struct EntityCase {
     const char* name;
