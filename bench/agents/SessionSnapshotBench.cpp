@@ -10,19 +10,15 @@
 #include "protools/facade/ClipListDecoder.h"
 #include "protools/facade/ProToolsFacade.h"
 #include "protools/facade/ProToolsTrackUtils.h"
-#include "protools/ptsl/PTSL.h"
-#include "protools/ptsl/PtslMessages.h"
 
-#include "dawsim/DawSimProcess.h"
+#include "support/SimulatedProTools.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,49 +27,23 @@ namespace {
 
 using namespace tandrel;
 
-struct Setup {
-    std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<dawsim::DawSimProcess> sim;
-    std::shared_ptr<ProToolsFacade> facade;
-    std::pair<int, int> session{-1, -1};
-};
-
-Setup& setup()
+bench::SimulatedProTools& setup()
 {
-    static Setup* s = [] {
-        auto* made = new Setup;
-        made->files = std::make_unique<QTemporaryDir>();
-        ::setenv("TANDREL_DAWSIM_FILES_ROOT", made->files->path().toStdString().c_str(), 1);
-        const char* overridePath = std::getenv("TANDREL_PTSL_LIBRARY");
-        if (!overridePath || !*overridePath)
-            ::setenv("TANDREL_PTSL_LIBRARY", TANDREL_PTSL_LIBRARY_FILE, 1);
-        made->sim = std::make_unique<dawsim::DawSimProcess>();
-        made->sim->exportAddress();
-        if (!ptsl::PTSL::instance().init())
-            throw std::runtime_error("the ptsl library did not initialise");
-        made->facade = std::make_shared<ProToolsFacade>(nullptr);
-        return made;
-    }();
+    static bench::SimulatedProTools* s = bench::startSimulatedProTools(TANDREL_PTSL_LIBRARY_FILE).release();
     return *s;
 }
 
 // An open session of `tracks` tracks and `clips` clips in the simulator.
 void useSession(int tracks, int clips)
 {
-    auto& s = setup();
-    if (s.session == std::pair{tracks, clips})
+    static std::pair<int, int> current{-1, -1};
+    if (current == std::pair{tracks, clips})
         return;
+    auto& s = setup();
     s.sim->reset();
-    auto body = ptsl::CreateSessionRequestBody::create("Bench Song", ptsl::FileType::FT_WAVE, ptsl::SampleRate::SR_48000,
-                                                       s.files->path().toStdString() + "/Sessions",
-                                                       ptsl::BitDepth::Bit24);
-    const auto created = ptsl::PTSL::instance().sendRequest(0, ptsl::toIndentedJson(body));
-    if (created.status != ptsl::CommandStatusType::Completed)
-        throw std::runtime_error("the simulator did not create the session: " + created.responseErrorJson);
-    const auto generated = s.sim->runScript("dawsim.generate", {std::to_string(tracks), std::to_string(clips)});
-    if (generated.exitCode != 0)
-        throw std::runtime_error("the simulator did not generate the session: " + generated.stderrText);
-    s.session = {tracks, clips};
+    s.createSession();
+    s.runScript("dawsim.generate", {std::to_string(tracks), std::to_string(clips)});
+    current = {tracks, clips};
 }
 
 // What the orchestrator sends each turn.

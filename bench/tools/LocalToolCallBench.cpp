@@ -10,56 +10,29 @@
 
 #include "daw/fakes/RecordingDAWFacade.h"
 #include "protools/facade/ProToolsFacade.h"
-#include "protools/ptsl/PTSL.h"
-#include "protools/ptsl/PtslMessages.h"
 
-#include "dawsim/DawSimProcess.h"
+#include "support/SimulatedProTools.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
 
 using namespace tandrel;
 
-struct Setup {
-    std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<dawsim::DawSimProcess> sim;
-    std::shared_ptr<ProToolsFacade> facade;
-};
-
-Setup& setup()
+bench::SimulatedProTools& setup()
 {
-    static Setup* s = [] {
-        auto* made = new Setup;
-        made->files = std::make_unique<QTemporaryDir>();
-        ::setenv("TANDREL_DAWSIM_FILES_ROOT", made->files->path().toStdString().c_str(), 1);
-        const char* overridePath = std::getenv("TANDREL_PTSL_LIBRARY");
-        if (!overridePath || !*overridePath)
-            ::setenv("TANDREL_PTSL_LIBRARY", TANDREL_PTSL_LIBRARY_FILE, 1);
-        made->sim = std::make_unique<dawsim::DawSimProcess>();
-        made->sim->exportAddress();
-        if (!ptsl::PTSL::instance().init())
-            throw std::runtime_error("the ptsl library did not initialise");
-        made->facade = std::make_shared<ProToolsFacade>(nullptr);
-        auto body = ptsl::CreateSessionRequestBody::create("Bench Song", ptsl::FileType::FT_WAVE,
-                                                           ptsl::SampleRate::SR_48000,
-                                                           made->files->path().toStdString() + "/Sessions",
-                                                           ptsl::BitDepth::Bit24);
-        const auto created = ptsl::PTSL::instance().sendRequest(0, ptsl::toIndentedJson(body));
-        if (created.status != ptsl::CommandStatusType::Completed)
-            throw std::runtime_error("the simulator did not create the session: " + created.responseErrorJson);
-        const auto generated = made->sim->runScript("dawsim.generate", {"100", "1000"});
-        if (generated.exitCode != 0)
-            throw std::runtime_error("the simulator did not generate the session: " + generated.stderrText);
-        return made;
+    // A session of 100 tracks and 1,000 clips.
+    static bench::SimulatedProTools* s = [] {
+        auto made = bench::startSimulatedProTools(TANDREL_PTSL_LIBRARY_FILE);
+        made->createSession();
+        made->runScript("dawsim.generate", {"100", "1000"});
+        return made.release();
     }();
     return *s;
 }

@@ -14,11 +14,9 @@
 #include "core/paths/AppPaths.h"
 #include "daw/fakes/RecordingDAWFacade.h"
 #include "protools/facade/ProToolsFacade.h"
-#include "protools/ptsl/PTSL.h"
-#include "protools/ptsl/PtslMessages.h"
 #include "protools/runner/ProToolsCommandRunner.h"
 
-#include "dawsim/DawSimProcess.h"
+#include "support/SimulatedProTools.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -123,41 +120,17 @@ void BM_ReadinessOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ReadinessOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-struct Simulator {
-    std::unique_ptr<QTemporaryDir> files;
-    std::unique_ptr<dawsim::DawSimProcess> sim;
-    std::shared_ptr<ProToolsFacade> facade;
-};
-
-Simulator& simulator()
+bench::SimulatedProTools& simulator()
 {
-    static Simulator* s = [] {
-        auto* made = new Simulator;
-        made->files = std::make_unique<QTemporaryDir>();
-        ::setenv("TANDREL_DAWSIM_FILES_ROOT", made->files->path().toStdString().c_str(), 1);
-        const char* overridePath = std::getenv("TANDREL_PTSL_LIBRARY");
-        if (!overridePath || !*overridePath)
-            ::setenv("TANDREL_PTSL_LIBRARY", TANDREL_PTSL_LIBRARY_FILE, 1);
+    static bench::SimulatedProTools* s = [] {
         // Scripts go to the simulator through the osascript stand-in.
         const char* path = std::getenv("PATH");
         ::setenv("PATH", (std::string(TANDREL_BENCH_BIN_DIR) + "/fakebin:" + (path ? path : "")).c_str(), 1);
         ProToolsCommandRunner::setAssetBundle(std::make_shared<AssetBundleImpl>(std::string(TANDREL_BENCH_BIN_DIR) + "/assets"));
-        made->sim = std::make_unique<dawsim::DawSimProcess>();
-        made->sim->exportAddress();
-        if (!ptsl::PTSL::instance().init())
-            throw std::runtime_error("the ptsl library did not initialise");
-        made->facade = std::make_shared<ProToolsFacade>(nullptr);
-        auto body = ptsl::CreateSessionRequestBody::create("Bench Song", ptsl::FileType::FT_WAVE,
-                                                           ptsl::SampleRate::SR_48000,
-                                                           made->files->path().toStdString() + "/Sessions",
-                                                           ptsl::BitDepth::Bit24);
-        const auto created = ptsl::PTSL::instance().sendRequest(0, ptsl::toIndentedJson(body));
-        if (created.status != ptsl::CommandStatusType::Completed)
-            throw std::runtime_error("the simulator did not create the session: " + created.responseErrorJson);
-        const auto loaded = made->sim->runScript("dawsim.load", {R"({"tracks": [{"name": "Bass"}]})"});
-        if (loaded.exitCode != 0)
-            throw std::runtime_error("the simulator did not load the track: " + loaded.stderrText);
-        return made;
+        auto made = bench::startSimulatedProTools(TANDREL_PTSL_LIBRARY_FILE);
+        made->createSession();
+        made->runScript("dawsim.load", {R"({"tracks": [{"name": "Bass"}]})"});
+        return made.release();
     }();
     return *s;
 }
