@@ -1,6 +1,7 @@
 // The crash files a dying process left for the next start: read into the event that is sent.
 // Reading never throws (a file that does not read is removed, not reported); a file that reads
-// has a well-formed event id and gives a fatal, unhandled event whose envelope reads back.
+// has a well-formed event id and gives a fatal, unhandled event with an RFC 3339 time whose
+// envelope reads back.
 
 #include "FuzzSupport.h"
 
@@ -11,6 +12,22 @@
 
 using namespace tandrel;
 using fuzz::require;
+
+namespace {
+
+// "2024-03-05T14:07:09.123Z"
+bool isRfc3339(std::string_view text)
+{
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != shape[i])
+            return false;
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text);
 
     const Json event = makeEvent(crash->eventId, crash->unixMillis, "fatal", crash->scope, crash->exception);
+    const std::string timestamp = event.value("timestamp", std::string());
+    require(isRfc3339(timestamp), "a crash file reads with a time that is no RFC 3339 time", timestamp + "\n" + std::string(text));
     SentryDsn dsn;
     dsn.text = "http://0123456789abcdef@127.0.0.1:9/42";
     const std::string envelope = makeEnvelope(dsn, event, crash->unixMillis);

@@ -83,6 +83,19 @@ void storeScope(const CrashEventScope& scope)
     prepared.current.store(next);
 }
 
+// The writer's time: milliseconds since 1970 in digits, no later than the last time an RFC 3339
+// text can hold (9999-12-31T23:59:59.999Z).
+std::optional<std::int64_t> crashTime(std::string_view text)
+{
+    constexpr std::int64_t kLatest = 253402300799999;
+    if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text)
+        value = value * 10 + (c - '0');
+    return value <= kLatest ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
 // Signal-safe writing helpers.
 void put(int fd, const char* text, std::size_t length)
 {
@@ -248,6 +261,7 @@ std::optional<CrashFileContents> parseCrashFile(std::string_view text)
     CrashFileContents out;
     out.exception.handled = false;
     std::optional<Json> scopeJson;
+    bool timeOk = true;
     std::size_t at = std::strlen(kMagic);
     while (at < text.size()) {
         const auto end = text.find('\n', at);
@@ -258,8 +272,11 @@ std::optional<CrashFileContents> parseCrashFile(std::string_view text)
         const std::string value(space == std::string_view::npos ? std::string_view() : line.substr(space + 1));
         if (key == "id")
             out.eventId = value;
-        else if (key == "time")
-            out.unixMillis = std::strtoll(value.c_str(), nullptr, 10);
+        else if (key == "time") {
+            const auto millis = crashTime(value);
+            timeOk = millis.has_value();
+            out.unixMillis = millis.value_or(0);
+        }
         else if (key == "scope")
             scopeJson = json::tryParse(value);
         else if (key == "mechanism")
@@ -280,7 +297,7 @@ std::optional<CrashFileContents> parseCrashFile(std::string_view text)
     const bool idOk = out.eventId.size() == 32 && std::all_of(out.eventId.begin(), out.eventId.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
     });
-    if (!idOk || !scopeJson || !scopeJson->is_object() || out.exception.type.empty())
+    if (!idOk || !timeOk || !scopeJson || !scopeJson->is_object() || out.exception.type.empty())
         return std::nullopt;
     const Json& s = *scopeJson;
     auto text_of = [&s](const char* key) {

@@ -37,7 +37,7 @@ struct CrashFileContents {
 };
 
 // One crash file's bytes as written above; nothing when they are not a whole crash file (another
-// format, no event id, no scope or no exception type).
+// format, no event id, a time the writer cannot have written, no scope or no exception type).
 std::optional<CrashFileContents> parseCrashFile(std::string_view bytes);
 
 struct PendingCrash {

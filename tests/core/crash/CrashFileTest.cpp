@@ -49,8 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"upperCaseId", "TANDREL-CRASH 1\nid " + std::string(32, 'A') + "\nscope {}\ntype SIGBUS\n", false},
         ParseCase{"scopeNoObject", "TANDREL-CRASH 1\nid " + kId + "\nscope [1]\ntype SIGBUS\n", false},
         ParseCase{"scopeNoJson", "TANDREL-CRASH 1\nid " + kId + "\nscope {\"release\":\ntype SIGBUS\n", false},
-        ParseCase{"nulInside", kHead + std::string("type SIG\0BUS\n", 13), true}),
+        ParseCase{"nulInside", kHead + std::string("type SIG\0BUS\n", 13), true},
+        // The time must be one an RFC 3339 text can give: found by the fuzz target.
+        ParseCase{"lastTimeOfYear9999", "TANDREL-CRASH 1\nid " + kId + "\ntime 253402300799999\nscope {}\ntype SIGBUS\n", true},
+        ParseCase{"timePastYear9999", "TANDREL-CRASH 1\nid " + kId + "\ntime 253402300800000\nscope {}\ntype SIGBUS\n", false},
+        ParseCase{"timeOverflowing", "TANDREL-CRASH 1\nid " + kId + "\ntime 17972828484677777777777\nscope {}\ntype SIGBUS\n", false},
+        ParseCase{"negativeTime", "TANDREL-CRASH 1\nid " + kId + "\ntime -1\nscope {}\ntype SIGBUS\n", false},
+        ParseCase{"timeWithJunk", "TANDREL-CRASH 1\nid " + kId + "\ntime 12x\nscope {}\ntype SIGBUS\n", false},
+        ParseCase{"noTime", "TANDREL-CRASH 1\nid " + kId + "\nscope {}\ntype SIGBUS\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CrashFile, TheLatestTimeGivesAnRfc3339Timestamp)
+{
+    const auto crash = parseCrashFile("TANDREL-CRASH 1\nid " + kId + "\ntime 253402300799999\nscope {}\ntype SIGBUS\n");
+    ASSERT_TRUE(crash);
+    const Json event = makeEvent(crash->eventId, crash->unixMillis, "fatal", crash->scope, crash->exception);
+    EXPECT_EQ(event["timestamp"], "9999-12-31T23:59:59.999Z");
+}
 
 TEST(CrashFile, ReadsTheLinesOfAFile)
 {
