@@ -52,8 +52,9 @@ TEST_P(PeerArgumentsRead, TakesKnownOptionsWithNumbersInRange)
                           .flag("--never-answer", options.neverAnswer)
                           .read(static_cast<int>(args.size()), argv.data());
     EXPECT_EQ(read, GetParam().reads);
-    if (read)
+    if (read) {
         EXPECT_TRUE(options == GetParam().expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
