@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [seconds] [target...]     (default: 60 seconds, every target)
 #
 # Targets: location records factory ptsl_answers backend_replies realtime_frames server_command_context
-# usage_files account_replies sdp_answers. Corpora live
+# usage_files account_replies sdp_answers crash_files. Corpora live
 # in fuzz/corpus/<target>/ (the committed seed-* and found-* inputs plus whatever the runs add
 # locally); crashes and other findings land in fuzz/crashes/<target>/. Exits non-zero when a target failed.
 # TANDREL_FUZZ_BUILD_DIR picks the build folder, TANDREL_FUZZ_JOBS the build's parallelism.
@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TANDREL_FUZZ_JOBS:-4}"
 all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
-  usage_files account_replies sdp_answers)
+  usage_files account_replies sdp_answers crash_files)
 
 seconds=60
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then

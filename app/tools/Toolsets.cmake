@@ -1,7 +1,6 @@
 # The domain agents' toolsets: each agent's tools, instructions and tool functions. Relative to
 # app/tools.
 set(TANDREL_TOOLS_TOOLSET_SOURCES
-  shared/ToolArguments.h shared/ToolArguments.cpp
   track/TrackPresetSchema.h track/TrackPresetSchema.cpp track/TrackToolset.cpp
   sound/SoundToolset.cpp
   session/SessionToolset.cpp

@@ -4,8 +4,8 @@
 // that work, not the wait for the next frame tick. Target: under 8 ms per frame. A second case
 // times a full-window grab (every pixel repainted and copied out), the worst case.
 
-#include "presentation/talk/SteppedAnimations.h"
 #include "presentation/talk/TalkFakes.h"
+#include "support/presentation/SteppedAnimations.h"
 
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"

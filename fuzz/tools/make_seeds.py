@@ -305,3 +305,12 @@ write_dict("sdp_answers", ["v=0", "o=", "s=", "t=", "c=", "m=", "a=", "b=", "i="
                            "a=rtpmap:111 opus/48000/2", "a=mid:0", "a=group:BUNDLE", "a=setup:active",
                            "a=fingerprint:sha-256 ", "a=ice-ufrag:", "a=ice-pwd:", "a=candidate:",
                            "a=sendrecv", "a=rtcp-mux", "webrtc-datachannel", "a=sctp-port:", " ", ":", "/"])
+
+# Crash files: one the writer left when a process died, the same cut short, and an empty one.
+written_crash = open(os.path.join(ROOT, "tests/core/crash/fixtures/terminate.crash"), "rb").read()
+write_corpus("crash_files", [written_crash, written_crash[:len(written_crash) // 2], b""])
+write_dict("crash_files", ["TANDREL-CRASH 1\n", "\nid ", "\ntime ", "\nscope ", "\nmechanism ", "\ntype ", "\nvalue ",
+                           "\nframe ", "0x", " ", "\n", "0123456789abcdef0123456789abcdef", "9223372036854775807",
+                           "-9223372036854775808", "18446744073709551615", '{"release":""}', '"user_id"',
+                           '"user_email"', '"environment"', '"server_name"', "{", "}", "[", "]", "null",
+                           "signal", "terminate", "SIGSEGV", "Bearer ", "password=", "eyJ"])

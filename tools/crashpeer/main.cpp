@@ -3,9 +3,10 @@
 //   crashpeer [--port N] [--status CODE] [--retry-after SECONDS] [--never-answer]
 #include "CrashPeer.h"
 
+#include "peers/PeerArguments.h"
+
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -14,21 +15,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::uint16_t port = 0;
     tandrel::crashpeer::PeerAnswer answer;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc)
-            port = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--status" && i + 1 < argc)
-            answer.status = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg == "--retry-after" && i + 1 < argc)
-            answer.retryAfterSeconds = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg == "--never-answer")
-            answer.neverAnswer = true;
-        else {
-            std::cerr << "usage: crashpeer [--port N] [--status CODE] [--retry-after SECONDS] [--never-answer]\n";
-            return 2;
-        }
-    }
+    const bool read = tandrel::peers::PeerArguments("crashpeer")
+                          .number("--port", "N", port)
+                          .number("--status", "CODE", answer.status)
+                          .number("--retry-after", "SECONDS", answer.retryAfterSeconds)
+                          .flag("--never-answer", answer.neverAnswer)
+                          .read(argc, argv);
+    if (!read)
+        return 2;
     try {
         tandrel::crashpeer::CrashPeer peer(port);
         peer.setAnswer(answer);

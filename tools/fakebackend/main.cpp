@@ -2,7 +2,7 @@
 // (useful with port 0), then one line per request.
 #include "FakeBackend.h"
 
-#include "peers/PortArgument.h"
+#include "peers/PeerArguments.h"
 
 #include <QCoreApplication>
 

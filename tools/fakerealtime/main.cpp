@@ -2,7 +2,7 @@
 // on (useful with port 0), then one line per client event.
 #include "FakeRealtime.h"
 
-#include "peers/PortArgument.h"
+#include "peers/PeerArguments.h"
 
 #include <QCoreApplication>
 

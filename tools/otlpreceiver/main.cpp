@@ -3,10 +3,10 @@
 #include "OtlpReceiver.h"
 
 #include "core/telemetry/Exporters.h"
+#include "peers/PeerArguments.h"
 
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -15,19 +15,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::uint16_t port = 4318;
     tandrel::otlpreceiver::ReceiverAnswer answer;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc)
-            port = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--status" && i + 1 < argc)
-            answer.status = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg == "--never-answer")
-            answer.neverAnswer = true;
-        else {
-            std::cerr << "usage: otlpreceiver [--port N] [--status CODE] [--never-answer]\n";
-            return 2;
-        }
-    }
+    const bool read = tandrel::peers::PeerArguments("otlpreceiver")
+                          .number("--port", "N", port)
+                          .number("--status", "CODE", answer.status)
+                          .flag("--never-answer", answer.neverAnswer)
+                          .read(argc, argv);
+    if (!read)
+        return 2;
     try {
         tandrel::otlpreceiver::OtlpReceiver receiver(port);
         receiver.setAnswer(answer);

@@ -143,18 +143,19 @@ IsoDateTime IsoDateTime::parse(std::string_view text)
     return {duration_cast<microseconds>(wall.time_since_epoch()) + microseconds(micros), utc};
 }
 
-std::string IsoDateTime::toIso8601() const
+std::string IsoDateTime::toText(char separator) const
 {
-    const auto dayPoint = floor<days>(sys_time<microseconds>(wallClock_));
-    const year_month_day date(dayPoint);
-    const hh_mm_ss<microseconds> time(sys_time<microseconds>(wallClock_) - dayPoint);
-    const long long micros = time.subseconds().count();
-    const int y = static_cast<int>(date.year());
-    char buffer[80];
-    std::snprintf(buffer, sizeof buffer, "%s%04d-%02u-%02uT%02d:%02d:%02d.%03lld", y < 0 ? "-" : "", y < 0 ? -y : y,
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()), micros / 1000);
+    const auto dayCount = floor<days>(wallClock_);
+    const long long inDay = (wallClock_ - dayCount).count();
+    std::int64_t y = 0;
+    unsigned mo = 0, d = 0;
+    civilFromDays(dayCount.count(), y, mo, d);
+    const long long secs = inDay / 1000000;
+    const long long micros = inDay % 1000000;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%s%04lld-%02u-%02u%c%02lld:%02lld:%02lld.%03lld", y < 0 ? "-" : "",
+                  static_cast<long long>(y < 0 ? -y : y), mo, d, separator, secs / 3600, secs / 60 % 60, secs % 60,
+                  micros / 1000);
     std::string out = buffer;
     if (micros % 1000 != 0) {
         std::snprintf(buffer, sizeof buffer, "%03lld", micros % 1000);
@@ -163,6 +164,30 @@ std::string IsoDateTime::toIso8601() const
     if (utc_)
         out += "Z";
     return out;
+}
+
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y += m <= 2;
 }
 
 IsoDateTime JsonCodec<IsoDateTime>::read(const Json& v, std::string_view where)

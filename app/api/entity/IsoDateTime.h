@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ public:
     // "2024-03-05T14:07:09.123Z", "2024-03-05 14:07", "2024-03-05", "…+02:00" (moved to UTC).
     // Raises FormatError for anything else.
     static IsoDateTime parse(std::string_view text);
+    // A reading kept elsewhere as microseconds and a UTC flag (the generated models' DateTime).
+    static IsoDateTime fromWallClock(std::chrono::microseconds wallClock, bool utc) { return {wallClock, utc}; }
 
     bool isUtc() const { return utc_; }
     // The wall-clock reading, as microseconds since 1970-01-01T00:00 on that clock.
@@ -29,7 +32,9 @@ public:
 
     // "2024-03-05T14:07:09.123", three more digits when the microseconds are not zero, and "Z"
     // for UTC.
-    std::string toIso8601() const;
+    std::string toIso8601() const { return toText('T'); }
+    // The same with another character between date and time; years of any length.
+    std::string toText(char separator) const;
     std::string toString() const { return toIso8601(); }
 
     bool operator==(const IsoDateTime&) const = default;
@@ -40,6 +45,10 @@ private:
     std::chrono::microseconds wallClock_{0};
     bool utc_ = true;
 };
+
+// Days since 1970-01-01 to and from a date of the proleptic Gregorian calendar, for any year.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day);
+void civilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day);
 
 template <>
 struct JsonCodec<IsoDateTime> {

@@ -1,5 +1,6 @@
 #include "ModelValues.h"
 
+#include "api/entity/IsoDateTime.h"
 #include "core/json/JsonEquality.h"
 
 #include <algorithm>
@@ -262,30 +263,6 @@ void JsonValue::appendText(std::string& out) const
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -409,23 +386,6 @@ std::string pad(std::int64_t value, int width)
     return value < 0 ? "-" + text : text;
 }
 
-std::string dateTimeText(std::int64_t micros, char separator, bool utc)
-{
-    const std::int64_t days = floorDiv(micros, 86400LL * 1000000);
-    const std::int64_t inDay = micros - days * 86400LL * 1000000;
-    std::int64_t y = 0;
-    unsigned m = 0, d = 0;
-    civilFromDays(days, y, m, d);
-    const std::int64_t secs = inDay / 1000000;
-    const std::int64_t fraction = inDay % 1000000;
-    std::string text = pad(y, 4) + "-" + pad(m, 2) + "-" + pad(d, 2) + separator + pad(secs / 3600, 2) + ":"
-                       + pad(secs / 60 % 60, 2) + ":" + pad(secs % 60, 2) + "." + pad(fraction / 1000, 3);
-    if (fraction % 1000 != 0)
-        text += pad(fraction % 1000, 3);
-    if (utc)
-        text += 'Z';
-    return text;
-}
 } // namespace
 
 std::uint32_t Date::hash() const
@@ -460,14 +420,14 @@ std::uint32_t DateTime::hash() const
 
 std::string DateTime::toString() const
 {
-    return dateTimeText(microsecondsSinceEpoch, ' ', isUtc);
+    return IsoDateTime::fromWallClock(std::chrono::microseconds(microsecondsSinceEpoch), isUtc).toText(' ');
 }
 
 std::string DateTime::toIso8601() const
 {
     if (!isUtc)
         throw tandrel::ArgumentError("Must be in utc for serialization.");
-    return dateTimeText(microsecondsSinceEpoch, 'T', true);
+    return IsoDateTime::fromWallClock(std::chrono::microseconds(microsecondsSinceEpoch), true).toIso8601();
 }
 
 Result<DateTime> DateTime::parse(std::string_view text)

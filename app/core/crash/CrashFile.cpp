@@ -83,6 +83,19 @@ void storeScope(const CrashEventScope& scope)
     prepared.current.store(next);
 }
 
+// The writer's time: milliseconds since 1970 in digits, no later than the last time an RFC 3339
+// text can hold (9999-12-31T23:59:59.999Z).
+std::optional<std::int64_t> crashTime(std::string_view text)
+{
+    constexpr std::int64_t kLatest = 253402300799999;
+    if (text.empty() || text.size() > 15 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text)
+        value = value * 10 + (c - '0');
+    return value <= kLatest ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
 // Signal-safe writing helpers.
 void put(int fd, const char* text, std::size_t length)
 {
@@ -241,6 +254,64 @@ void writeTerminateCrashFile(const CrashException& exception) noexcept
     }
 }
 
+std::optional<CrashFileContents> parseCrashFile(std::string_view text)
+{
+    if (text.substr(0, std::strlen(kMagic)) != kMagic)
+        return std::nullopt;
+    CrashFileContents out;
+    out.exception.handled = false;
+    std::optional<Json> scopeJson;
+    bool timeOk = true;
+    std::size_t at = std::strlen(kMagic);
+    while (at < text.size()) {
+        const auto end = text.find('\n', at);
+        const std::string_view line = text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        at = end == std::string_view::npos ? text.size() : end + 1;
+        const auto space = line.find(' ');
+        const std::string_view key = line.substr(0, space);
+        const std::string value(space == std::string_view::npos ? std::string_view() : line.substr(space + 1));
+        if (key == "id")
+            out.eventId = value;
+        else if (key == "time") {
+            const auto millis = crashTime(value);
+            timeOk = millis.has_value();
+            out.unixMillis = millis.value_or(0);
+        }
+        else if (key == "scope")
+            scopeJson = json::tryParse(value);
+        else if (key == "mechanism")
+            out.exception.mechanism = value;
+        else if (key == "type")
+            out.exception.type = value;
+        else if (key == "value")
+            out.exception.value = value;
+        else if (key == "frame") {
+            CrashFrame frame;
+            const auto gap = value.find(' ');
+            frame.address = std::strtoull(value.substr(0, gap).c_str(), nullptr, 16);
+            if (gap != std::string::npos)
+                frame.function = value.substr(gap + 1);
+            out.exception.frames.push_back(std::move(frame));
+        }
+    }
+    const bool idOk = out.eventId.size() == 32 && std::all_of(out.eventId.begin(), out.eventId.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    });
+    if (!idOk || !timeOk || !scopeJson || !scopeJson->is_object() || out.exception.type.empty())
+        return std::nullopt;
+    const Json& s = *scopeJson;
+    auto text_of = [&s](const char* key) {
+        const auto it = s.find(key);
+        return it != s.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
+    };
+    out.scope.release = text_of("release").value_or("");
+    out.scope.environment = text_of("environment").value_or("");
+    out.scope.serverName = text_of("server_name").value_or("");
+    out.scope.user.id = text_of("user_id");
+    out.scope.user.email = text_of("user_email");
+    return out;
+}
+
 std::vector<PendingCrash> readPendingCrashes(const std::string& directory)
 {
     std::vector<PendingCrash> out;
@@ -253,68 +324,16 @@ std::vector<PendingCrash> readPendingCrashes(const std::string& directory)
     for (const QFileInfo& info : files) {
         QFile file(info.absoluteFilePath());
         const bool readable = info.size() <= kMaxFileSize && file.open(QIODevice::ReadOnly);
-        const std::string text = readable ? file.readAll().toStdString() : std::string();
+        const QByteArray bytes = readable ? file.readAll() : QByteArray();
         file.close();
 
-        CrashException exception;
-        exception.handled = false;
-        std::string id;
-        std::int64_t millis = 0;
-        std::optional<Json> scopeJson;
-        std::size_t at = 0;
-        bool first = true;
-        bool valid = text.rfind(kMagic, 0) == 0;
-        while (valid && at < text.size()) {
-            const auto end = text.find('\n', at);
-            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            at = end == std::string::npos ? text.size() : end + 1;
-            if (first) {
-                first = false;
-                continue;
-            }
-            const auto space = line.find(' ');
-            const std::string key = line.substr(0, space);
-            const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);
-            if (key == "id")
-                id = value;
-            else if (key == "time")
-                millis = std::strtoll(value.c_str(), nullptr, 10);
-            else if (key == "scope")
-                scopeJson = json::tryParse(value);
-            else if (key == "mechanism")
-                exception.mechanism = value;
-            else if (key == "type")
-                exception.type = value;
-            else if (key == "value")
-                exception.value = value;
-            else if (key == "frame") {
-                CrashFrame frame;
-                const auto gap = value.find(' ');
-                frame.address = std::strtoull(value.substr(0, gap).c_str(), nullptr, 16);
-                if (gap != std::string::npos)
-                    frame.function = value.substr(gap + 1);
-                exception.frames.push_back(std::move(frame));
-            }
-        }
-        const bool idOk = id.size() == 32 && std::all_of(id.begin(), id.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        });
-        if (!valid || !idOk || !scopeJson || !scopeJson->is_object() || exception.type.empty()) {
+        const auto crash = parseCrashFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (!crash) {
             QFile::remove(info.absoluteFilePath());
             continue;
         }
-        CrashEventScope scope;
-        const Json& s = *scopeJson;
-        auto text_of = [&s](const char* key) {
-            const auto it = s.find(key);
-            return it != s.end() && it->is_string() ? std::optional<std::string>(it->get<std::string>()) : std::nullopt;
-        };
-        scope.release = text_of("release").value_or("");
-        scope.environment = text_of("environment").value_or("");
-        scope.serverName = text_of("server_name").value_or("");
-        scope.user.id = text_of("user_id");
-        scope.user.email = text_of("user_email");
-        out.push_back(PendingCrash{info.absoluteFilePath().toStdString(), makeEvent(id, millis, "fatal", scope, exception)});
+        out.push_back(PendingCrash{info.absoluteFilePath().toStdString(),
+                                   makeEvent(crash->eventId, crash->unixMillis, "fatal", crash->scope, crash->exception)});
     }
     return out;
 }

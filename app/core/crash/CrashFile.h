@@ -3,7 +3,10 @@
 #include "core/crash/CrashEvent.h"
 #include "core/json/Json.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tandrel {
@@ -24,6 +27,18 @@ void disarmCrashFile();
 void writeSignalCrashFile(int signal) noexcept;
 // Writes the file for std::terminate (not a signal context: the frames are named).
 void writeTerminateCrashFile(const CrashException& exception) noexcept;
+
+// What one crash file records.
+struct CrashFileContents {
+    std::string eventId;
+    std::int64_t unixMillis = 0;
+    CrashEventScope scope;
+    CrashException exception; // never handled
+};
+
+// One crash file's bytes as written above; nothing when they are not a whole crash file (another
+// format, no event id, a time the writer cannot have written, no scope or no exception type).
+std::optional<CrashFileContents> parseCrashFile(std::string_view bytes);
 
 struct PendingCrash {
     std::string path;

@@ -3,7 +3,6 @@
 #include "tools/importexport/ImportExportToolset.h"
 
 #include "tools/common/ToolsetSupport.h"
-#include "tools/shared/ToolArguments.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/ToolFunctionShape.h"

@@ -1,11 +1,11 @@
 // The navigation agent: timeline selection, pre- and post-roll, loop, play position, markers.
 
+#include "tools/common/ToolsetSupport.h"
 #include "tools/configs/DomainAgentConfigs.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
-#include "tools/shared/ToolArguments.h"
 
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"

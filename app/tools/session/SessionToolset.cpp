@@ -1,10 +1,10 @@
 // The session agent: sessions, click track, tempo and the session's media files.
 
+#include "tools/common/ToolsetSupport.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
-#include "tools/shared/ToolArguments.h"
 
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"

@@ -5,7 +5,6 @@
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
-#include "tools/shared/ToolArguments.h"
 #include "tools/track/TrackPresetSchema.h"
 
 #include "core/errors/AppError.h"

@@ -1,10 +1,10 @@
 // The transport agent: playback, recording and the count-off.
 
+#include "tools/common/ToolsetSupport.h"
 #include "tools/configs/DomainToolsets.h"
 #include "tools/configs/ToolSchema.h"
 #include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
-#include "tools/shared/ToolArguments.h"
 
 #include "core/json/JsonCodec.h"
 #include "core/log/LogService.h"

@@ -1,3 +1,4 @@
+#include "api/entity/IsoDateTime.h"
 #include "api/models/RegistryModels.h"
 #include "api/models/ServerCommandModels.h"
 
@@ -269,6 +270,36 @@ TEST(ModelDates, DateTextAndParsing)
     EXPECT_EQ(Date::parse("2025-03-07").value(), (Date{2025, 3, 7}));
     EXPECT_LT((Date{2025, 3, 7}), (Date{2025, 4, 1}));
     EXPECT_FALSE(Date::parse("07/03/2025"));
+}
+
+// The models' DateTime and the entities' IsoDateTime write the same text (the models' own with a
+// space between date and time), for any year the models read.
+TEST(ModelDates, DateTimeTexts)
+{
+    struct Row {
+        std::int64_t micros;
+        bool utc;
+        const char* text;
+        const char* iso;
+    };
+    for (const Row& row : {
+             Row{0, true, "1970-01-01 00:00:00.000Z", "1970-01-01T00:00:00.000Z"},
+             Row{1741350600123456, true, "2025-03-07 12:30:00.123456Z", "2025-03-07T12:30:00.123456Z"},
+             Row{1741350600120000, false, "2025-03-07 12:30:00.120", "2025-03-07T12:30:00.120"},
+             Row{-1, true, "1969-12-31 23:59:59.999999Z", "1969-12-31T23:59:59.999999Z"},
+             Row{-62135596800000000, true, "0001-01-01 00:00:00.000Z", "0001-01-01T00:00:00.000Z"},
+         }) {
+        SCOPED_TRACE(row.text);
+        const DateTime time{row.micros, row.utc};
+        EXPECT_EQ(time.toString(), row.text);
+        if (row.utc) {
+            EXPECT_EQ(time.toIso8601(), row.iso);
+        }
+        EXPECT_EQ(tandrel::IsoDateTime::fromWallClock(std::chrono::microseconds(row.micros), row.utc).toIso8601(), row.iso);
+    }
+    EXPECT_EQ(DateTime::parse("100000-01-01T00:00:00Z").value().toIso8601(), "100000-01-01T00:00:00.000Z");
+    EXPECT_EQ(DateTime::parse("-0001-03-01T00:00:00Z").value().toIso8601(), "-0001-03-01T00:00:00.000Z");
+    EXPECT_EQ(tandrel::IsoDateTime::parse("-0001-03-01T00:00:00Z").toIso8601(), "-0001-03-01T00:00:00.000Z");
 }
 
 TEST(ModelDates, DateTimeMustBeUtcToWrite)

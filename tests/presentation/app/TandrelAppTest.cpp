@@ -11,12 +11,11 @@
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -125,10 +124,7 @@ protected:
         window.reset();
         engine = std::make_unique<QQmlEngine>();
         addPresentationModule(*engine);
-        QQmlComponent component(engine.get());
-        component.setData(kRoot, QUrl::fromLocalFile(QDir::temp().filePath("RootView.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(createFromQml(*engine, kRoot, "RootView.qml", window));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     QQuickItem* probe() const { return window->findChild<QQuickItem*>("probe"); }

@@ -10,13 +10,11 @@
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,7 +49,7 @@ Window {
 }
 )";
 
-class AuthScreens : public ::testing::Test {
+class AuthScreens : public tandrel::test::QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -73,27 +71,15 @@ protected:
             }
             return nullptr;
         });
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
-        QQmlComponent component(&engine);
-        component.setData(kApp, QUrl::fromLocalFile(QDir::temp().filePath("AuthApp.qml")));
-        waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showWindow(kApp, "AuthApp.qml"));
         window->requestActivate();
-        controller = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        controller = navigationController();
         ASSERT_TRUE(controller);
     }
     void TearDown() override
     {
         repository->release();
-        window.reset();
-        tandrel::test::processEvents();
+        closeWindow();
         BlocScope::setCreator({});
         RouterConfigurator::setCurrent(nullptr);
     }
@@ -110,12 +96,6 @@ protected:
         return page;
     }
     QQuickItem* item(QQuickItem* page, const char* name) { return page ? page->findChild<QQuickItem*>(name) : nullptr; }
-    void click(QQuickItem* target)
-    {
-        ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
     // Clicks into a text field and types, key by key.
     void type(QQuickItem* field, const QString& text)
     {
@@ -136,10 +116,7 @@ protected:
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
     QPointer<tandrel::test::DesktopWindowManagerCubit> windowManager;
     int exits = 0;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* controller = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(AuthScreens, OpeningSignInWhileSignedInGoesToTalk)
@@ -174,7 +151,7 @@ TEST_F(AuthScreens, SignInSendsTheTypedFieldsShowsTheErrorAndTypingRemovesIt)
     ASSERT_TRUE(waitUntil([&] { return errorLine(password) == "No user found with provided credentials"; }));
     EXPECT_EQ(errorLine(email), "");
     QTest::qWait(250); // the outline's colour and the icons' fades
-    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/auth_sign_in_error.png"));
+    screenshot("auth_sign_in_error.png");
 
     type(email, "m");
     EXPECT_EQ(errorLine(password), "");
@@ -224,7 +201,7 @@ TEST_F(AuthScreens, SignUpListsFourErrorsAndGoesBackToSignIn)
               "one number");
     EXPECT_TRUE(repository->accounts.empty());
     QTest::qWait(250);
-    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/auth_sign_up_validation.png"));
+    screenshot("auth_sign_up_validation.png");
 
     type(lastName, "D");
     for (auto* field : {name, lastName, email, password})

@@ -6,12 +6,11 @@
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -74,21 +73,15 @@ protected:
     {
         BlocScope::setCreator(create);
         addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
+        tandrel::test::collectWarnings(engine, warnings);
     }
     void TearDown() override { BlocScope::setCreator({}); }
 
     QQuickItem* load(const char* qml)
     {
-        QQmlComponent component(&engine);
-        component.setData(qml, QUrl::fromLocalFile(QDir::temp().filePath("BlocTree.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        auto* object = component.create();
-        EXPECT_TRUE(object) << qPrintable(component.errorString());
-        return qobject_cast<QQuickItem*>(object);
+        std::unique_ptr<QQuickItem> object;
+        EXPECT_TRUE(tandrel::test::createFromQml(engine, qml, "BlocTree.qml", object));
+        return object.release();
     }
     template <class T = QQuickItem>
     T* find(QObject* root, const char* name)

@@ -3,11 +3,10 @@
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 
@@ -20,18 +19,12 @@ protected:
     void SetUp() override
     {
         addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
+        tandrel::test::collectWarnings(engine, warnings);
     }
     std::unique_ptr<QObject> load(const char* qml)
     {
-        QQmlComponent component(&engine);
-        component.setData(qml, QUrl::fromLocalFile(QDir::temp().filePath("Root.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        std::unique_ptr<QObject> object(component.create());
-        EXPECT_TRUE(object) << qPrintable(component.errorString());
+        std::unique_ptr<QObject> object;
+        EXPECT_TRUE(tandrel::test::createFromQml(engine, qml, "Root.qml", object));
         return object;
     }
     QQmlEngine engine;

@@ -8,13 +8,11 @@
 #include "presentation/navigation/NavigationController.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -69,7 +67,7 @@ Window {
 }
 )";
 
-class DesktopScreenTest : public ::testing::Test {
+class DesktopScreenTest : public QmlScreenTest {
 protected:
     void load(AuthStatus first)
     {
@@ -88,46 +86,17 @@ protected:
             return nullptr;
         });
         RouterConfigurator::setCurrent(&configurator);
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
-        QQmlComponent component(&engine);
-        component.setData(kApp, QUrl::fromLocalFile(QDir::temp().filePath("DesktopApp.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        controller = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(showWindow(kApp, "DesktopApp.qml"));
+        controller = navigationController();
         ASSERT_TRUE(controller);
         tandrel::test::processEvents();
     }
     void TearDown() override
     {
-        window.reset();
-        tandrel::test::processEvents();
+        closeWindow();
         RouterConfigurator::setCurrent(nullptr);
         BlocScope::setCreator({});
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
-    }
-    // Repeaters' and loaders' items are not QObject children: walk the visual tree.
-    static QQuickItem* findItem(QQuickItem* from, const QString& name)
-    {
-        if (from->objectName() == name)
-            return from;
-        for (auto* child : from->childItems())
-            if (auto* found = findItem(child, name))
-                return found;
-        return nullptr;
-    }
-    QQuickItem* item(const char* name) { return findItem(window->contentItem(), name); }
-    void click(QQuickItem* target)
-    {
-        ASSERT_TRUE(target);
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
     // Lets the drawer's width animation finish.
     void settle() { QTest::qWait(400); }
@@ -139,19 +108,16 @@ protected:
     int desktopCubits = 0;
     QPointer<YoxAgentCubit> agent;
     QPointer<DesktopWindowManagerCubit> windowManager;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* controller = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(DesktopScreenTest, OpeningSignedOutGoesToTheSignInScreen)
 {
     load(AuthStatusUnauthorized{});
     EXPECT_TRUE(tandrel::test::waitUntil([&] { return controller->location() == "/auth"; }));
-    EXPECT_TRUE(item("auth"));
+    EXPECT_TRUE(visualItem("auth"));
     // The shell went, and its holder with it.
-    EXPECT_FALSE(item("desktopScreen"));
+    EXPECT_FALSE(visualItem("desktopScreen"));
     EXPECT_TRUE(desktopCubit.isNull() || desktopCubit->isClosed());
 }
 
@@ -159,13 +125,13 @@ TEST_F(DesktopScreenTest, TheFrameTellsTheWindowItOpenedAndShowsTheAccount)
 {
     profiles->publish(FakeUserProfileRepository::named("Jane Doe"));
     load(AuthStatusAuthorized{});
-    ASSERT_TRUE(item("desktopScreen"));
+    ASSERT_TRUE(visualItem("desktopScreen"));
     EXPECT_EQ(windowManager->desktopScreenOpenings, 1);
-    EXPECT_EQ(item("profileImage")->property("name").toString(), "Jane Doe");
+    EXPECT_EQ(visualItem("profileImage")->property("name").toString(), "Jane Doe");
     // The current page sits in the frame's page area.
-    EXPECT_TRUE(findItem(item("pageArea"), "talk"));
+    EXPECT_TRUE(findItem(visualItem("pageArea"), "talk"));
 
-    auto* indicator = item("connectionIndicator");
+    auto* indicator = visualItem("connectionIndicator");
     EXPECT_EQ(indicator->property("dawState").toString(), "disconnected");
     agent->set("connected", "connecting");
     EXPECT_EQ(indicator->property("dawState").toString(), "connected");
@@ -177,7 +143,7 @@ TEST_F(DesktopScreenTest, FiveQuickLogoTapsAskForTheDebugMenuOnce)
     load(AuthStatusAuthorized{});
     ASSERT_TRUE(desktopCubit);
     QSignalSpy debugMenus(desktopCubit.data(), &DesktopCubit::showDebugMenu);
-    auto* logo = item("logo");
+    auto* logo = visualItem("logo");
     auto* timer = window->findChild<QObject*>("logoTapTimer");
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->property("interval").toInt(), 2000);
@@ -208,26 +174,26 @@ TEST_F(DesktopScreenTest, FiveQuickLogoTapsAskForTheDebugMenuOnce)
 TEST_F(DesktopScreenTest, TheDrawerOpensWithTheCrossAndATileClosesItAndNavigates)
 {
     load(AuthStatusAuthorized{});
-    auto* menuButton = item("menuButton");
-    auto* drawerArea = item("drawerArea");
+    auto* menuButton = visualItem("menuButton");
+    auto* drawerArea = visualItem("drawerArea");
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_hamburger");
-    EXPECT_FALSE(item("drawer")->isVisible());
+    EXPECT_FALSE(visualItem("drawer")->isVisible());
 
     click(menuButton);
     settle();
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_cross");
     EXPECT_DOUBLE_EQ(drawerArea->width(), 281);
-    EXPECT_TRUE(item("drawer")->isVisible());
-    EXPECT_TRUE(item("tile_talk")->property("selected").toBool());
+    EXPECT_TRUE(visualItem("drawer")->isVisible());
+    EXPECT_TRUE(visualItem("tile_talk")->property("selected").toBool());
 
     // A selected tile ignores taps.
-    click(item("tile_talk"));
+    click(visualItem("tile_talk"));
     EXPECT_EQ(controller->location(), "/talk");
-    EXPECT_TRUE(item("drawer")->isVisible());
+    EXPECT_TRUE(visualItem("drawer")->isVisible());
 
-    click(item("tile_text"));
+    click(visualItem("tile_text"));
     EXPECT_EQ(controller->location(), "/text");
-    EXPECT_TRUE(item("text"));
+    EXPECT_TRUE(visualItem("text"));
     settle();
     EXPECT_DOUBLE_EQ(drawerArea->width(), 0);
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_hamburger");
@@ -243,8 +209,8 @@ TEST_F(DesktopScreenTest, TheDrawerOpensWithTheCrossAndATileClosesItAndNavigates
 TEST_F(DesktopScreenTest, TheSettingsTileIsSelectedOnAudioSettingsOnly)
 {
     load(AuthStatusAuthorized{});
-    click(item("menuButton"));
-    auto* settings = item("tile_audioSettings");
+    click(visualItem("menuButton"));
+    auto* settings = visualItem("tile_audioSettings");
     ASSERT_TRUE(settings);
     struct Case {
         QString route;
@@ -261,23 +227,23 @@ TEST_F(DesktopScreenTest, EnteringFromTheMiniMenuOpensTheDrawer)
     load(AuthStatusAuthorized{});
     emit windowManager->goToMiniScreen("large");
     EXPECT_EQ(controller->location(), "/mini?useAnimation=false&miniDisplayMode=large");
-    EXPECT_TRUE(item("mini"));
+    EXPECT_TRUE(visualItem("mini"));
 
     controller->navigate({"talk"}, {{"useAnimation", false}, {"openDrawerMenu", true}});
-    ASSERT_TRUE(item("desktopScreen"));
-    EXPECT_TRUE(item("desktopScreen")->property("drawerOpen").toBool());
+    ASSERT_TRUE(visualItem("desktopScreen"));
+    EXPECT_TRUE(visualItem("desktopScreen")->property("drawerOpen").toBool());
     EXPECT_EQ(windowManager->desktopScreenOpenings, 2);
     EXPECT_EQ(desktopCubits, 2);
     settle();
-    click(item("tile_text"));
+    click(visualItem("tile_text"));
     EXPECT_EQ(controller->location(), "/text");
-    EXPECT_FALSE(item("desktopScreen")->property("drawerOpen").toBool());
+    EXPECT_FALSE(visualItem("desktopScreen")->property("drawerOpen").toBool());
 }
 
 TEST_F(DesktopScreenTest, TheLayoutSwitchAsksForMiniMode)
 {
     load(AuthStatusAuthorized{});
-    click(item("layoutSwitch"));
+    click(visualItem("layoutSwitch"));
     EXPECT_EQ(windowManager->miniModeTaps, 1);
     EXPECT_EQ(controller->location(), "/talk");
 }
@@ -286,8 +252,8 @@ TEST_F(DesktopScreenTest, TheProfileMenuClosesOutsideAndSignsOut)
 {
     profiles->publish(FakeUserProfileRepository::named("Jane Doe"));
     load(AuthStatusAuthorized{});
-    auto* image = item("profileImage");
-    auto* menu = item("profileMenu");
+    auto* image = visualItem("profileImage");
+    auto* menu = visualItem("profileMenu");
     ASSERT_TRUE(menu);
     EXPECT_FALSE(menu->isVisible());
 
@@ -305,14 +271,13 @@ TEST_F(DesktopScreenTest, TheProfileMenuClosesOutsideAndSignsOut)
     EXPECT_FALSE(menu->isVisible());
 
     // Screenshot: drawer and profile menu open.
-    click(item("menuButton"));
+    click(visualItem("menuButton"));
     settle();
     click(image);
     ASSERT_TRUE(menu->isVisible());
-    const QImage shot = window->grabWindow();
-    EXPECT_TRUE(shot.save(tandrel::test::screenshotDir() + "/desktop_drawer_profile_menu.png"));
+    screenshot("desktop_drawer_profile_menu.png");
 
-    click(item("signOutArea"));
+    click(visualItem("signOutArea"));
     EXPECT_TRUE(tandrel::test::waitUntil([&] { return controller->location() == "/auth"; }));
     EXPECT_EQ(auth->signOuts, 1);
 }

@@ -1,6 +1,5 @@
 #include "FakeWindowManagerCubit.h"
 
-#include "presentation/talk/SteppedAnimations.h"
 #include "presentation/talk/TalkFakes.h"
 
 #include "presentation/PresentationModule.h"
@@ -11,13 +10,11 @@
 #include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -52,7 +49,7 @@ Window {
 }
 )";
 
-class MiniScreenTest : public ::testing::Test {
+class MiniScreenTest : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -68,11 +65,6 @@ protected:
         });
         MiniClickGuard::setHandler([this] { *calls << "guard"; });
         VoiceLevels::setRepositoryProvider([this] { return levels; });
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
         fakes.auth->signIn();
     }
     void TearDown() override
@@ -87,29 +79,17 @@ protected:
 
     void show(const QString& mode, int side)
     {
-        QQmlComponent component(&engine);
-        component.setData(kMini, QUrl::fromLocalFile(QDir::temp().filePath("MiniScreenTest.qml")));
-        waitUntil([&] { return !component.isLoading(); });
+        const auto component = compileQml(engine, kMini, "MiniScreenTest.qml");
         // The window mode switch navigated here with the display mode in the query.
-        controller = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        controller = navigationController();
         ASSERT_TRUE(controller);
         controller->navigate({"mini"}, {{"useAnimation", false}, {"miniDisplayMode", mode}});
         ASSERT_EQ(controller->location().toStdString().find("/mini"), 0u);
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(createWindow(*component));
         window->resize(side, side);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(400);
-    }
-    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
-    void click(const char* name)
-    {
-        auto* target = item(name);
-        ASSERT_TRUE(target) << name;
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
     QStringList agentCallsSinceStart() const
     {
@@ -125,10 +105,7 @@ protected:
     AgentFakes fakes;
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* controller = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(MiniScreenTest, SizesAndTheLogoFollowTheDisplayMode)
@@ -154,11 +131,8 @@ TEST_F(MiniScreenTest, SizesAndTheLogoFollowTheDisplayMode)
         // Nothing of the screen leaves the window.
         auto* links = item("quickLinks");
         EXPECT_LE(links->mapToScene(QPointF(0, links->height())).y(), row.side);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + row.screenshot));
-        window.reset();
-        processEvents();
+        screenshot(row.screenshot);
+        closeWindow();
     }
 }
 
@@ -231,8 +205,7 @@ TEST_F(MiniScreenTest, QuickLinksNavigateWithoutTheClickGuard)
     ASSERT_TRUE(links);
     auto* row = links->childItems().first();
     auto* textIcon = row->childItems().at(2);
-    const QPointF centre = textIcon->mapToScene(QPointF(textIcon->width() / 2, textIcon->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    click(textIcon);
     EXPECT_EQ(controller->location(), "/text");
     EXPECT_TRUE(calls->isEmpty());
 }

@@ -2,6 +2,7 @@
 // the unfocused mini window, where the click's focus gain must not also bring the desktop window.
 
 #include "presentation/talk/TalkFakes.h"
+#include "presentation/window/UnderX.h"
 #include "presentation/window/WindowFakes.h"
 
 #include "core/analytics/AnalyticsService.h"
@@ -15,24 +16,16 @@
 #include "presentation/window/DesktopWindowManagerRepository.h"
 
 #include "support/TestSupport.h"
-#include "support/desktop/VirtualDesktop.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
-
-namespace tandrel::test {
-extern VirtualDesktop* desktop;
-extern std::string noDesktopReason;
-} // namespace tandrel::test
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -106,7 +99,7 @@ public:
     }
 };
 
-class MiniUnderX : public ::testing::Test {
+class MiniUnderX : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -117,14 +110,8 @@ protected:
         // As the entry does: the mini screen's buttons report to the container's click guard.
         MiniClickGuard::setHandler([clicks = deps->clicks] { clicks->onActionButtonClick(); });
         VoiceLevels::setRepositoryProvider([this] { return levels; });
-        addPresentationModule(engine);
-        QQmlComponent component(&engine);
-        component.setData(kRoot, QUrl::fromLocalFile(QDir::temp().filePath("MiniUnderX.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        navigation = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(showWindow(kRoot, "MiniUnderX.qml"));
+        navigation = navigationController();
         ASSERT_TRUE(navigation);
         ASSERT_TRUE(waitUntil([&] { return deps->cubit && deps->cubit->isAuthorized(); }));
         ASSERT_TRUE(waitUntil([&] { return deps->cubit->currentRouteName() == "talk"; }));
@@ -143,12 +130,8 @@ protected:
 
     void TearDown() override
     {
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished(3000);
-        }
-        window.reset();
-        processEvents();
+        other.close();
+        closeWindow();
         MiniClickGuard::setHandler({});
         VoiceLevels::setRepositoryProvider({});
         TandrelApp::useDependencies(nullptr);
@@ -162,28 +145,18 @@ protected:
     // Another application takes the focus: the window turns mini and is left unfocused.
     void blurToMini()
     {
-        if (other.state() == QProcess::NotRunning) {
-            other.start(QCoreApplication::applicationFilePath(), {"--other-application"});
-            ASSERT_TRUE(other.waitForStarted(5000));
-            ASSERT_TRUE(waitUntil([&] {
-                otherId = desktop->xdotool({"search", "--name", "^Other application$"});
-                return !otherId.isEmpty();
-            }));
-        }
-        desktop->xdotool({"windowactivate", "--sync", otherId.split('\n').first()});
+        ASSERT_NO_FATAL_FAILURE(other.activate());
         ASSERT_TRUE(waitUntil([&] { return cubit().isMiniMode() && window->size() == QSize(200, 200); }));
-        ASSERT_TRUE(waitUntil([&] { return navigation->location().startsWith("/mini") && button("pinButton"); }));
+        ASSERT_TRUE(waitUntil([&] { return navigation->location().startsWith("/mini") && item("pinButton"); }));
         settle();
         ASSERT_FALSE(window->isActive());
         ASSERT_TRUE(cubit().isMiniMode());
     }
 
-    QQuickItem* button(const char* name) const { return window->findChild<QQuickItem*>(name); }
-
     // A real click of the window manager's pointer on the middle of one of the mini screen's buttons.
     void clickButton(const char* name)
     {
-        auto* target = button(name);
+        auto* target = item(name);
         ASSERT_TRUE(target) << name;
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         desktop->xdotool({"mousemove", "--window", windowId, QString::number(qRound(centre.x())),
@@ -194,13 +167,10 @@ protected:
 
     std::shared_ptr<Dependencies> deps = std::make_shared<Dependencies>();
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* navigation = nullptr;
     QRect desktopFrame;
     QString windowId;
-    QString otherId;
-    QProcess other;
+    OtherApplication other;
 };
 
 TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowStaysMini)
@@ -230,7 +200,7 @@ TEST_F(MiniUnderX, ThePinOnTheUnfocusedMiniWindowTogglesThePinningAndTheWindowSt
         EXPECT_EQ(deps->effects, std::vector<std::string>{});
         EXPECT_EQ(window->size(), QSize(200, 200));
         EXPECT_TRUE(navigation->location().startsWith("/mini")) << qPrintable(navigation->location());
-        EXPECT_EQ(button("pinButton")->property("selected").toBool(), round.pinnedAfter);
+        EXPECT_EQ(item("pinButton")->property("selected").toBool(), round.pinnedAfter);
         // Drawn on the dark background, where the white icons show.
         const QImage image = window->grabWindow();
         ASSERT_FALSE(image.isNull());

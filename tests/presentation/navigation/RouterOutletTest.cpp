@@ -4,13 +4,11 @@
 
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -53,24 +51,13 @@ Window {
 }
 )";
 
-class RouterOutletTest : public ::testing::Test {
+class RouterOutletTest : public tandrel::test::QmlScreenTest {
 protected:
     void SetUp() override
     {
         RouterConfigurator::setCurrent(&configurator);
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
-        QQmlComponent component(&engine);
-        component.setData(kShell, QUrl::fromLocalFile(QDir::temp().filePath("RouterOutlet.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        controller = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(showWindow(kShell, "RouterOutlet.qml"));
+        controller = navigationController();
         ASSERT_TRUE(controller);
     }
     void TearDown() override
@@ -85,10 +72,7 @@ protected:
     }
 
     RouterConfigurator configurator{{}};
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* controller = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(RouterOutletTest, TalkAndTextShareOneShellFrame)
@@ -115,8 +99,7 @@ TEST_F(RouterOutletTest, TheQuickNavigationStripNavigatesOnClick)
     // The third icon is "text_me".
     auto* row = strip->childItems().first();
     auto* textIcon = row->childItems().at(2);
-    const QPointF centre = textIcon->mapToScene(QPointF(textIcon->width() / 2, textIcon->height() / 2));
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
+    click(textIcon);
     EXPECT_EQ(controller->location(), "/text");
     EXPECT_EQ(page("desktopOutlet")->objectName(), "text");
     EXPECT_TRUE(textIcon->property("selected").toBool());
@@ -125,15 +108,13 @@ TEST_F(RouterOutletTest, TheQuickNavigationStripNavigatesOnClick)
 TEST_F(RouterOutletTest, ABadNavigationFromQmlIsAQmlErrorAndALogLine)
 {
     tandrel::test::LogCapture log;
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    std::unique_ptr<QObject> object;
+    (void)tandrel::test::createFromQml(engine, R"(
 import QtQuick
 import Tandrel.Presentation
 Item { Component.onCompleted: NavigationController.navigate(["text"], { useAnimation: false }) }
 )",
-                      QUrl::fromLocalFile(QDir::temp().filePath("BadNavigation.qml")));
-    tandrel::test::waitUntil([&] { return !component.isLoading(); });
-    std::unique_ptr<QObject> item(component.create());
+                                       "BadNavigation.qml", object);
     EXPECT_EQ(controller->location(), "/talk");
     EXPECT_TRUE(warnings.join("\n").contains("Route text does not take query parameters"));
     EXPECT_TRUE(log.contains("Route text does not take query parameters"));

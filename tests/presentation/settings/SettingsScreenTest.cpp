@@ -8,12 +8,11 @@
 #include "presentation/settings/SettingsAudioScreenCubit.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -49,7 +48,7 @@ Window {
 const AudioDevice kBuiltIn = AudioDevice::make("default", "Built-in Microphone", AudioDeviceType::input);
 const AudioDevice kUsb = AudioDevice::make("usb-1", "<b>USB</b> Interface", AudioDeviceType::input);
 
-class SettingsScreens : public ::testing::Test {
+class SettingsScreens : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -57,30 +56,18 @@ protected:
         BlocScope::setCreator([this](const QString& type) -> BlocBase* {
             return type == "SettingsAudioScreenCubit" ? new SettingsAudioScreenCubit(devices, settings, dawInfo) : nullptr;
         });
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
     }
     void TearDown() override
     {
-        window.reset();
-        processEvents();
+        closeWindow();
         BlocScope::setCreator({});
         RouterConfigurator::setCurrent(nullptr);
     }
     // Opens the frame at the audio page, with the test's folder picker.
     void open()
     {
-        QQmlComponent component(&engine);
-        component.setData(kFrame, QUrl::fromLocalFile(QDir::temp().filePath("SettingsFrame.qml")));
-        waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        controller = engine.singletonInstance<NavigationController*>(
-            qmlTypeId("Tandrel.Presentation", 1, 0, "NavigationController"));
+        ASSERT_TRUE(showWindow(kFrame, "SettingsFrame.qml"));
+        controller = navigationController();
         ASSERT_TRUE(controller);
         controller->navigate({"audioSettings"});
         ASSERT_TRUE(page("settingsAudio"));
@@ -98,13 +85,6 @@ protected:
                    && (QString(expected) == "settingsAudio" ? name == "audioSettings" : name == "deviceSettings");
         });
         return shown;
-    }
-    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
-    void click(QQuickItem* target)
-    {
-        ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
     }
     static QQuickItem* header(QQuickItem* menu) { return menu->childItems().at(1)->childItems().at(0); }
     static QQuickItem* option(QQuickItem* menu, const QString& text)
@@ -128,10 +108,7 @@ protected:
     std::shared_ptr<FakeApplicationSettings> settings = std::make_shared<FakeApplicationSettings>();
     std::shared_ptr<FakeDawInfo> dawInfo = std::make_shared<FakeDawInfo>();
     FakeFolderPicker picker;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     NavigationController* controller = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(SettingsScreens, WithoutADeviceOrDawTheValuesAreEmpty)
@@ -155,7 +132,7 @@ TEST_F(SettingsScreens, ChoosingADeviceStoresItAndShowsItsNameAsPlainText)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->property("value").toString(), "Built-in Microphone");
     openMenu(menu);
-    EXPECT_TRUE(window->grabWindow().save(tandrel::test::screenshotDir() + "/settings_audio_dropdown_open.png"));
+    screenshot("settings_audio_dropdown_open.png");
 
     auto* usb = option(menu, "<b>USB</b> Interface");
     ASSERT_TRUE(usb);
@@ -218,12 +195,11 @@ TEST_F(SettingsScreens, TheFolderPickerStartsAtTheDefaultFolderAndOnlyAPickIsSto
     EXPECT_EQ(settings->writes, std::vector<std::string>{"/data/sessions"});
 }
 
-TEST(PlatformFolderPickerTest, OpensTheSystemDialogAtTheFolderAndReportsTheAnswer)
+class PlatformFolderPickerTest : public QmlScreenTest {};
+
+TEST_F(PlatformFolderPickerTest, OpensTheSystemDialogAtTheFolderAndReportsTheAnswer)
 {
-    QQmlEngine engine;
-    addPresentationModule(engine);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    ASSERT_TRUE(showWindow(R"(
 import QtQuick
 import Tandrel.Presentation
 Window {
@@ -231,11 +207,7 @@ Window {
     Item { PlatformFolderPicker { objectName: "picker" } }
 }
 )",
-                      QUrl::fromLocalFile(QDir::temp().filePath("Picker.qml")));
-    waitUntil([&] { return !component.isLoading(); });
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_TRUE(window) << qPrintable(component.errorString());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+                           "Picker.qml"));
     auto* picker = window->findChild<PlatformFolderPicker*>("picker");
     ASSERT_TRUE(picker);
     QSignalSpy picked(picker, &FolderPicker::picked);

@@ -1,4 +1,3 @@
-#include "SteppedAnimations.h"
 #include "TalkFakes.h"
 
 #include "presentation/PresentationModule.h"
@@ -7,13 +6,11 @@
 #include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -50,7 +47,7 @@ Window {
 }
 )";
 
-class TalkScreenTest : public ::testing::Test {
+class TalkScreenTest : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -62,18 +59,8 @@ protected:
             return fakes.makeCubit();
         });
         VoiceLevels::setRepositoryProvider([this] { return levels; });
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
         fakes.auth->signIn();
-        QQmlComponent component(&engine);
-        component.setData(kTalk, QUrl::fromLocalFile(QDir::temp().filePath("TalkScreenTest.qml")));
-        waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showWindow(kTalk, "TalkScreenTest.qml"));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(20);
         morph = item("morphWidget");
@@ -91,7 +78,6 @@ protected:
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
 
-    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
     QColor colorOf(QQuickItem* group) { return group->property("color").value<QColor>(); }
     // The group's offset from the centre of the box.
     QPointF offsetOf(QQuickItem* group)
@@ -115,27 +101,10 @@ protected:
             result.push_back(ring->property("pulsing").toBool());
         return result;
     }
-    void click(const char* name)
-    {
-        auto* target = item(name);
-        ASSERT_TRUE(target);
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
-    void screenshot(const char* file)
-    {
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + file));
-    }
-
     SteppedAnimations animations;
     RouterConfigurator configurator{{}};
     AgentFakes fakes;
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
-    QStringList warnings;
     int holdersMade = 0;
     QQuickItem* morph = nullptr;
     QQuickItem* rings = nullptr;

@@ -7,13 +7,11 @@
 #include "presentation/text/TextCubit.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -50,17 +48,7 @@ void typeText(QWindow* window, const char* text)
         QTest::keyClick(window, *c);
 }
 
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (auto* child : from->childItems())
-        if (auto* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
-class TextScreenTest : public ::testing::Test {
+class TextScreenTest : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -71,35 +59,24 @@ protected:
             cubit = created;
             return created;
         });
-        addPresentationModule(engine);
-        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const auto& w : list)
-                warnings << w.toString();
-        });
-        QQmlComponent component(&engine);
-        component.setData(kScreen, QUrl::fromLocalFile(QDir::temp().filePath("TextScreen.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
+        ASSERT_TRUE(createWindow(kScreen, "TextScreen.qml"));
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         tandrel::test::processEvents();
     }
     void TearDown() override
     {
-        window.reset();
-        tandrel::test::processEvents();
+        closeWindow();
         BlocScope::setCreator({});
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
-    QQuickItem* item(const char* name) { return findItem(window->contentItem(), name); }
     // The first session list ends the loading and shows the field.
     void showChat(std::vector<Message> history = {})
     {
         repository->messages.push(std::move(history));
         repository->sessions.push({{"session-1", std::chrono::system_clock::now()}});
-        ASSERT_TRUE(tandrel::test::waitUntil([&] { return item("messageField") != nullptr; }));
-        field = item("messageField");
+        ASSERT_TRUE(tandrel::test::waitUntil([&] { return visualItem("messageField") != nullptr; }));
+        field = visualItem("messageField");
         ASSERT_TRUE(tandrel::test::waitUntil([&] { return field->hasActiveFocus(); }));
     }
     QString fieldText() const { return field->property("text").toString(); }
@@ -108,10 +85,7 @@ protected:
     std::shared_ptr<FakeUserProfileRepository> profiles = std::make_shared<FakeUserProfileRepository>();
     std::shared_ptr<FakeOrchestratorAgentRepository> orchestrator = std::make_shared<FakeOrchestratorAgentRepository>();
     QPointer<TextCubit> cubit;
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     QQuickItem* field = nullptr;
-    QStringList warnings;
 };
 
 TEST_F(TextScreenTest, TextModalityWhileShownAndVoiceAfter)
@@ -129,14 +103,14 @@ TEST_F(TextScreenTest, TextModalityWhileShownAndVoiceAfter)
 
 TEST_F(TextScreenTest, ThePlaceholderShowsUntilTheFirstSessionList)
 {
-    EXPECT_TRUE(item("loadingPlaceholder")->isVisible());
-    EXPECT_EQ(item("loadingPlaceholder")->property("text").toString(), "Select a conversation to start chatting");
-    EXPECT_FALSE(item("messageField"));
-    EXPECT_FALSE(item("messageList"));
+    EXPECT_TRUE(visualItem("loadingPlaceholder")->isVisible());
+    EXPECT_EQ(visualItem("loadingPlaceholder")->property("text").toString(), "Select a conversation to start chatting");
+    EXPECT_FALSE(visualItem("messageField"));
+    EXPECT_FALSE(visualItem("messageList"));
     repository->sessions.push({});
-    ASSERT_TRUE(tandrel::test::waitUntil([&] { return item("messageField") != nullptr; }));
-    EXPECT_FALSE(item("loadingPlaceholder")->isVisible());
-    EXPECT_TRUE(item("messageList"));
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return visualItem("messageField") != nullptr; }));
+    EXPECT_FALSE(visualItem("loadingPlaceholder")->isVisible());
+    EXPECT_TRUE(visualItem("messageList"));
 }
 
 TEST_F(TextScreenTest, EnterSendsTheTextWithoutTheLineBreakAndEmptiesTheField)
@@ -144,12 +118,12 @@ TEST_F(TextScreenTest, EnterSendsTheTextWithoutTheLineBreakAndEmptiesTheField)
     showChat();
     typeText(window.get(), "create a track");
     EXPECT_TRUE(cubit->isSendEnabled());
-    EXPECT_EQ(item("sendButton")->opacity(), 1.0);
+    EXPECT_EQ(visualItem("sendButton")->opacity(), 1.0);
     QTest::keyClick(window.get(), Qt::Key_Return);
     EXPECT_EQ(orchestrator->sent, std::vector<std::string>{"create a track"});
     EXPECT_EQ(fieldText(), "");
     EXPECT_FALSE(cubit->isSendEnabled());
-    EXPECT_EQ(item("sendButton")->opacity(), 0.5);
+    EXPECT_EQ(visualItem("sendButton")->opacity(), 0.5);
     // Enabled again, and focused for the next one.
     EXPECT_TRUE(field->isEnabled());
     EXPECT_TRUE(field->hasActiveFocus());
@@ -199,7 +173,7 @@ TEST_F(TextScreenTest, TheFieldIsDisabledDuringTheHandOver)
     };
     typeText(window.get(), "play");
     QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                      item("sendButton")->mapToScene(QPointF(item("sendButton")->width() / 2, 5)).toPoint());
+                      visualItem("sendButton")->mapToScene(QPointF(visualItem("sendButton")->width() / 2, 5)).toPoint());
     EXPECT_EQ(orchestrator->sent, std::vector<std::string>{"play"});
     ASSERT_TRUE(enabledDuring);
     EXPECT_FALSE(*enabledDuring);
@@ -212,7 +186,7 @@ TEST_F(TextScreenTest, ANewMessageIsInsertedWithoutAResetAndTheViewKeepsItsPlace
     profiles->publish(FakeUserProfileRepository::named("Jane Doe"));
     auto history = chatHistory(60);
     showChat(history);
-    auto* list = item("messageList");
+    auto* list = visualItem("messageList");
     ASSERT_TRUE(list);
     auto* model = qobject_cast<MessageList*>(list->property("model").value<QObject*>());
     ASSERT_TRUE(model);
@@ -257,8 +231,7 @@ TEST_F(TextScreenTest, ANewMessageIsInsertedWithoutAResetAndTheViewKeepsItsPlace
     ASSERT_TRUE(userMessage);
     EXPECT_EQ(userMessage->property("profileName").toString(), "Jane Doe");
 
-    const QImage shot = window->grabWindow();
-    EXPECT_TRUE(shot.save(tandrel::test::screenshotDir() + "/text_chat_history.png"));
+    screenshot("text_chat_history.png");
 }
 
 TEST_F(TextScreenTest, ContentsAndNamesShowAsPlainText)
@@ -266,7 +239,7 @@ TEST_F(TextScreenTest, ContentsAndNamesShowAsPlainText)
     profiles->publish(FakeUserProfileRepository::named("<i>Jane</i> Doe"));
     showChat({chatMessage("1", "<b>not bold</b> & <a href='x'>no link</a>", MessageSenderType::user, 0, "<u>Mix</u>"),
               chatMessage("2", "answer", MessageSenderType::assistant, 1)});
-    auto* list = item("messageList");
+    auto* list = visualItem("messageList");
     QQuickItem* first = nullptr;
     ASSERT_TRUE(tandrel::test::waitUntil([&] {
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));

@@ -2,17 +2,16 @@
 #include "presentation/theme/FolderPicker.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 using namespace tandrel;
+using tandrel::test::centreOf;
 
 namespace {
 
@@ -34,26 +33,12 @@ Window {
 }
 )";
 
-class Components : public ::testing::Test {
+class Components : public tandrel::test::QmlScreenTest {
 protected:
     void SetUp() override
     {
-        addPresentationModule(engine);
-        QQmlComponent component(&engine);
-        component.setData(kSheet, QUrl::fromLocalFile(QDir::temp().filePath("Components.qml")));
-        tandrel::test::waitUntil([&] { return !component.isLoading(); });
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showWindow(kSheet, "Components.qml"));
     }
-    QQuickItem* item(const char* name) { return window->findChild<QQuickItem*>(name); }
-    static QPoint centreOf(QQuickItem* item)
-    {
-        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    }
-
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
 };
 
 TEST_F(Components, APressPreviewsTheOtherStateUntilRelease)
@@ -131,13 +116,16 @@ public:
     QStringList requests;
 };
 
-TEST(DirectorySelection, ATapOpensThePickerAtTheInitialFolderAndOnlyAPickSelects)
-{
-    QQmlEngine engine;
-    addPresentationModule(engine);
+class DirectorySelection : public tandrel::test::QmlScreenTest {
+protected:
+    void TearDown() override { closeWindow(); } // before the picker goes
+
     FakeFolderPicker picker;
-    QQmlComponent component(&engine);
-    component.setData(R"(
+};
+
+TEST_F(DirectorySelection, ATapOpensThePickerAtTheInitialFolderAndOnlyAPickSelects)
+{
+    ASSERT_TRUE(createWindow(R"(
 import QtQuick
 import Tandrel.Presentation
 Window {
@@ -153,15 +141,10 @@ Window {
     }
 }
 )",
-                      QUrl::fromLocalFile(QDir::temp().filePath("DirectorySelection.qml")));
-    tandrel::test::waitUntil([&] { return !component.isLoading(); });
-    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-    ASSERT_TRUE(window) << qPrintable(component.errorString());
+                             "DirectorySelection.qml"));
     window->setProperty("picker", QVariant::fromValue<QObject*>(&picker));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    auto* row = window->findChild<QQuickItem*>("row");
-    QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                      row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    click("row");
     EXPECT_EQ(picker.requests, QStringList{"/home/user"});
     emit picker.cancelled();
     EXPECT_TRUE(window->property("selections").toStringList().isEmpty());

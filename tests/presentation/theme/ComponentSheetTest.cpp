@@ -1,13 +1,11 @@
 #include "presentation/PresentationModule.h"
 
 #include "support/TestSupport.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -34,8 +32,7 @@ QColor colorAtCentre(QQuickView& view, const QImage& image, const char* objectNa
     auto* item = view.rootObject()->findChild<QQuickItem*>(objectName);
     if (!item)
         return {};
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    return image.pixelColor(centre.toPoint());
+    return image.pixelColor(tandrel::test::centreOf(item));
 }
 
 bool near(const QColor& a, const QColor& b)

@@ -1,4 +1,4 @@
-#include "support/desktop/VirtualDesktop.h"
+#include "UnderX.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <iostream>
 
 namespace tandrel::test {
-// Set by main: the display the tests run on, or nothing (then they skip with this reason).
 VirtualDesktop* desktop = nullptr;
 std::string noDesktopReason;
 } // namespace tandrel::test

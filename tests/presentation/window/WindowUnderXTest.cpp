@@ -1,5 +1,6 @@
 // The window modes on a real window manager: Xvfb with openbox, driven with xdotool.
 
+#include "UnderX.h"
 #include "WindowFakes.h"
 
 #include "presentation/PresentationModule.h"
@@ -10,24 +11,16 @@
 #include "presentation/window/WindowManagerController.h"
 
 #include "support/TestSupport.h"
-#include "support/desktop/VirtualDesktop.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTest>
-
-namespace tandrel::test {
-extern VirtualDesktop* desktop;
-extern std::string noDesktopReason;
-} // namespace tandrel::test
 
 using namespace tandrel;
 using namespace tandrel::test;
@@ -65,7 +58,7 @@ Window {
 }
 )";
 
-class WindowUnderX : public ::testing::Test {
+class WindowUnderX : public QmlScreenTest {
 protected:
     void SetUp() override
     {
@@ -84,12 +77,7 @@ protected:
                              [this](const QString& route, bool) { effects.push_back("desktop:" + route.toStdString()); });
             return created;
         });
-        addPresentationModule(engine);
-        QQmlComponent component(&engine);
-        component.setData(kWindow, QUrl::fromLocalFile(QDir::temp().filePath("WindowUnderX.qml")));
-        window.reset(qobject_cast<QQuickWindow*>(component.create()));
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(showWindow(kWindow, "WindowUnderX.qml"));
         ASSERT_TRUE(cubit);
         // Started: set up, size and place read, subscriptions made.
         ASSERT_TRUE(waitUntil([&] { return cubit->isAuthorized(); }));
@@ -110,30 +98,15 @@ protected:
 
     void TearDown() override
     {
-        if (other.state() != QProcess::NotRunning) {
-            other.kill();
-            other.waitForFinished(3000);
-        }
-        window.reset();
-        processEvents();
+        other.close();
+        closeWindow();
         BlocScope::setCreator({});
     }
 
     // Lets the click wait and any transition run out.
     void settle() { QTest::qWait(600); }
 
-    void turnToOtherApplication()
-    {
-        if (other.state() == QProcess::NotRunning) {
-            other.start(QCoreApplication::applicationFilePath(), {"--other-application"});
-            ASSERT_TRUE(other.waitForStarted(5000));
-            ASSERT_TRUE(waitUntil([&] {
-                otherId = desktop->xdotool({"search", "--name", "^Other application$"});
-                return !otherId.isEmpty();
-            }));
-        }
-        desktop->xdotool({"windowactivate", "--sync", otherId.split('\n').first()});
-    }
+    void turnToOtherApplication() { other.activate(); }
 
     void clickOurWindow()
     {
@@ -144,15 +117,6 @@ protected:
     QSize content() const { return window->size(); }
     int screenRight() const { return window->screen()->availableGeometry().right() + 1; }
 
-    void screenshot(const QString& name)
-    {
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/" + name));
-    }
-
-    QQmlEngine engine;
-    std::unique_ptr<QQuickWindow> window;
     std::shared_ptr<PreventFromResizeClickController> clicks = std::make_shared<PreventFromResizeClickController>();
     std::shared_ptr<FakeAgentIntegration> agents = std::make_shared<FakeAgentIntegration>();
     std::shared_ptr<FakeAuthRepository> auth = std::make_shared<FakeAuthRepository>();
@@ -160,8 +124,7 @@ protected:
     QPointer<DesktopWindowManagerCubit> cubit;
     std::vector<std::string> effects;
     QString windowId;
-    QString otherId;
-    QProcess other;
+    OtherApplication other;
 };
 
 TEST_F(WindowUnderX, BlurGivesASmallWindowTopRightOnTopAndAClickBringsTheDesktopBack)
