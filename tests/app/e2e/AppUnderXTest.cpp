@@ -5,7 +5,7 @@
 #include "fakebackend/FakeBackend.h"
 #include "fakerealtime/FakeRealtime.h"
 #include "support/TestSupport.h"
-#include "support/desktop/VirtualDesktop.h"
+#include "support/desktop/DesktopTestMain.h"
 #include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,6 @@
 
 #include <iostream>
 #include <memory>
-
-namespace tandrel::test {
-extern VirtualDesktop* desktop;
-extern std::string noDesktopReason;
-} // namespace tandrel::test
 
 using namespace std::chrono_literals;
 using tandrel::test::RunningApp;

@@ -3,7 +3,7 @@
 // What the tests under a real window manager share with their main (WindowUnderXMain.cpp).
 
 #include "support/TestSupport.h"
-#include "support/desktop/VirtualDesktop.h"
+#include "support/desktop/DesktopTestMain.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,6 @@
 #include <string>
 
 namespace tandrel::test {
-
-// Set by main: the display the tests run on, or nothing (then they skip with this reason).
-extern VirtualDesktop* desktop;
-extern std::string noDesktopReason;
 
 // The test program started again as another application ("--other-application"): a plain
 // window the tests turn the focus to.

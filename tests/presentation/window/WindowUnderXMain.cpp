@@ -1,18 +1,11 @@
 #include "UnderX.h"
 
-#include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRasterWindow>
 
 #include <cstring>
-#include <iostream>
-
-namespace tandrel::test {
-VirtualDesktop* desktop = nullptr;
-std::string noDesktopReason;
-} // namespace tandrel::test
 
 namespace {
 
@@ -44,25 +37,5 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--other-application") == 0)
             return runOtherApplication(argc, argv);
 
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<tandrel::test::VirtualDesktop> desktop;
-    if (!::testing::GTEST_FLAG(list_tests)) {
-        desktop = tandrel::test::VirtualDesktop::start({}, &tandrel::test::noDesktopReason);
-        if (!desktop)
-            std::cerr << "Window tests skipped: " << tandrel::test::noDesktopReason << "\n";
-    }
-    if (desktop) {
-        desktop->useForThisProcess();
-        tandrel::test::desktop = desktop.get();
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (tandrel::test::noDesktopReason.empty())
-            tandrel::test::noDesktopReason = "no desktop";
-    }
-    int result = 0;
-    {
-        QGuiApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return tandrel::test::runTestsOnVirtualDesktop(argc, argv, {}, "Window tests");
 }
