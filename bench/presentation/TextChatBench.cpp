@@ -4,6 +4,7 @@
 
 #include "presentation/desktop/AccountFakes.h"
 #include "presentation/text/ChatFakes.h"
+#include "support/presentation/QmlScreenTest.h"
 
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
@@ -37,16 +38,7 @@ Window {
 }
 )";
 
-QQuickItem* findItem(QQuickItem* from, const QString& name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (auto* child : from->childItems())
-        if (auto* found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
+// Spins without sleeping, unlike the tests' wait: the time to the condition is what is measured.
 bool spinUntil(const std::function<bool()>& done)
 {
     QElapsedTimer timer;

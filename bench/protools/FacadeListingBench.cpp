@@ -6,7 +6,7 @@
 #include "protools/facade/ProToolsTrackUtils.h"
 #include "protools/ptsl/PTSL.h"
 
-#include "dawsim/DawSimProcess.h"
+#include "support/SimulatedProTools.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,39 +27,22 @@ constexpr int kGetTrackList = 3;
 constexpr int kGetClipList = 125;
 constexpr int kPage = 2000;
 
-struct Setup {
-    std::unique_ptr<dawsim::DawSimProcess> sim;
-    ProToolsFacade facade{nullptr};
-    int clips = -1;
-};
-
-Setup& setup()
+bench::SimulatedProTools& setup()
 {
-    static Setup* s = [] {
-        auto* made = new Setup;
-        const char* overridePath = std::getenv("TANDREL_PTSL_LIBRARY");
-        if (!overridePath || !*overridePath)
-            ::setenv("TANDREL_PTSL_LIBRARY", TANDREL_PTSL_LIBRARY_FILE, 1);
-        made->sim = std::make_unique<dawsim::DawSimProcess>();
-        made->sim->exportAddress();
-        if (!ptsl::PTSL::instance().init())
-            throw std::runtime_error("the ptsl library did not initialise");
-        return made;
-    }();
+    static bench::SimulatedProTools* s = bench::startSimulatedProTools(TANDREL_PTSL_LIBRARY_FILE).release();
     return *s;
 }
 
 // A session of 1,000 tracks and `clips` clips in the simulator.
 void useSession(int clips)
 {
-    auto& s = setup();
-    if (s.clips == clips)
+    static int current = -1;
+    if (current == clips)
         return;
+    auto& s = setup();
     s.sim->reset();
-    const auto generated = s.sim->runScript("dawsim.generate", {std::to_string(kTracks), std::to_string(clips)});
-    if (generated.exitCode != 0)
-        throw std::runtime_error("the simulator did not generate the session: " + generated.stderrText);
-    s.clips = clips;
+    s.runScript("dawsim.generate", {std::to_string(kTracks), std::to_string(clips)});
+    current = clips;
 }
 
 Json request(int commandId, const std::string& body)
@@ -92,7 +75,7 @@ void BM_GetTracksEndToEnd(benchmark::State& state)
     useSession(0);
     auto& s = setup();
     for (auto _ : state) {
-        auto result = QCoro::waitFor(s.facade.getTracks({}));
+        auto result = QCoro::waitFor(s.facade->getTracks({}));
         if (!result.isSuccess() || result.result()->size() != kTracks) {
             state.SkipWithError(result.error().value_or("the listing was short").c_str());
             break;
@@ -108,7 +91,7 @@ void BM_GetClipListEndToEnd(benchmark::State& state)
     useSession(clips);
     auto& s = setup();
     for (auto _ : state) {
-        auto result = QCoro::waitFor(s.facade.getClipList(std::nullopt, std::nullopt, {}));
+        auto result = QCoro::waitFor(s.facade->getClipList(std::nullopt, std::nullopt, {}));
         if (!result.isSuccess() || static_cast<int>(result.result()->size()) != clips) {
             state.SkipWithError(result.error().value_or("the clip list was short").c_str());
             break;
