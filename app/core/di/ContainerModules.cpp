@@ -123,8 +123,10 @@ std::shared_ptr<DAWConnectionController> DawModule::dawConnection(std::shared_pt
 {
     const DAWConnectionTimings timings = settings.dawTimings ? *settings.dawTimings : DAWConnectionTimings{};
     std::shared_ptr<DAWConnectionControllerImpl> controller = createDawController(facade, timings);
+    // Connecting first: it opens the bridge before its first suspension, so the monitoring's
+    // first check meets an initialised bridge instead of failing on one not made yet.
+    runDetached(reportConnection(controller, facade, std::move(dawInfo)));
     controller->startMonitoring();
-    runDetached(reportConnection(controller, std::move(facade), std::move(dawInfo)));
     return controller;
 }
 
