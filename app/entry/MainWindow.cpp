@@ -3,8 +3,8 @@
 #include "core/di/DependenciesProviderWidget.h"
 #include "presentation/PresentationModule.h"
 
-#include <QQmlApplicationEngine>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
@@ -33,6 +33,7 @@ void traceFirstFrame(QQuickWindow* window)
         *connection = {};
     });
 }
+
 // Much of the container's build runs on this thread as soon as the root view has the delegate:
 // the window first shows its loading view, then gets the delegate. A window that shows nothing
 // within the bound (never exposed, say) gets it all the same.
