@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "SceneGraphChoice.h"
+
 #include "core/paths/AppPaths.h"
 #include "core/platform/MethodChannel.h"
 
@@ -112,15 +114,31 @@ void AppDelegate::applicationDidFinishLaunching()
         co_return reply;
     });
 
+    // Before the engine makes its window.
+    if (chooseSceneGraph())
+        qCInfo(runnerLog) << "No OpenGL driver on this display: the scene graph renders in software";
+
     if (m_options.startDawSimulator) {
         const std::string program = m_options.dawSimulatorProgram.empty()
                                         ? (QCoreApplication::applicationDirPath() + QStringLiteral("/dawsim")).toStdString()
                                         : m_options.dawSimulatorProgram;
-        std::string problem;
-        if (m_simulator.start(program, kSimulatorStartLimit, &problem))
-            qCInfo(runnerLog).noquote() << "DAW simulator on" << QString::fromStdString(m_simulator.address());
-        else
+        // Started beside the application, not waited for: its address is known at once, and the
+        // DAW connection retries until the simulator answers.
+        const auto reportMissing = [](const std::string& problem) {
             qCWarning(runnerLog).noquote() << "Running without the DAW simulator:" << QString::fromStdString(problem);
+        };
+        std::string problem;
+        const bool launched = m_simulator.launch(
+            program, kSimulatorStartLimit,
+            [this, reportMissing](bool up, const std::string& why) {
+                if (up)
+                    qCInfo(runnerLog).noquote() << "DAW simulator on" << QString::fromStdString(m_simulator.address());
+                else
+                    reportMissing(why);
+            },
+            &problem);
+        if (!launched)
+            reportMissing(problem);
     }
 
     QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());

@@ -3,6 +3,8 @@
 #include <QProcess>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,7 +17,10 @@ namespace tandrel::runner {
 // process dies without stopping it.
 class DawSimulatorSidecar {
 public:
-    DawSimulatorSidecar() = default;
+    // Whether the simulator came up, and why not when it did not.
+    using Outcome = std::function<void(bool up, const std::string& problem)>;
+
+    DawSimulatorSidecar();
     ~DawSimulatorSidecar();
 
     DawSimulatorSidecar(const DawSimulatorSidecar&) = delete;
@@ -24,6 +29,13 @@ public:
     // Starts `program` and waits at most `limit` for it to name its port. False (with the reason
     // in `problem`) when it did not come up; nothing is left running then.
     bool start(const std::string& program, std::chrono::milliseconds limit, std::string* problem = nullptr);
+    // Starts `program` without waiting for it: the port is chosen here and the address exported
+    // at once, so whatever reads it later finds it (the DAW connection retries until the
+    // simulator answers). `outcome` hears once, on this thread's event loop, whether it came up
+    // within `limit`; when it did not, the environment is as it was before. False (with the
+    // reason) when the program could not even be started.
+    bool launch(const std::string& program, std::chrono::milliseconds limit, Outcome outcome,
+                std::string* problem = nullptr);
     // Ends the simulator: its input closes, then it is asked, then made to stop.
     void stop();
 
@@ -33,8 +45,20 @@ public:
     std::string address() const;
 
 private:
+    bool startOnPort(int port, std::chrono::milliseconds limit, std::string* problem);
+    // TANDREL_PTSL_ADDRESS and TANDREL_DAWSIM_CONTROL name the simulator; with `standIns`, the
+    // stand-ins' folder beside `program` leads PATH.
+    void exportAddress(const QString& program, bool standIns);
+    void onOutput();
+    void onEnded();
+    // Ends a launch once: up, or given up (the simulator stopped, the environment restored).
+    void settle(bool up, const std::string& problem);
+
     QProcess m_process;
     std::optional<int> m_port;
+    // While a launch waits for the simulator's first line.
+    struct Launch;
+    std::unique_ptr<Launch> m_launch;
 };
 
 } // namespace tandrel::runner

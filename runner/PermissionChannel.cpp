@@ -44,20 +44,36 @@ QCoro::Task<Json> PermissionChannel::handleMethodCall(std::string method, Json a
     if (!names)
         throw MethodNotImplementedError("Method not implemented: " + method + " with these arguments");
 
+    // The microphone's check lists the devices, which takes seconds while GStreamer first loads:
+    // it is made once, off this thread, before the verdicts are given.
+    std::optional<MicrophoneStatus> microphone;
+    if (std::find(names->begin(), names->end(), "microphone") != names->end()) {
+        auto checking = microphoneStatusAsync();
+        microphone = co_await std::move(checking);
+    }
     // Every check completes before handlePermissions returns, so the map is ready here.
     Json reply = Json::object();
-    handlePermissions(*names, [&reply](Json results) { reply = std::move(results); });
+    handlePermissions(*names, [&reply](Json results) { reply = std::move(results); }, microphone);
     co_return reply;
 }
 
 void PermissionChannel::handlePermissions(const std::vector<std::string>& names, Completion completion)
+{
+    handlePermissions(names, std::move(completion), std::nullopt);
+}
+
+void PermissionChannel::handlePermissions(const std::vector<std::string>& names, Completion completion,
+                                          std::optional<MicrophoneStatus> microphone)
 {
     auto results = std::make_shared<Json>(Json::object());
     auto store = [results](const std::string& name) {
         return [results, name](bool granted) { (*results)[name] = granted ? "success" : "fail"; };
     };
     for (const auto& name : names) {
-        if (name == "microphone")
+        if (name == "microphone" && microphone)
+            // Linux has no prompt to wait for: the status found is the verdict.
+            store(name)(*microphone == MicrophoneStatus::authorized);
+        else if (name == "microphone")
             requestMicrophone(store(name));
         else if (name == "documentsDirectory")
             requestDocumentsAccess(store(name));
@@ -68,20 +84,40 @@ void PermissionChannel::handlePermissions(const std::vector<std::string>& names,
     completion(*results);
 }
 
+namespace {
+MicrophoneStatus statusOf(const std::vector<MediaDeviceInfo>& listing)
+{
+    const bool anyInput = std::any_of(listing.begin(), listing.end(),
+                                      [](const MediaDeviceInfo& device) { return device.kind == "audioinput"; });
+    return anyInput ? MicrophoneStatus::authorized : MicrophoneStatus::denied;
+}
+} // namespace
+
 MicrophoneStatus PermissionChannel::microphoneStatus()
 {
     if (!m_devices)
         return MicrophoneStatus::denied;
-    std::vector<MediaDeviceInfo> listing;
     try {
-        listing = m_devices->enumerateDevices();
+        return statusOf(m_devices->enumerateDevices());
     } catch (...) {
         // A stack that cannot list offers no microphone.
         return MicrophoneStatus::denied;
     }
-    const bool anyInput = std::any_of(listing.begin(), listing.end(),
-                                      [](const MediaDeviceInfo& device) { return device.kind == "audioinput"; });
-    return anyInput ? MicrophoneStatus::authorized : MicrophoneStatus::denied;
+}
+
+QCoro::Task<MicrophoneStatus> PermissionChannel::microphoneStatusAsync()
+{
+    // Held here: the channel may go while the listing runs.
+    auto devices = m_devices;
+    if (!devices)
+        co_return MicrophoneStatus::denied;
+    try {
+        auto listing = devices->enumerateDevicesAsync();
+        const std::vector<MediaDeviceInfo> listed = co_await std::move(listing);
+        co_return statusOf(listed);
+    } catch (...) {
+        co_return MicrophoneStatus::denied;
+    }
 }
 
 void PermissionChannel::requestMicrophone(VerdictCompletion completion)

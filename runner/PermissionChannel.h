@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,14 @@ public:
     void waitForAuthorizationStatusChange(std::function<void(MicrophoneStatus)> completion);
 
     MicrophoneStatus microphoneStatus();
+    // The same without holding up the caller while the devices are listed.
+    QCoro::Task<MicrophoneStatus> microphoneStatusAsync();
 
 private:
+    // With `microphone` given, that status answers the microphone without a new listing.
+    void handlePermissions(const std::vector<std::string>& names, Completion completion,
+                           std::optional<MicrophoneStatus> microphone);
+
     std::shared_ptr<AudioDeviceEnumerator> m_devices;
     std::function<std::string()> m_documentsFolder;
 };

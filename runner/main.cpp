@@ -12,6 +12,9 @@ int main(int argc, char** argv)
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;
     });
+    // GStreamer and its device providers load beside the window's start: the microphone check and
+    // the device choice made during start-up find them ready.
+    tandrel::realtime::GstAudioDeviceEnumerator::prepareInBackground();
     tandrel::runner::AppDelegate delegate(options, std::make_shared<tandrel::realtime::GstAudioDeviceEnumerator>());
     return delegate.run(argc, argv, tandrel_main);
 }

@@ -3,6 +3,8 @@
 #include "core/json/EnumTable.h"
 #include "core/json/JsonCodec.h"
 
+#include <QCoro/QCoroTask>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -56,6 +58,9 @@ class AudioDeviceEnumerator {
 public:
     virtual ~AudioDeviceEnumerator() = default;
     virtual std::vector<MediaDeviceInfo> enumerateDevices() = 0;
+    // The same listing for a caller on the GUI thread: a stack that is slow to list does it on
+    // a worker thread and resumes the caller on its own thread. By default it lists at once.
+    virtual QCoro::Task<std::vector<MediaDeviceInfo>> enumerateDevicesAsync();
 };
 
 } // namespace tandrel

@@ -57,22 +57,47 @@ std::optional<AudioDevice> AudioDeviceRepositoryImpl::preferredDevice(const std:
     return devices.front();
 }
 
-std::vector<AudioDevice> AudioDeviceRepositoryImpl::listDevices(AudioDeviceType type)
+QCoro::Task<std::vector<MediaDeviceInfo>> AudioDeviceEnumerator::enumerateDevicesAsync()
 {
-    const bool input = type == AudioDeviceType::input;
-    const std::string kind = input ? "audioinput" : "audiooutput";
+    co_return enumerateDevices();
+}
+
+QCoro::Task<AudioDeviceRepositoryImpl::Listing> AudioDeviceRepositoryImpl::listAll()
+{
+    Listing listing;
     try {
         if (!m_enumerator)
             throw StateError("No media device listing");
-        std::vector<AudioDevice> devices;
-        for (const auto& info : m_enumerator->enumerateDevices())
-            if (info.kind == kind)
-                devices.push_back(AudioDevice::make(info.deviceId, info.label, type));
-        return devices;
+        // Held here: the listing may resume after the repository let go of it.
+        auto enumerator = m_enumerator;
+        auto listed = enumerator->enumerateDevicesAsync();
+        listing.devices = co_await std::move(listed);
     } catch (const std::exception& error) {
-        LogService::e(input ? "Failed to get input devices" : "Failed to get output devices", errorText(error));
+        listing.failure = errorText(error);
+    }
+    co_return listing;
+}
+
+std::vector<AudioDevice> AudioDeviceRepositoryImpl::devicesOf(const Listing& listing, AudioDeviceType type)
+{
+    const bool input = type == AudioDeviceType::input;
+    if (listing.failure) {
+        LogService::e(input ? "Failed to get input devices" : "Failed to get output devices", *listing.failure);
         return {};
     }
+    const std::string kind = input ? "audioinput" : "audiooutput";
+    std::vector<AudioDevice> devices;
+    for (const auto& info : listing.devices)
+        if (info.kind == kind)
+            devices.push_back(AudioDevice::make(info.deviceId, info.label, type));
+    return devices;
+}
+
+QCoro::Task<std::vector<AudioDevice>> AudioDeviceRepositoryImpl::listDevices(AudioDeviceType type)
+{
+    auto listing = listAll();
+    const Listing listed = co_await std::move(listing);
+    co_return devicesOf(listed, type);
 }
 
 QCoro::Task<void> AudioDeviceRepositoryImpl::init()
@@ -80,8 +105,11 @@ QCoro::Task<void> AudioDeviceRepositoryImpl::init()
     LogService::i("AudioDeviceRepositoryImpl init");
     const std::optional<std::string> savedInputId = m_preferences->getString(inputDeviceKey);
     const std::optional<std::string> savedOutputId = m_preferences->getString(outputDeviceKey);
-    const std::vector<AudioDevice> inputs = listDevices(AudioDeviceType::input);
-    const std::vector<AudioDevice> outputs = listDevices(AudioDeviceType::output);
+    // One listing serves both kinds.
+    auto listing = listAll();
+    const Listing listed = co_await std::move(listing);
+    const std::vector<AudioDevice> inputs = devicesOf(listed, AudioDeviceType::input);
+    const std::vector<AudioDevice> outputs = devicesOf(listed, AudioDeviceType::output);
 
     m_input = preferredDevice(inputs, savedInputId);
     m_inputStream.add(m_input);
@@ -89,30 +117,38 @@ QCoro::Task<void> AudioDeviceRepositoryImpl::init()
     m_outputStream.add(m_output);
     LogService::i("AudioDeviceRepositoryImpl initialized with input: " + nameOrNull(m_input)
                   + ", output: " + nameOrNull(m_output));
-    co_return;
 }
 
 QCoro::Task<std::vector<AudioDevice>> AudioDeviceRepositoryImpl::getInputDevices()
 {
-    co_return listDevices(AudioDeviceType::input);
+    return listDevices(AudioDeviceType::input);
 }
 
 QCoro::Task<std::vector<AudioDevice>> AudioDeviceRepositoryImpl::getOutputDevices()
 {
-    co_return listDevices(AudioDeviceType::output);
+    return listDevices(AudioDeviceType::output);
 }
 
 QCoro::Task<std::optional<AudioDevice>> AudioDeviceRepositoryImpl::getSelectedInputDevice()
 {
-    std::optional<AudioDevice> device = m_input ? m_input : preferredDevice(listDevices(AudioDeviceType::input), std::nullopt);
-    co_return device;
+    if (m_input) {
+        std::optional<AudioDevice> device = m_input;
+        co_return device;
+    }
+    auto listing = listDevices(AudioDeviceType::input);
+    const std::vector<AudioDevice> devices = co_await std::move(listing);
+    co_return preferredDevice(devices, std::nullopt);
 }
 
 QCoro::Task<std::optional<AudioDevice>> AudioDeviceRepositoryImpl::getSelectedOutputDevice()
 {
-    std::optional<AudioDevice> device =
-        m_output ? m_output : preferredDevice(listDevices(AudioDeviceType::output), std::nullopt);
-    co_return device;
+    if (m_output) {
+        std::optional<AudioDevice> device = m_output;
+        co_return device;
+    }
+    auto listing = listDevices(AudioDeviceType::output);
+    const std::vector<AudioDevice> devices = co_await std::move(listing);
+    co_return preferredDevice(devices, std::nullopt);
 }
 
 QCoro::Task<bool> AudioDeviceRepositoryImpl::isInputMuted()

@@ -81,7 +81,15 @@ public:
                                                       const std::optional<std::string>& savedId);
 
 private:
-    std::vector<AudioDevice> listDevices(AudioDeviceType type);
+    // The stack's listing, or why it could not list.
+    struct Listing {
+        std::vector<MediaDeviceInfo> devices;
+        std::optional<std::string> failure;
+    };
+    QCoro::Task<Listing> listAll();
+    // The devices of one kind; a failed listing is logged and gives none.
+    static std::vector<AudioDevice> devicesOf(const Listing& listing, AudioDeviceType type);
+    QCoro::Task<std::vector<AudioDevice>> listDevices(AudioDeviceType type);
 
     std::shared_ptr<AudioDeviceEnumerator> m_enumerator;
     std::shared_ptr<PreferencesStore> m_preferences;

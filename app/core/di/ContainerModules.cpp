@@ -19,9 +19,13 @@
 #include "daw/presets/PresetInstaller.h"
 #include "daw/commands/DAWFacade.h"
 #include "protools/facade/DAWFacadeFactory.h"
+#include "protools/ptsl/PTSLImpl.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <dlfcn.h>
 
 namespace tandrel::di {
 
@@ -81,9 +85,21 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseModule::firebase(AppConfig con
     co_return app;
 }
 
+namespace {
+// The bridge library brings gRPC and its kin: a tenth of a second of loading, which the first
+// connection attempt would spend on the GUI thread. Opened here first, with the bridge's own
+// flags, on a worker thread; the bridge then finds it loaded.
+void preloadBridgeLibrary()
+{
+    const std::string path = ptsl::PTSLImpl::defaultLibraryPath();
+    QThreadPool::globalInstance()->start([path] { ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); });
+}
+} // namespace
+
 QCoro::Task<std::shared_ptr<DAWFacade>> DawModule::dawFacade(std::shared_ptr<DawAppSettingsProvider> settings,
                                                              ContainerSettings containerSettings) const
 {
+    preloadBridgeLibrary();
     std::shared_ptr<const AssetBundle> assets = containerSettings.assets;
     if (!assets)
         assets = std::make_shared<AssetBundleImpl>();
@@ -123,8 +139,10 @@ std::shared_ptr<DAWConnectionController> DawModule::dawConnection(std::shared_pt
 {
     const DAWConnectionTimings timings = settings.dawTimings ? *settings.dawTimings : DAWConnectionTimings{};
     std::shared_ptr<DAWConnectionControllerImpl> controller = createDawController(facade, timings);
+    // Connecting first: it opens the bridge before its first suspension, so the monitoring's
+    // first check meets an initialised bridge instead of failing on one not made yet.
+    runDetached(reportConnection(controller, facade, std::move(dawInfo)));
     controller->startMonitoring();
-    runDetached(reportConnection(controller, std::move(facade), std::move(dawInfo)));
     return controller;
 }
 

@@ -64,7 +64,8 @@ public:
     // Installs the presets first; their outcome does not matter to start-up.
     QCoro::Task<std::shared_ptr<DAWFacade>> dawFacade(std::shared_ptr<DawAppSettingsProvider> settings,
                                                       ContainerSettings containerSettings) const;
-    // Starts monitoring and a connection attempt, and returns at once.
+    // Starts a connection attempt, then monitoring (which so finds the bridge open), and returns
+    // at once.
     std::shared_ptr<DAWConnectionController> dawConnection(std::shared_ptr<DAWFacade> facade,
                                                            std::shared_ptr<DawInfoRepository> dawInfo,
                                                            const ContainerSettings& settings) const;

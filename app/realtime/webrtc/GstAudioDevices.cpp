@@ -2,7 +2,14 @@
 
 #include "realtime/webrtc/GstSupport.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QThreadPool>
+
 #include <gst/gst.h>
+
+#include <exception>
+#include <memory>
 
 namespace tandrel::realtime {
 
@@ -72,6 +79,49 @@ std::vector<MediaDeviceInfo> GstAudioDeviceEnumerator::enumerateDevices()
     listDevices("Audio/Source", "audioinput", found);
     listDevices("Audio/Sink", "audiooutput", found);
     return found;
+}
+
+namespace {
+// A listing made on a worker thread, or what it raised.
+struct ListingOutcome {
+    std::vector<MediaDeviceInfo> devices;
+    std::exception_ptr error;
+};
+} // namespace
+
+QCoro::Task<std::vector<MediaDeviceInfo>> GstAudioDeviceEnumerator::enumerateDevicesAsync()
+{
+    auto promise = std::make_shared<QPromise<ListingOutcome>>();
+    QFuture<ListingOutcome> future = promise->future();
+    promise->start();
+    // The listing touches nothing of this object, so it may outlive it.
+    QThreadPool::globalInstance()->start([promise] {
+        ListingOutcome outcome;
+        try {
+            outcome.devices = GstAudioDeviceEnumerator().enumerateDevices();
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    const ListingOutcome outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    std::vector<MediaDeviceInfo> devices = outcome.devices;
+    co_return devices;
+}
+
+void GstAudioDeviceEnumerator::prepareInBackground()
+{
+    QThreadPool::globalInstance()->start([] {
+        try {
+            // A first listing loads the device providers too; later ones only ask them.
+            GstAudioDeviceEnumerator().enumerateDevices();
+        } catch (...) {
+            // Whoever lists next meets the same failure and reports it.
+        }
+    });
 }
 
 GstElement* makeAudioSourceElement(const AudioDevice& device)

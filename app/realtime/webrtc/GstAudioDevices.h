@@ -13,6 +13,13 @@ namespace tandrel::realtime {
 class GstAudioDeviceEnumerator : public AudioDeviceEnumerator {
 public:
     std::vector<MediaDeviceInfo> enumerateDevices() override;
+    // On a worker thread: the first listing loads GStreamer and its device providers, which
+    // takes seconds while the plug-in registry is not cached yet.
+    QCoro::Task<std::vector<MediaDeviceInfo>> enumerateDevicesAsync() override;
+
+    // Loads GStreamer and its device providers on a worker thread, so that the listings asked
+    // for during start-up find them ready.
+    static void prepareInBackground();
 };
 
 // An element that captures from / plays to the device with this id ("default": the system's

@@ -1,5 +1,6 @@
 #include "core/audio/AudioDeviceRepository.h"
 
+#include "core/async/Delay.h"
 #include "core/errors/AppError.h"
 #include "core/preferences/PreferencesStore.h"
 
@@ -234,6 +235,42 @@ TEST(AudioDeviceRepository, MuteFlagsStartMicMutedAndPublishChangesOnly)
     EXPECT_EQ(log.countLinesStartingWith("Setting input muted: "), 2);
     EXPECT_TRUE(log.contains("Setting input muted: false"));
     EXPECT_TRUE(log.contains("Setting output muted: true"));
+}
+
+// A stack that only lists in the background, and answers later: its listing on the caller's
+// thread is not to be used.
+class BackgroundOnlyDevices : public AudioDeviceEnumerator {
+public:
+    std::vector<MediaDeviceInfo> devices;
+    int listings = 0;
+    std::vector<MediaDeviceInfo> enumerateDevices() override
+    {
+        throw StateError("listed on the caller's thread");
+    }
+    QCoro::Task<std::vector<MediaDeviceInfo>> enumerateDevicesAsync() override
+    {
+        ++listings;
+        co_await delay(std::chrono::milliseconds(1));
+        std::vector<MediaDeviceInfo> listed = devices;
+        co_return listed;
+    }
+};
+
+TEST(AudioDeviceRepository, ListsWithoutHoldingUpTheCallerAndOnceForBothKindsAtInit)
+{
+    QTemporaryDir folder;
+    auto listed = std::make_shared<BackgroundOnlyDevices>();
+    listed->devices = {mic("usb", "USB"), speaker("default", "Speakers")};
+    AudioDeviceRepositoryImpl repository(listed, std::make_shared<PreferencesStore>(folder.path().toStdString()));
+    test::LogCapture log;
+
+    test::run(repository.init());
+    EXPECT_EQ(listed->listings, 1);
+    EXPECT_EQ(test::run(repository.getSelectedInputDevice()), input("usb", "USB"));
+    EXPECT_EQ(test::run(repository.getSelectedOutputDevice()),
+              AudioDevice::make("default", "Speakers", AudioDeviceType::output));
+    EXPECT_EQ(test::run(repository.getInputDevices()), (std::vector<AudioDevice>{input("usb", "USB")}));
+    EXPECT_FALSE(log.contains("Failed to get")) << log.text();
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "core/async/Delay.h"
+#include "core/errors/AppError.h"
 #include "core/paths/AppPaths.h"
 #include "core/platform/MethodChannel.h"
 #include "support/TestSupport.h"
@@ -119,6 +121,29 @@ TEST(PermissionChannel, ArgumentsOfTheWrongShapeAreNotImplemented)
     };
     for (const auto& arguments : shapes)
         EXPECT_THROW(machine.request("requestPermissions", arguments), MethodNotImplementedError) << arguments.dump();
+}
+
+namespace {
+// Lists only in the background, and answers later, as GStreamer's device monitor does.
+class BackgroundInputDevices : public AudioDeviceEnumerator {
+public:
+    std::vector<MediaDeviceInfo> enumerateDevices() override { throw StateError("listed on the caller's thread"); }
+    QCoro::Task<std::vector<MediaDeviceInfo>> enumerateDevicesAsync() override
+    {
+        co_await delay(std::chrono::milliseconds(1));
+        co_return std::vector<MediaDeviceInfo>{{"alsa_input.usb", "USB Mic", "audioinput"}};
+    }
+};
+} // namespace
+
+TEST(PermissionChannel, TheMicrophoneIsCheckedWithoutHoldingUpTheCaller)
+{
+    QTemporaryDir home;
+    const std::string folder = home.path().toStdString() + "/Documents";
+    QDir().mkpath(QString::fromStdString(folder));
+    PermissionChannel channel(std::make_shared<BackgroundInputDevices>(), [folder] { return folder; });
+    const Json reply = test::run(channel.handleMethodCall("requestPermissions", Json{{"permissions", allThree}}));
+    EXPECT_EQ(reply, (Json{{"microphone", "success"}, {"documentsDirectory", "success"}, {"accessibility", "fail"}}));
 }
 
 TEST(PermissionChannel, NobodyAnswersOnceTheDelegateIsGone)

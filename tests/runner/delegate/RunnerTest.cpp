@@ -1,6 +1,7 @@
 #include "DawSimulatorSidecar.h"
 #include "GeneratedPluginRegistrant.h"
 #include "RunnerOptions.h"
+#include "SceneGraphChoice.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace tandrel::runner;
 
@@ -122,6 +126,119 @@ TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
         qunsetenv("TANDREL_PTSL_ADDRESS");
     if (savedControl.isEmpty())
         qunsetenv("TANDREL_DAWSIM_CONTROL");
+}
+
+namespace {
+
+// The simulator's variables as a test found them, put back when it ends.
+class SavedSimulatorEnvironment {
+public:
+    SavedSimulatorEnvironment()
+    {
+        for (const char* name : kNames)
+            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    ~SavedSimulatorEnvironment()
+    {
+        for (const auto& [name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "PATH"};
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace
+
+TEST(DawSimulatorSidecar, LaunchExportsTheAddressAtOnceAndReportsWhenTheSimulatorListens)
+{
+    SavedSimulatorEnvironment saved;
+    DawSimulatorSidecar simulator;
+    std::optional<bool> up;
+    std::string problem;
+    ASSERT_TRUE(simulator.launch(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10),
+                                 [&up](bool ok, const std::string&) { up = ok; }, &problem))
+        << problem;
+    // Nothing waited for the simulator: the address is known before it has answered.
+    ASSERT_TRUE(simulator.port());
+    EXPECT_FALSE(up.has_value());
+    EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
+    EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
+    EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
+
+    ASSERT_TRUE(tandrel::test::waitUntil([&up] { return up.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(*up);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.abort();
+
+    simulator.stop();
+    EXPECT_FALSE(simulator.running());
+}
+
+TEST(DawSimulatorSidecar, ALaunchThatNeverListensGivesUpAndPutsTheEnvironmentBack)
+{
+    SavedSimulatorEnvironment saved;
+    qputenv("TANDREL_PTSL_ADDRESS", "127.0.0.1:31416");
+    qunsetenv("TANDREL_DAWSIM_CONTROL");
+    const QByteArray path = qgetenv("PATH");
+    DawSimulatorSidecar simulator;
+    std::optional<bool> up;
+    std::string why;
+    // A program that ends at once without naming a port, as a simulator whose port was taken.
+    ASSERT_TRUE(simulator.launch("/bin/true", std::chrono::seconds(10),
+                                 [&](bool ok, const std::string& problem) {
+                                     up = ok;
+                                     why = problem;
+                                 }));
+    ASSERT_TRUE(tandrel::test::waitUntil([&up] { return up.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_FALSE(*up);
+    EXPECT_EQ(why, "the simulator did not come up");
+    EXPECT_FALSE(simulator.running());
+    EXPECT_FALSE(simulator.port());
+    EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS"), "127.0.0.1:31416");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("TANDREL_DAWSIM_CONTROL"));
+    EXPECT_EQ(qgetenv("PATH"), path);
+}
+
+TEST(DawSimulatorSidecar, LaunchingAMissingProgramChangesNothing)
+{
+    SavedSimulatorEnvironment saved;
+    qunsetenv("TANDREL_PTSL_ADDRESS");
+    DawSimulatorSidecar simulator;
+    bool heard = false;
+    std::string problem;
+    EXPECT_FALSE(simulator.launch("/nonexistent/dawsim", std::chrono::seconds(2),
+                                  [&heard](bool, const std::string&) { heard = true; }, &problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_FALSE(simulator.running());
+    EXPECT_FALSE(qEnvironmentVariableIsSet("TANDREL_PTSL_ADDRESS"));
+    tandrel::test::processEvents();
+    EXPECT_FALSE(heard);
+}
+
+TEST(SceneGraphChoice, SoftwareOnlyWhereOpenGlWouldRunOnTheProcessor)
+{
+    struct Case {
+        const char* name;
+        GraphicsFacts facts;
+        bool software;
+    };
+    const Case cases[] = {
+        {"X server without direct rendering (Xvfb)", {.x11 = true}, true},
+        {"X server with a graphics driver", {.x11 = true, .directRendering = true}, false},
+        {"Mesa told to rasterise in software", {.x11 = true, .directRendering = true, .softwareGlForced = true}, true},
+        {"the user chose a backend", {.x11 = true, .backendChosen = true}, false},
+        {"not on X (Wayland, offscreen)", {}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prefersSoftwareSceneGraph(c.facts), c.software) << c.name;
 }
 
 TEST(DawSimulatorSidecar, MissingProgramLeavesNothingRunning)
