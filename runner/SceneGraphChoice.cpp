@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
+#ifdef TANDREL_HAVE_XCB
 #include <xcb/xcb.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,7 @@ GraphicsFacts probeGraphics()
     GraphicsFacts facts;
     facts.softwareGlForced = variableSet("LIBGL_ALWAYS_SOFTWARE");
     facts.backendChosen = variableSet("QT_QUICK_BACKEND") || variableSet("QSG_RHI_BACKEND");
+#ifdef TANDREL_HAVE_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
@@ -47,6 +50,7 @@ GraphicsFacts probeGraphics()
         facts.directRendering = facts.directRendering || (reply && reply->present);
         std::free(reply);
     }
+#endif
     return facts;
 }
 
