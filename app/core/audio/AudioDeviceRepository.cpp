@@ -131,22 +131,20 @@ QCoro::Task<std::vector<AudioDevice>> AudioDeviceRepositoryImpl::getOutputDevice
 
 QCoro::Task<std::optional<AudioDevice>> AudioDeviceRepositoryImpl::getSelectedInputDevice()
 {
-    if (m_input) {
-        std::optional<AudioDevice> device = m_input;
-        co_return device;
-    }
-    auto listing = listDevices(AudioDeviceType::input);
-    const std::vector<AudioDevice> devices = co_await std::move(listing);
-    co_return preferredDevice(devices, std::nullopt);
+    return selectedDevice(AudioDeviceType::input);
 }
 
 QCoro::Task<std::optional<AudioDevice>> AudioDeviceRepositoryImpl::getSelectedOutputDevice()
 {
-    if (m_output) {
-        std::optional<AudioDevice> device = m_output;
-        co_return device;
-    }
-    auto listing = listDevices(AudioDeviceType::output);
+    return selectedDevice(AudioDeviceType::output);
+}
+
+QCoro::Task<std::optional<AudioDevice>> AudioDeviceRepositoryImpl::selectedDevice(AudioDeviceType type)
+{
+    std::optional<AudioDevice> chosen = type == AudioDeviceType::input ? m_input : m_output;
+    if (chosen)
+        co_return chosen;
+    auto listing = listDevices(type);
     const std::vector<AudioDevice> devices = co_await std::move(listing);
     co_return preferredDevice(devices, std::nullopt);
 }

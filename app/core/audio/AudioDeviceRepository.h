@@ -90,6 +90,8 @@ private:
     // The devices of one kind; a failed listing is logged and gives none.
     static std::vector<AudioDevice> devicesOf(const Listing& listing, AudioDeviceType type);
     QCoro::Task<std::vector<AudioDevice>> listDevices(AudioDeviceType type);
+    // The chosen device of that kind, else the preferred one of a fresh listing.
+    QCoro::Task<std::optional<AudioDevice>> selectedDevice(AudioDeviceType type);
 
     std::shared_ptr<AudioDeviceEnumerator> m_enumerator;
     std::shared_ptr<PreferencesStore> m_preferences;

@@ -16,9 +16,4 @@ target_include_directories(tandrel_presentation PRIVATE ${CMAKE_CURRENT_LIST_DIR
 target_link_libraries(tandrel_presentation PUBLIC tandrel_agents)
 
 # Taking the focus away from the window needs the X connection itself.
-find_library(TANDREL_XCB_LIBRARY xcb)
-find_path(TANDREL_XCB_INCLUDE xcb/xcb.h)
-if(TANDREL_XCB_LIBRARY AND TANDREL_XCB_INCLUDE)
-  target_link_libraries(tandrel_presentation PRIVATE ${TANDREL_XCB_LIBRARY})
-  target_compile_definitions(tandrel_presentation PRIVATE TANDREL_HAVE_XCB)
-endif()
+target_link_libraries(tandrel_presentation PRIVATE tandrel_xcb)

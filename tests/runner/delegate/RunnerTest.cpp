@@ -94,6 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
                       // A DAW the caller already runs is used as it stands.
                       OptionsCase{{"tandrel"}, {{"TANDREL_PTSL_ADDRESS", "127.0.0.1:31416"}}, false, {"tandrel"}}));
 
+namespace {
+
+// The simulator's address and the script stand-in are in the environment, and it answers there.
+void expectExportedAndListening(const DawSimulatorSidecar& simulator)
+{
+    EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
+    EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
+    EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.abort();
+}
+
+} // namespace
+
 TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
 {
     const QByteArray savedAddress = qgetenv("TANDREL_PTSL_ADDRESS");
@@ -104,14 +120,7 @@ TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
         std::string problem;
         ASSERT_TRUE(simulator.start(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10), &problem)) << problem;
         ASSERT_TRUE(simulator.port());
-        EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
-        EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
-        EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
-
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
-        EXPECT_TRUE(socket.waitForConnected(5000));
-        socket.abort();
+        expectExportedAndListening(simulator);
 
         simulator.stop();
         EXPECT_FALSE(simulator.running());
@@ -168,15 +177,10 @@ TEST(DawSimulatorSidecar, LaunchExportsTheAddressAtOnceAndReportsWhenTheSimulato
     ASSERT_TRUE(simulator.port());
     EXPECT_FALSE(up.has_value());
     EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
-    EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
-    EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
 
     ASSERT_TRUE(tandrel::test::waitUntil([&up] { return up.has_value(); }, std::chrono::seconds(10)));
     EXPECT_TRUE(*up);
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
-    EXPECT_TRUE(socket.waitForConnected(5000));
-    socket.abort();
+    expectExportedAndListening(simulator);
 
     simulator.stop();
     EXPECT_FALSE(simulator.running());
