@@ -24,6 +24,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 using tandrel::test::RunningApp;
@@ -189,18 +190,29 @@ QString signInThroughTheScreen(RunningApp& app)
     return window;
 }
 
+// The cases that sign in through the screen: the auth emulator with a fresh account.
+class SignedInProgramUnderX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DESKTOP();
+        if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
+            GTEST_SKIP() << *reason;
+        emulator.emplace();
+        ASSERT_TRUE(freshAccount(*emulator));
+    }
+
+    QString authHost() const { return QString::fromStdString(emulator->hostAndPort()); }
+
+    std::optional<tandrel::authemulator::AuthEmulatorProcess> emulator;
+};
+
 } // namespace
 
-TEST(ProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAndSignsOut)
+TEST_F(SignedInProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAndSignsOut)
 {
-    REQUIRE_DESKTOP();
-    if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
-        GTEST_SKIP() << *reason;
-    tandrel::authemulator::AuthEmulatorProcess emulator;
-    ASSERT_TRUE(freshAccount(emulator));
-
     Peers peers;
-    peers.authHost = QString::fromStdString(emulator.hostAndPort());
+    peers.authHost = authHost();
     RunningApp app(*tandrel::test::desktop, peers.options());
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
     const QString window = signInThroughTheScreen(app);
@@ -344,14 +356,8 @@ std::string peerEvents(const tandrel::voicepeer::VoicePeer& peer)
 // The whole text road with the real program: the request typed on "/text" reaches the realtime
 // service (the voice peer, over WebRTC), whose answer calls the server-command tool; the backend
 // reads it as a create-track operation, the track appears in the DAW and the answer in the list.
-TEST(ProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSigningOutClosesTheChannel)
+TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSigningOutClosesTheChannel)
 {
-    REQUIRE_DESKTOP();
-    if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
-        GTEST_SKIP() << *reason;
-    tandrel::authemulator::AuthEmulatorProcess emulator;
-    ASSERT_TRUE(freshAccount(emulator));
-
     // The simulator is the test's own, so the test can read the tracks it holds; an address in
     // TANDREL_PTSL_ADDRESS keeps the program from starting another.
     tandrel::dawsim::DawSimProcess simulator;
@@ -359,7 +365,7 @@ TEST(ProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSignin
     Peers peers;
     if (!peers.backend)
         GTEST_SKIP() << "another run holds the backend's port 127.0.0.1:8000";
-    peers.authHost = QString::fromStdString(emulator.hostAndPort());
+    peers.authHost = authHost();
     peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
     auto options = peers.options();
     const QString address = QString::fromStdString(simulator.address());
