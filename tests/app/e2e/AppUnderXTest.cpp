@@ -204,6 +204,18 @@ protected:
 
     QString authHost() const { return QString::fromStdString(emulator->hostAndPort()); }
 
+    // From the program's start to "/talk" with the DAW connected; `window` is its window's id.
+    void signIn(RunningApp& app, QString& window)
+    {
+        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
+        window = signInThroughTheScreen(app);
+        ASSERT_FALSE(window.isEmpty());
+        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
+            << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
+        // The connection controller names the engine once connected.
+        EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
+    }
+
     std::optional<tandrel::authemulator::AuthEmulatorProcess> emulator;
 };
 
@@ -214,13 +226,8 @@ TEST_F(SignedInProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawCo
     Peers peers;
     peers.authHost = authHost();
     RunningApp app(*tandrel::test::desktop, peers.options());
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-    const QString window = signInThroughTheScreen(app);
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
-        << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
-    // The indicator follows the connection controller, which names the engine once connected.
-    EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(signIn(app, window));
     // The screen hears of the DAW from the controller's next periodic check (every two seconds).
     tandrel::test::waitUntil([] { return false; }, 3s);
     // Over the connection indicator, so the picture shows its tooltip with the DAW's state.
@@ -399,12 +406,8 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
     });
 
     RunningApp app(*tandrel::test::desktop, options);
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-    const QString window = signInThroughTheScreen(app);
-    ASSERT_FALSE(window.isEmpty());
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
-        << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
-    EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(signIn(app, window));
     ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen(); }, 30s))
         << "the conversation opens on the voice peer\n" << app.output().toStdString();
 
