@@ -1,7 +1,6 @@
 #include "DawSimulatorSidecar.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -82,39 +81,6 @@ DawSimulatorSidecar::DawSimulatorSidecar() = default;
 DawSimulatorSidecar::~DawSimulatorSidecar()
 {
     stop();
-}
-
-bool DawSimulatorSidecar::start(const std::string& program, std::chrono::milliseconds limit, std::string* problem)
-{
-    const QString path = QString::fromStdString(program);
-    if (!QFileInfo(path).isExecutable())
-        return fail(problem, "no simulator at " + program);
-    m_process.setProgram(path);
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--watch-stdin")});
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setReadChannel(QProcess::StandardOutput);
-    m_process.setStandardErrorFile(QProcess::nullDevice());
-    m_process.start(QIODevice::ReadWrite);
-    if (!m_process.waitForStarted(static_cast<int>(limit.count())))
-        return fail(problem, "the simulator did not start: " + m_process.errorString().toStdString());
-
-    // Its first line names the port: "LISTENING <port>".
-    const QDeadlineTimer deadline(limit);
-    QByteArray line;
-    while (!m_process.canReadLine() && m_process.state() == QProcess::Running && !deadline.hasExpired())
-        m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-    if (m_process.canReadLine())
-        line = m_process.readLine().trimmed();
-    const QByteArray prefix = "LISTENING ";
-    bool ok = false;
-    const int port = line.startsWith(prefix) ? line.mid(prefix.size()).toInt(&ok) : 0;
-    if (!ok || port <= 0) {
-        stop();
-        return fail(problem, "the simulator did not come up");
-    }
-    m_port = port;
-    exportAddress(path, true);
-    return true;
 }
 
 bool DawSimulatorSidecar::launch(const std::string& program, std::chrono::milliseconds limit, Outcome outcome,

@@ -26,9 +26,6 @@ public:
     DawSimulatorSidecar(const DawSimulatorSidecar&) = delete;
     DawSimulatorSidecar& operator=(const DawSimulatorSidecar&) = delete;
 
-    // Starts `program` and waits at most `limit` for it to name its port. False (with the reason
-    // in `problem`) when it did not come up; nothing is left running then.
-    bool start(const std::string& program, std::chrono::milliseconds limit, std::string* problem = nullptr);
     // Starts `program` without waiting for it: the port is chosen here and the address exported
     // at once, so whatever reads it later finds it (the DAW connection retries until the
     // simulator answers). `outcome` hears once, on this thread's event loop, whether it came up

@@ -96,49 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The simulator's address and the script stand-in are in the environment, and it answers there.
-void expectExportedAndListening(const DawSimulatorSidecar& simulator)
-{
-    EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
-    EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
-    EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
-    EXPECT_TRUE(socket.waitForConnected(5000));
-    socket.abort();
-}
-
-} // namespace
-
-TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
-{
-    const QByteArray savedAddress = qgetenv("TANDREL_PTSL_ADDRESS");
-    const QByteArray savedControl = qgetenv("TANDREL_DAWSIM_CONTROL");
-    const QByteArray savedPath = qgetenv("PATH");
-    {
-        DawSimulatorSidecar simulator;
-        std::string problem;
-        ASSERT_TRUE(simulator.start(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10), &problem)) << problem;
-        ASSERT_TRUE(simulator.port());
-        expectExportedAndListening(simulator);
-
-        simulator.stop();
-        EXPECT_FALSE(simulator.running());
-        QTcpSocket after;
-        after.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::stoi(qgetenv("TANDREL_PTSL_ADDRESS").mid(10).toStdString())));
-        EXPECT_FALSE(after.waitForConnected(5000));
-    }
-    qputenv("TANDREL_PTSL_ADDRESS", savedAddress);
-    qputenv("TANDREL_DAWSIM_CONTROL", savedControl);
-    qputenv("PATH", savedPath);
-    if (savedAddress.isEmpty())
-        qunsetenv("TANDREL_PTSL_ADDRESS");
-    if (savedControl.isEmpty())
-        qunsetenv("TANDREL_DAWSIM_CONTROL");
-}
-
-namespace {
-
 // The simulator's variables as a test found them, put back when it ends.
 class SavedSimulatorEnvironment {
 public:
@@ -162,7 +119,40 @@ private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
 };
 
+// The simulator's address and the script stand-in are in the environment, and it answers there.
+void expectExportedAndListening(const DawSimulatorSidecar& simulator)
+{
+    EXPECT_EQ(qgetenv("TANDREL_PTSL_ADDRESS").toStdString(), simulator.address());
+    EXPECT_EQ(qgetenv("TANDREL_DAWSIM_CONTROL").toStdString(), simulator.address());
+    EXPECT_TRUE(qgetenv("PATH").startsWith(QByteArray::fromStdString(tandrel::test::binDir() + "/fakebin:")));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(*simulator.port()));
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.abort();
+}
+
 } // namespace
+
+TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
+{
+    SavedSimulatorEnvironment saved;
+    DawSimulatorSidecar simulator;
+    std::optional<bool> up;
+    std::string problem;
+    ASSERT_TRUE(simulator.launch(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10),
+                                 [&up](bool ok, const std::string&) { up = ok; }, &problem))
+        << problem;
+    ASSERT_TRUE(tandrel::test::waitUntil([&up] { return up.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(*up);
+    ASSERT_TRUE(simulator.port());
+    expectExportedAndListening(simulator);
+
+    simulator.stop();
+    EXPECT_FALSE(simulator.running());
+    QTcpSocket after;
+    after.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::stoi(qgetenv("TANDREL_PTSL_ADDRESS").mid(10).toStdString())));
+    EXPECT_FALSE(after.waitForConnected(5000));
+}
 
 TEST(DawSimulatorSidecar, LaunchExportsTheAddressAtOnceAndReportsWhenTheSimulatorListens)
 {
@@ -222,6 +212,7 @@ TEST(DawSimulatorSidecar, LaunchingAMissingProgramChangesNothing)
                                   [&heard](bool, const std::string&) { heard = true; }, &problem));
     EXPECT_FALSE(problem.empty());
     EXPECT_FALSE(simulator.running());
+    EXPECT_FALSE(simulator.port());
     EXPECT_FALSE(qEnvironmentVariableIsSet("TANDREL_PTSL_ADDRESS"));
     tandrel::test::processEvents();
     EXPECT_FALSE(heard);
@@ -243,16 +234,6 @@ TEST(SceneGraphChoice, SoftwareOnlyWhereOpenGlWouldRunOnTheProcessor)
     };
     for (const auto& c : cases)
         EXPECT_EQ(prefersSoftwareSceneGraph(c.facts), c.software) << c.name;
-}
-
-TEST(DawSimulatorSidecar, MissingProgramLeavesNothingRunning)
-{
-    DawSimulatorSidecar simulator;
-    std::string problem;
-    EXPECT_FALSE(simulator.start("/nonexistent/dawsim", std::chrono::seconds(2), &problem));
-    EXPECT_FALSE(problem.empty());
-    EXPECT_FALSE(simulator.running());
-    EXPECT_FALSE(simulator.port());
 }
 
 namespace {
