@@ -90,6 +90,7 @@ struct WebRTCAgentConnector::Session {
     std::mutex mediaMutex;
     GstElement* speakerVolume = nullptr;
     GstElement* speakerSink = nullptr; // the playback element, swapped on a device change
+    GstElement* speakerFeed = nullptr; // the element whose output the playback element takes
     std::optional<AudioDevice> outputDevice;
     std::function<GstElement*(const std::optional<AudioDevice>&)> makeSink;
 
@@ -300,6 +301,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                 gst_object_unref(queuePad);
                 s->speakerVolume = volume;
                 s->speakerSink = sink;
+                s->speakerFeed = resample;
             }),
             session);
         // A channel the service opened: "oai-events" becomes ours.
@@ -551,6 +553,46 @@ GstElement* neighbour(GstElement* element, const char* padName)
     return parent;
 }
 
+// Puts `replacement` behind `feed` once no buffer is passing out of `feed`. A buffer caught in
+// the old playback element as it stops would come back as "flushing" and end the playback
+// queue's thread for the rest of the conversation.
+void swapSinkWhenIdle(GstElement* pipeline, GstElement* feed, GstElement* replacement)
+{
+    struct Swap {
+        GstElement* pipeline;
+        GstElement* feed;
+        GstElement* replacement;
+    };
+    auto* swap = new Swap{GST_ELEMENT(gst_object_ref(pipeline)), GST_ELEMENT(gst_object_ref(feed)),
+                          GST_ELEMENT(gst_object_ref_sink(replacement))};
+    GstPad* pad = gst_element_get_static_pad(feed, "src");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_IDLE,
+        +[](GstPad*, GstPadProbeInfo*, gpointer data) -> GstPadProbeReturn {
+            auto* swap = static_cast<Swap*>(data);
+            if (GST_STATE_TARGET(swap->pipeline) < GST_STATE_PAUSED)
+                return GST_PAD_PROBE_REMOVE; // the conversation is ending
+            try {
+                GstElement* old = neighbour(swap->feed, "src");
+                if (!old)
+                    throw AppError("The playback branch has no element to replace");
+                swapElement(swap->pipeline, old, swap->replacement, swap->feed, nullptr);
+            } catch (...) {
+                LogService::e("WebRTC: Failed to update output device", errorText(std::current_exception()));
+            }
+            return GST_PAD_PROBE_REMOVE;
+        },
+        swap,
+        +[](gpointer data) {
+            auto* swap = static_cast<Swap*>(data);
+            gst_object_unref(swap->replacement);
+            gst_object_unref(swap->feed);
+            gst_object_unref(swap->pipeline);
+            delete swap;
+        });
+    gst_object_unref(pad);
+}
+
 } // namespace
 
 void WebRTCAgentConnector::switchInputDevice(const AudioDevice& device)
@@ -579,17 +621,14 @@ void WebRTCAgentConnector::switchOutputDevice(const AudioDevice& device)
         return;
     std::lock_guard lock(m_session->mediaMutex);
     m_session->outputDevice = device;
-    if (!m_session->speakerSink || !m_session->pipeline)
+    if (!m_session->speakerSink || !m_session->speakerFeed || !m_session->pipeline)
         return; // the playback branch, when it comes, uses the new device
     try {
         GstElement* replacement = m_session->makeSink ? m_session->makeSink(device) : nullptr;
         if (!replacement)
             throw AppError("No playback element for the device " + device.name);
-        GstElement* old = m_session->speakerSink;
-        GstElement* previous = neighbour(old, "sink");
-        m_session->speakerSink = nullptr;
-        swapElement(m_session->pipeline, old, replacement, previous, nullptr);
         m_session->speakerSink = replacement;
+        swapSinkWhenIdle(m_session->pipeline, m_session->speakerFeed, replacement);
     } catch (...) {
         LogService::e("WebRTC: Failed to update output device", errorText(std::current_exception()));
     }
@@ -817,6 +856,7 @@ void WebRTCAgentConnector::teardown()
                 std::lock_guard lock(session->mediaMutex);
                 session->speakerVolume = nullptr;
                 session->speakerSink = nullptr;
+                session->speakerFeed = nullptr;
             }
             session->micSource = nullptr;
             gst_object_unref(session->pipeline);
