@@ -30,7 +30,7 @@ public:
     }
 };
 
-// No sound card here: the microphone is a live test tone and the speaker a fake sink. Loopback
+// No sound card here: the microphone is a live test tone and the speaker a fake sink that keeps time. Loopback
 // ICE only, no STUN.
 struct VoiceRig {
     std::shared_ptr<ListedDevices> listed = std::make_shared<ListedDevices>();
@@ -57,8 +57,9 @@ struct VoiceRig {
         };
         auto out = speaker;
         s.makeSink = [out](const std::optional<AudioDevice>&) {
+            // Keeps time like a sound card: each buffer waits inside the sink until it is due.
             GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-            g_object_set(sink, "sync", FALSE, nullptr);
+            g_object_set(sink, "sync", TRUE, nullptr);
             out->store(sink);
             return sink;
         };
