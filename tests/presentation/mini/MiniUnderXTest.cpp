@@ -116,6 +116,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return deps->cubit && deps->cubit->isAuthorized(); }));
         ASSERT_TRUE(waitUntil([&] { return deps->cubit->currentRouteName() == "talk"; }));
         windowId = QString::number(window->winId());
+        ASSERT_NO_FATAL_FAILURE(other.start());
         desktop->xdotool({"windowactivate", "--sync", windowId});
         ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
         // Whatever the start and that first focus gain switched has ended.

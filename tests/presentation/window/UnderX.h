@@ -20,18 +20,26 @@ class OtherApplication {
 public:
     ~OtherApplication() { close(); }
 
-    // Starts it the first time, then gives it the focus.
+    // Starts it and waits until its window is shown and has taken the focus it asks for, so
+    // nothing of its start-up reaches the focus after the test has begun.
+    void start()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            return;
+        m_process.start(QCoreApplication::applicationFilePath(), {"--other-application"});
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] {
+            m_windowId = desktop->xdotool({"search", "--onlyvisible", "--name", "^Other application$"}).split('\n').first();
+            return !m_windowId.isEmpty();
+        }));
+        ASSERT_TRUE(waitUntil([&] { return desktop->xdotool({"getactivewindow"}) == m_windowId; }));
+    }
+
+    // Gives it the focus, starting it the first time.
     void activate()
     {
-        if (m_process.state() == QProcess::NotRunning) {
-            m_process.start(QCoreApplication::applicationFilePath(), {"--other-application"});
-            ASSERT_TRUE(m_process.waitForStarted(5000));
-            ASSERT_TRUE(waitUntil([&] {
-                m_windowId = desktop->xdotool({"search", "--name", "^Other application$"});
-                return !m_windowId.isEmpty();
-            }));
-        }
-        desktop->xdotool({"windowactivate", "--sync", m_windowId.split('\n').first()});
+        ASSERT_NO_FATAL_FAILURE(start());
+        desktop->xdotool({"windowactivate", "--sync", m_windowId});
     }
 
     void close()

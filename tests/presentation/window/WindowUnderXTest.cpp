@@ -84,6 +84,7 @@ protected:
         routes->didPush("talk", std::nullopt);
         ASSERT_TRUE(waitUntil([&] { return cubit->currentRouteName() == "talk"; }));
         windowId = QString::number(window->winId());
+        ASSERT_NO_FATAL_FAILURE(other.start());
         // Our window has the focus to begin with.
         desktop->xdotool({"windowactivate", "--sync", windowId});
         ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
