@@ -1,15 +1,11 @@
 #include "realtime/webrtc/GstAudioDevices.h"
 
+#include "core/async/WorkerResult.h"
 #include "realtime/webrtc/GstSupport.h"
 
-#include <QCoro/QCoroFuture>
-#include <QPromise>
 #include <QThreadPool>
 
 #include <gst/gst.h>
-
-#include <exception>
-#include <memory>
 
 namespace tandrel::realtime {
 
@@ -81,34 +77,11 @@ std::vector<MediaDeviceInfo> GstAudioDeviceEnumerator::enumerateDevices()
     return found;
 }
 
-namespace {
-// A listing made on a worker thread, or what it raised.
-struct ListingOutcome {
-    std::vector<MediaDeviceInfo> devices;
-    std::exception_ptr error;
-};
-} // namespace
-
 QCoro::Task<std::vector<MediaDeviceInfo>> GstAudioDeviceEnumerator::enumerateDevicesAsync()
 {
-    auto promise = std::make_shared<QPromise<ListingOutcome>>();
-    QFuture<ListingOutcome> future = promise->future();
-    promise->start();
     // The listing touches nothing of this object, so it may outlive it.
-    QThreadPool::globalInstance()->start([promise] {
-        ListingOutcome outcome;
-        try {
-            outcome.devices = GstAudioDeviceEnumerator().enumerateDevices();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        promise->addResult(std::move(outcome));
-        promise->finish();
-    });
-    const ListingOutcome outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    std::vector<MediaDeviceInfo> devices = outcome.devices;
+    auto listing = runInBackground([] { return GstAudioDeviceEnumerator().enumerateDevices(); });
+    auto devices = co_await listing;
     co_return devices;
 }
 
