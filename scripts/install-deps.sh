@@ -13,7 +13,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev libspdlog-dev libboost-stacktrace-dev libsqlite3-dev sqlite3
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
-  libnice-dev libopus-dev
+  libnice-dev libopus-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev xvfb xauth openbox xdotool
   fonts-inter libqt6svg6

@@ -19,6 +19,8 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/RealtimeEndpoint.cpp APPEND PROPER
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET GLOBAL
   gstreamer-1.0 gstreamer-sdp-1.0 gstreamer-webrtc-1.0 nice)
+# The DTLS of the voice connection is OpenSSL's; we only set how it ends with the process.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 
 add_library(tandrel_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstSupport.h
@@ -27,7 +29,7 @@ add_library(tandrel_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/WebRTCAgentConnector.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/WebRTCAgentConnector.h
 )
 target_include_directories(tandrel_voice PUBLIC ${PROJECT_SOURCE_DIR}/app)
-target_link_libraries(tandrel_voice PUBLIC tandrel_realtime tandrel_core Qt6::Network PRIVATE PkgConfig::GST)
+target_link_libraries(tandrel_voice PUBLIC tandrel_realtime tandrel_core Qt6::Network PRIVATE PkgConfig::GST OpenSSL::Crypto)
 # GLib's headers use the name "signals".
 target_compile_definitions(tandrel_voice PRIVATE QT_NO_KEYWORDS GST_USE_UNSTABLE_API)
 tandrel_warnings(tandrel_voice)

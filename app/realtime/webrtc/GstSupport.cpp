@@ -7,6 +7,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
+#include <openssl/crypto.h>
 
 #include <cmath>
 #include <mutex>
@@ -23,6 +24,11 @@ void ensureInitialised()
     static bool ok = false;
     static std::string why;
     std::call_once(once, [] {
+        // Media threads that used DTLS may still be winding down when the process exits, and
+        // OpenSSL's exit-time cleanup would free their state under them. This has to be
+        // OpenSSL's first initialisation to count, so it comes before GStreamer loads any
+        // element; the process is ending anyway when the cleanup would have run.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
         GError* error = nullptr;
         ok = gst_init_check(nullptr, nullptr, &error);
         if (!ok) {
