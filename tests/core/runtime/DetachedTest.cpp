@@ -63,3 +63,22 @@ TEST(TestRun, ReturnsValuesAndRethrowsWhatATaskRaised)
     test::run(setLater(&done));
     EXPECT_TRUE(done);
 }
+
+TEST(RunDetached, WaitingWorkIsCountedUntilItEndsHoweverItEnds)
+{
+    auto previous = setUncaughtErrorHandler([](std::exception_ptr) {});
+    const auto before = pendingDetachedCount();
+
+    bool done = false;
+    runDetached(setLater(&done));
+    runDetached(failLater());
+    EXPECT_EQ(pendingDetachedCount(), before + 2);
+    runDetached([]() -> QCoro::Task<void> {
+        throw StateError("at once");
+        co_return;
+    }());
+    EXPECT_EQ(pendingDetachedCount(), before + 2);
+
+    ASSERT_TRUE(test::waitUntil([&] { return done && pendingDetachedCount() == before; }));
+    setUncaughtErrorHandler(previous);
+}
