@@ -5,6 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_BUILD_DIR:-$root/build}"
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
+# Only read by a sanitizer build (TANDREL_CMAKE_ARGS=-DTANDREL_SANITIZE=ON): the leak check at exit
+# skips the libraries' own one-time allocations listed in the file.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
