@@ -4,10 +4,38 @@
 
 #include <QGuiApplication>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tandrel::test {
+
+namespace {
+
+// Mesa unloads its GL driver when the display closes, before the leak check at exit; what the
+// driver still holds from its own globals would then show as leaks with no library name to
+// suppress them by. Kept mapped, the check sees them held.
+void keepGlDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0)
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Outside the walk: it holds the loader's lock.
+    for (const auto& driver : drivers)
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace
 
 VirtualDesktop* desktop = nullptr;
 std::string noDesktopReason;
@@ -34,6 +62,7 @@ int runTestsOnVirtualDesktop(int argc, char** argv, const VirtualDesktop::Option
     {
         QGuiApplication app(argc, argv);
         result = RUN_ALL_TESTS();
+        keepGlDriversLoaded();
     }
     desktop = nullptr;
     return result;
