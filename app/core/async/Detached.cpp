@@ -1,4 +1,4 @@
-#include "Detached.h"
+#include "core/async/Detached.h"
 
 #include <mutex>
 
