@@ -7,13 +7,17 @@
 namespace tandrel::test {
 
 // Sets (or, with no value, unsets) an environment variable while it lives, then puts back what
-// was there before.
+// was there before. Given only the name, it leaves the variable as it is and puts it back after
+// whatever the scope did to it.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : m_name(name)
+    explicit ScopedEnvironment(const char* name) : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;
+    }
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : ScopedEnvironment(name)
+    {
         if (value)
             ::setenv(name, value->c_str(), 1);
         else

@@ -2,6 +2,7 @@
 #include "GeneratedPluginRegistrant.h"
 #include "RunnerOptions.h"
 #include "SceneGraphChoice.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -97,27 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // The simulator's variables as a test found them, put back when it ends.
-class SavedSimulatorEnvironment {
-public:
-    SavedSimulatorEnvironment()
-    {
-        for (const char* name : kNames)
-            m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    }
-    ~SavedSimulatorEnvironment()
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-    }
-
-private:
-    static constexpr const char* kNames[] = {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "PATH"};
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+struct SavedSimulatorEnvironment {
+    tandrel::test::ScopedEnvironment address{"TANDREL_PTSL_ADDRESS"};
+    tandrel::test::ScopedEnvironment control{"TANDREL_DAWSIM_CONTROL"};
+    tandrel::test::ScopedEnvironment path{"PATH"};
 };
+// Launches the built simulator as the program does; `up` hears whether it came up.
+::testing::AssertionResult launchTheSimulator(DawSimulatorSidecar& simulator, std::optional<bool>& up)
+{
+    std::string problem;
+    if (!simulator.launch(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10),
+                          [&up](bool ok, const std::string&) { up = ok; }, &problem))
+        return ::testing::AssertionFailure() << problem;
+    return ::testing::AssertionSuccess();
+}
 
 // The simulator's address and the script stand-in are in the environment, and it answers there.
 void expectExportedAndListening(const DawSimulatorSidecar& simulator)
@@ -138,10 +132,7 @@ TEST(DawSimulatorSidecar, StartsOnAFreePortExportsItAndStops)
     SavedSimulatorEnvironment saved;
     DawSimulatorSidecar simulator;
     std::optional<bool> up;
-    std::string problem;
-    ASSERT_TRUE(simulator.launch(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10),
-                                 [&up](bool ok, const std::string&) { up = ok; }, &problem))
-        << problem;
+    ASSERT_TRUE(launchTheSimulator(simulator, up));
     ASSERT_TRUE(tandrel::test::waitUntil([&up] { return up.has_value(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(*up);
     ASSERT_TRUE(simulator.port());
@@ -159,10 +150,7 @@ TEST(DawSimulatorSidecar, LaunchExportsTheAddressAtOnceAndReportsWhenTheSimulato
     SavedSimulatorEnvironment saved;
     DawSimulatorSidecar simulator;
     std::optional<bool> up;
-    std::string problem;
-    ASSERT_TRUE(simulator.launch(tandrel::test::binDir() + "/dawsim", std::chrono::seconds(10),
-                                 [&up](bool ok, const std::string&) { up = ok; }, &problem))
-        << problem;
+    ASSERT_TRUE(launchTheSimulator(simulator, up));
     // Nothing waited for the simulator: the address is known before it has answered.
     ASSERT_TRUE(simulator.port());
     EXPECT_FALSE(up.has_value());
