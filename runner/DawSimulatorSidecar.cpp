@@ -100,8 +100,7 @@ bool DawSimulatorSidecar::launch(const std::string& program, std::chrono::millis
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_launch->context, [this] { onOutput(); });
     QObject::connect(&m_process, &QProcess::finished, &m_launch->context, [this] { onEnded(); });
     if (!startOnPort(freeLoopbackPort(), limit, problem)) {
-        m_launch->settled = true;
-        QObject::disconnect(&m_process, nullptr, &m_launch->context, nullptr);
+        closeLaunch();
         m_launch.reset();
         return false;
     }
@@ -179,13 +178,18 @@ void DawSimulatorSidecar::onEnded()
     });
 }
 
+void DawSimulatorSidecar::closeLaunch()
+{
+    m_launch->settled = true;
+    m_launch->deadline.stop();
+    QObject::disconnect(&m_process, nullptr, &m_launch->context, nullptr);
+}
+
 void DawSimulatorSidecar::settle(bool up, const std::string& problem)
 {
     if (!m_launch || m_launch->settled)
         return;
-    m_launch->settled = true;
-    m_launch->deadline.stop();
-    QObject::disconnect(&m_process, nullptr, &m_launch->context, nullptr);
+    closeLaunch();
     if (!up) {
         stop();
         m_launch->address.restore();
@@ -201,12 +205,9 @@ void DawSimulatorSidecar::settle(bool up, const std::string& problem)
 void DawSimulatorSidecar::stop()
 {
     m_port.reset();
-    if (m_launch && !m_launch->settled) {
-        // Stopped while waiting: nobody hears of it any more.
-        m_launch->settled = true;
-        m_launch->deadline.stop();
-        QObject::disconnect(&m_process, nullptr, &m_launch->context, nullptr);
-    }
+    // Stopped while waiting: nobody hears of it any more.
+    if (m_launch && !m_launch->settled)
+        closeLaunch();
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.closeWriteChannel();

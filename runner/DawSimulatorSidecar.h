@@ -50,6 +50,8 @@ private:
     void onEnded();
     // Ends a launch once: up, or given up (the simulator stopped, the environment restored).
     void settle(bool up, const std::string& problem);
+    // The launch hears nothing more: no deadline, no signals of the process.
+    void closeLaunch();
 
     QProcess m_process;
     std::optional<int> m_port;
