@@ -10,6 +10,7 @@
 #include "core/analytics/FirebaseAnalyticsProvider.h"
 #include "core/assets/AssetBundleImpl.h"
 #include "core/async/Detached.h"
+#include "core/async/WorkerResult.h"
 #include "core/config/ConfigManager.h"
 #include "core/config/PlainPrint.h"
 #include "core/debug/YoxDebugServer.h"
@@ -23,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <dlfcn.h>
 
@@ -92,7 +92,7 @@ namespace {
 void preloadBridgeLibrary()
 {
     const std::string path = ptsl::PTSLImpl::defaultLibraryPath();
-    QThreadPool::globalInstance()->start([path] { ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); });
+    runInBackground([path] { ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); });
 }
 } // namespace
 

@@ -3,8 +3,6 @@
 #include "core/async/WorkerResult.h"
 #include "realtime/webrtc/GstSupport.h"
 
-#include <QThreadPool>
-
 #include <gst/gst.h>
 
 namespace tandrel::realtime {
@@ -87,14 +85,9 @@ QCoro::Task<std::vector<MediaDeviceInfo>> GstAudioDeviceEnumerator::enumerateDev
 
 void GstAudioDeviceEnumerator::prepareInBackground()
 {
-    QThreadPool::globalInstance()->start([] {
-        try {
-            // A first listing loads the device providers too; later ones only ask them.
-            GstAudioDeviceEnumerator().enumerateDevices();
-        } catch (...) {
-            // Whoever lists next meets the same failure and reports it.
-        }
-    });
+    // A first listing loads the device providers too; later ones only ask them. A failure is
+    // dropped: whoever lists next meets it and reports it.
+    runInBackground([] { GstAudioDeviceEnumerator().enumerateDevices(); });
 }
 
 GstElement* makeAudioSourceElement(const AudioDevice& device)
