@@ -166,24 +166,30 @@ struct TrackPresetRequest {
 
 // A preset part as the agents write it ("Male Vocal"), or as the backend's operations carry it: a
 // record of its own whose "value" holds the text ({"trackUpdateAction": "sound", "value": "Male Vocal"}).
-const Json& presetPart(const Json& source, std::string_view key)
+// Where to read the part's text: the record and key that hold it.
+struct PresetPart {
+    const Json& holder;
+    std::string_view key;
+};
+
+PresetPart presetPart(const Json& source, std::string_view key)
 {
     const auto found = source.find(key);
     if (found != source.end() && found->is_object() && found->contains("value"))
-        return *found;
-    return source;
+        return {*found, "value"};
+    return {source, key};
 }
 
 std::string presetText(const Json& source, std::string_view key)
 {
-    const Json& holder = presetPart(source, key);
-    return text(holder, &holder == &source ? key : "value");
+    const PresetPart part = presetPart(source, key);
+    return text(part.holder, part.key);
 }
 
 std::optional<std::string> optionalPresetText(const Json& source, std::string_view key)
 {
-    const Json& holder = presetPart(source, key);
-    return optionalText(holder, &holder == &source ? key : "value");
+    const PresetPart part = presetPart(source, key);
+    return optionalText(part.holder, part.key);
 }
 
 TrackPresetDescriptor descriptorFrom(const Json& source, std::optional<std::string> subtypeFallback)
