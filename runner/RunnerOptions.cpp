@@ -1,5 +1,7 @@
 #include "RunnerOptions.h"
 
+#include "core/platform/EnvironmentSwitch.h"
+
 #include <cstring>
 
 namespace tandrel::runner {
@@ -19,7 +21,7 @@ RunnerOptions RunnerOptions::fromCommandLine(int& argc, char** argv,
         argv[kept] = nullptr;
     argc = kept;
 
-    if (const auto value = env(kNoDawSimulatorVariable); value && !value->empty() && *value != "0")
+    if (const auto value = env(kNoDawSimulatorVariable); value && isSwitchOn(*value))
         options.startDawSimulator = false;
     if (const auto address = env("TANDREL_PTSL_ADDRESS"); address && !address->empty())
         options.startDawSimulator = false;

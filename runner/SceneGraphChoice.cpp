@@ -1,5 +1,7 @@
 #include "SceneGraphChoice.h"
 
+#include "core/platform/EnvironmentSwitch.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -12,16 +14,6 @@
 
 namespace tandrel::runner {
 
-namespace {
-
-bool variableSet(const char* name)
-{
-    const QByteArray value = qgetenv(name);
-    return !value.isEmpty() && value != "0";
-}
-
-} // namespace
-
 bool prefersSoftwareSceneGraph(const GraphicsFacts& facts)
 {
     if (facts.backendChosen || !facts.x11)
@@ -32,8 +24,8 @@ bool prefersSoftwareSceneGraph(const GraphicsFacts& facts)
 GraphicsFacts probeGraphics()
 {
     GraphicsFacts facts;
-    facts.softwareGlForced = variableSet("LIBGL_ALWAYS_SOFTWARE");
-    facts.backendChosen = variableSet("QT_QUICK_BACKEND") || variableSet("QSG_RHI_BACKEND");
+    facts.softwareGlForced = environmentSwitch("LIBGL_ALWAYS_SOFTWARE");
+    facts.backendChosen = environmentSwitch("QT_QUICK_BACKEND") || environmentSwitch("QSG_RHI_BACKEND");
 #ifdef TANDREL_HAVE_XCB
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;

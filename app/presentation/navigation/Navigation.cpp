@@ -1,12 +1,12 @@
 #include "presentation/navigation/Navigation.h"
 
 #include "core/errors/AppError.h"
+#include "core/platform/EnvironmentSwitch.h"
 
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace tandrel {
@@ -191,10 +191,7 @@ namespace {
 // TANDREL_TRACE_ROUTES=1 prints each new location, so a test driving the real program can follow it.
 void traceLocation(const std::string& location)
 {
-    static const bool enabled = [] {
-        const char* value = std::getenv("TANDREL_TRACE_ROUTES");
-        return value && *value && std::string_view(value) != "0";
-    }();
+    static const bool enabled = environmentSwitch("TANDREL_TRACE_ROUTES");
     if (enabled)
         std::fprintf(stderr, "ROUTE %s\n", location.c_str());
 }
