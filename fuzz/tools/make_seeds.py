@@ -112,6 +112,17 @@ factory_inputs = [compact(case["operation"]) for case in fixtures if "operation"
 factory_inputs += [compact(d) for d in json_literals(["tests/protools/facade/ProToolsFacadeOperationsTest.cpp",
                                                       "tests/daw/integration/*.cpp"])
                    if isinstance(d, dict) and "operationType" in d]
+# The backend's operations carry each preset part as a record of its own.
+backend_preset = {"trackUpdateAction": "preset",
+                  "sound": {"trackUpdateAction": "sound", "value": "Female Vocal"},
+                  "soundSubtype": {"trackUpdateAction": "soundSubtype", "value": "soft"},
+                  "adjective": {"trackUpdateAction": "adjective", "value": "warm"}}
+factory_inputs += [compact(d) for d in [
+    {"operationType": "track", "action": "create", "preset": backend_preset, "name": "Vox", "type": "AudioTrack"},
+    {"operationType": "track", "action": "update", "preset": backend_preset,
+     "updateType": {"trackUpdateAction": "preset"}, "name": "Vox", "type": "AudioTrack"},
+    {"operationType": "track", "action": "update", "preset": None, "updateType": backend_preset, "name": "Vox",
+     "type": "AudioTrack"}]]
 write_corpus("factory", factory_inputs)
 factory_words = quoted_strings(["app/daw/integration/CommandFactory.cpp", "app/daw/values/*.h"])
 write_dict("factory", [f'"{w}"' for w in factory_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
