@@ -1,31 +1,26 @@
 #include "ApiConfig.h"
 
-#include <array>
-#include <utility>
+#include "core/config/ServiceOrigin.h"
 
 namespace tandrel {
 
 std::string ApiConfig::stagingUrl()
 {
-    return TANDREL_API_STAGING_URL;
+    return serviceOriginSetting(stagingVariable, TANDREL_API_STAGING_URL, "Staging backend URL");
 }
 
 std::string ApiConfig::productionUrl()
 {
-    return TANDREL_API_PRODUCTION_URL;
+    return serviceOriginSetting(productionVariable, TANDREL_API_PRODUCTION_URL, "Production backend URL");
 }
 
 std::string ApiConfig::getBaseUrl(const std::string& environment)
 {
-    const std::array<std::pair<const char*, const char*>, 3> table{{
-        {"localhost", localhostUrl},
-        {"staging", TANDREL_API_STAGING_URL},
-        {"production", TANDREL_API_PRODUCTION_URL},
-    }};
-    for (const auto& [name, url] : table)
-        if (environment == name)
-            return url;
-    return TANDREL_API_PRODUCTION_URL;
+    if (environment == "localhost")
+        return localhostUrl;
+    if (environment == "staging")
+        return stagingUrl();
+    return productionUrl();
 }
 
 HttpClientOptions ApiConfig::yoxApiClientOptions(const std::string& environment)

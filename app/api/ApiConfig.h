@@ -18,7 +18,10 @@ public:
     // JSON content type.
     static HttpClientOptions yoxApiClientOptions(const std::string& environment);
 
-    // The deployments' origins (build settings).
+    // The deployments' origins: the build settings, each replaced by its environment variable
+    // when that is set (development and tests). Raise ArgumentError for a text that is no origin.
+    static constexpr const char* stagingVariable = "TANDREL_API_STAGING_URL";
+    static constexpr const char* productionVariable = "TANDREL_API_PRODUCTION_URL";
     static std::string stagingUrl();
     static std::string productionUrl();
 };

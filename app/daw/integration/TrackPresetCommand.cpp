@@ -28,12 +28,23 @@ QCoro::Task<std::vector<Track>> sessionTracksOrThrow(std::shared_ptr<DAWFacade> 
 TrackPresetCommand::TrackPresetCommand(std::shared_ptr<DAWFacade> facade,
                                        std::vector<std::unique_ptr<CommandBase>> commands,
                                        std::optional<Track> existingTrack,
-                                       std::vector<std::string> existingAuxTrackNames, Json arguments)
+                                       std::vector<std::string> existingAuxTrackNames, Json arguments,
+                                       std::optional<std::string> missingPreset)
     : NamedCommand(std::move(facade), std::move(commands))
     , m_existingTrack(std::move(existingTrack))
     , m_existingAuxTrackNames(std::move(existingAuxTrackNames))
     , m_arguments(std::move(arguments))
+    , m_missingPreset(std::move(missingPreset))
 {
+}
+
+QCoro::Task<CommandResult<void>> TrackPresetCommand::run()
+{
+    auto result = co_await LegacyCompositeCommand::run();
+    if (!result.isSuccess() || !m_missingPreset)
+        co_return result;
+    LogService::e(*m_missingPreset);
+    co_return CommandResult<void>::failure(*m_missingPreset);
 }
 
 QCoro::Task<void> TrackPresetCommand::preRun()

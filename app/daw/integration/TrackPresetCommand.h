@@ -22,9 +22,11 @@ public:
     // `existingTrack`: the session track being given a new preset (absent when a new track is
     // created, or when none of that name existed). `existingAuxTrackNames`: effect tracks that
     // were already in the session and therefore not created again. `arguments`: the request.
+    // `missingPreset`: why the core preset could not be loaded; the run then fails with it once
+    // the other steps are done.
     TrackPresetCommand(std::shared_ptr<DAWFacade> facade, std::vector<std::unique_ptr<CommandBase>> commands,
                        std::optional<Track> existingTrack, std::vector<std::string> existingAuxTrackNames,
-                       Json arguments);
+                       Json arguments, std::optional<std::string> missingPreset = std::nullopt);
 
     Json arguments() const override { return m_arguments; }
 
@@ -32,11 +34,13 @@ public:
     const std::vector<std::string>& existingAuxTrackNames() const { return m_existingAuxTrackNames; }
     const std::vector<Track>& tracksBefore() const { return m_tracksBefore; }
     const std::vector<Track>& tracksAfter() const { return m_tracksAfter; }
+    const std::optional<std::string>& missingPreset() const { return m_missingPreset; }
 
 protected:
     // Raise StateError when the session's tracks cannot be read.
     QCoro::Task<void> preRun() override;
     QCoro::Task<void> postRun() override;
+    QCoro::Task<CommandResult<void>> run() override;
     // An arm step right after a preset load arms the track the preset went into: with a track of
     // the requested name already there, the DAW names the new one "Name (2)" and the preset goes
     // to that one, so the requested name would arm the older track.
@@ -46,6 +50,7 @@ private:
     std::optional<Track> m_existingTrack;
     std::vector<std::string> m_existingAuxTrackNames;
     Json m_arguments;
+    std::optional<std::string> m_missingPreset;
     std::vector<Track> m_tracksBefore;
     std::vector<Track> m_tracksAfter;
 };

@@ -112,10 +112,12 @@ std::string TrackPresetCommandBuilder::presetKind(TrackType trackType)
     return trackType == TrackType::instrument ? "VI" : "Tracking";
 }
 
-TrackPresetFiles TrackPresetCommandBuilder::findPresetFiles(const TrackPresetDescriptor& descriptor,
-                                                            const fs::path& presetRoot, const std::string& kind)
+namespace {
+
+// The smallest path below `presetRoot` that ends with sound[/subtype]/kind/adjective/sound.ptxp.
+std::optional<fs::path> findCorePreset(const TrackPresetDescriptor& descriptor, const std::string& subtype,
+                                       const fs::path& presetRoot, const std::string& kind)
 {
-    const auto subtype = descriptor.soundSubtype.value_or("");
     std::vector<std::string> parts{descriptor.sound};
     if (!subtype.empty())
         parts.push_back(subtype);
@@ -133,11 +135,30 @@ TrackPresetFiles TrackPresetCommandBuilder::findPresetFiles(const TrackPresetDes
         return path.size() >= pattern.size() && path.size() - pattern.size() >= rootLength
             && asciiLower(path.substr(path.size() - pattern.size())) == pattern;
     });
-    const std::optional<fs::path> corePreset
-        = matches.empty() ? std::nullopt : std::optional<fs::path>(matches.front());
+    return matches.empty() ? std::nullopt : std::optional<fs::path>(matches.front());
+}
+
+} // namespace
+
+std::string TrackPresetCommandBuilder::describe(const TrackPresetDescriptor& descriptor, const std::string& kind)
+{
+    return descriptor.sound + "/" + descriptor.soundSubtype.value_or("") + "/" + kind + "/" + descriptor.adjective;
+}
+
+TrackPresetFiles TrackPresetCommandBuilder::findPresetFiles(const TrackPresetDescriptor& descriptor,
+                                                            const fs::path& presetRoot, const std::string& kind)
+{
+    const auto subtype = descriptor.soundSubtype.value_or("");
+    auto corePreset = findCorePreset(descriptor, subtype, presetRoot, kind);
+    // The tools ask for the subtype "default" when the user named none; a sound whose presets have
+    // no subtype folders keeps them right under the sound.
+    if (!corePreset && asciiLower(subtype) == "default") {
+        corePreset = findCorePreset(descriptor, "", presetRoot, kind);
+        if (corePreset)
+            LogService::d("No \"default\" subtype folder for " + descriptor.sound + "; using its preset without one");
+    }
     if (!corePreset) {
-        LogService::e("No core preset found for " + descriptor.sound + "/" + subtype + "/" + kind + "/"
-                      + descriptor.adjective);
+        LogService::e("No core preset found for " + describe(descriptor, kind));
         return {};
     }
     return {.corePreset = corePreset, .effectPresets = findEffectPresets(*corePreset)};
@@ -218,8 +239,11 @@ QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> TrackPresetCommandBuilder::
                                                                     presetReference(effectFile, presetRoot)));
     }
 
-    if (children.empty())
-        co_return std::unique_ptr<LegacyCompositeCommand>{};
+    // A preset that cannot be found fails the command once its other steps ran, so the tool never
+    // reports a track with a preset it does not have.
+    std::optional<std::string> missingPreset;
+    if (!files.corePreset)
+        missingPreset = "No track preset found for " + describe(presetDescriptor, kind);
 
     Json arguments{
         {"trackName", trackName},
@@ -230,7 +254,8 @@ QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> TrackPresetCommandBuilder::
         {"isCreateNewTrack", isCreateNewTrack},
     };
     co_return std::make_unique<TrackPresetCommand>(std::move(facade), std::move(children), std::move(existingTrack),
-                                                   std::move(existingAuxTrackNames), std::move(arguments));
+                                                   std::move(existingAuxTrackNames), std::move(arguments),
+                                                   std::move(missingPreset));
 }
 
 } // namespace tandrel

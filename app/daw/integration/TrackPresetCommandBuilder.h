@@ -22,19 +22,25 @@ class DAWFacade;
 // its core preset, arm an instrument track, and add one stereo aux track per effect preset.
 class TrackPresetCommandBuilder {
 public:
-    // Null when the composite would have no child. The session's track list is read while
-    // building. Raises when the preset root cannot be listed (or there is no Documents folder).
+    // Never null: a request whose core preset is not found still gives a command, whose run
+    // creates the track when asked and then fails naming the preset. The session's track list is
+    // read while building. Raises when the preset root cannot be listed (or there is no
+    // Documents folder).
     static QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> build(std::shared_ptr<DAWFacade> facade,
                                                                       std::string trackName, TrackType trackType,
                                                                       TrackFormat trackFormat, Timebase trackTimebase,
                                                                       TrackPresetDescriptor presetDescriptor,
                                                                       bool isCreateNewTrack);
 
+    // "sound/subtype/kind/adjective", as the search's messages name a request.
+    static std::string describe(const TrackPresetDescriptor& descriptor, const std::string& kind);
+
     // "VI" for an instrument track, "Tracking" for every other type.
     static std::string presetKind(TrackType trackType);
 
     // Searches the preset root (recursively, ignoring letter case) for the core preset and the
-    // effect presets it calls for. Raises only when the preset root itself cannot be listed.
+    // effect presets it calls for; the subtype "default" also finds a preset kept without a
+    // subtype folder. Raises only when the preset root itself cannot be listed.
     static QCoro::Task<TrackPresetFiles> getPresetFiles(TrackPresetDescriptor descriptor,
                                                         std::filesystem::path presetRoot, std::string kind);
     // The same search, without waiting; for callers outside the event loop.

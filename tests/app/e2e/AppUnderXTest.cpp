@@ -50,30 +50,23 @@ void screenshot(const QString& name)
     EXPECT_TRUE(shot.save(dir + "/" + name)) << name.toStdString();
 }
 
-// The loopback peers every run gets: the backend on the port the "localhost" environment names
-// (when free), the realtime peer, and a sign-in address (the emulator's, or a closed port).
+// The loopback peers every run gets: the backend on a free port, named to the program as the
+// staging deployment's origin, the realtime peer, and a sign-in address (the emulator's, or a
+// closed port).
 struct Peers {
-    std::unique_ptr<tandrel::fakebackend::FakeBackend> backend;
+    tandrel::fakebackend::FakeBackend backend;
     tandrel::fakerealtime::FakeRealtime realtime;
     QString authHost = QStringLiteral("127.0.0.1:9");
     // The realtime service's origin; the WebSocket peer's unless a case brings a voice peer.
     QString realtimeBaseUrl;
 
-    Peers()
-    {
-        try {
-            backend = std::make_unique<tandrel::fakebackend::FakeBackend>(8000);
-        } catch (const std::exception& error) {
-            std::cerr << "No fake backend on 127.0.0.1:8000 (" << error.what() << "); the program runs without one\n";
-        }
-    }
-
     RunningApp::Options options(QStringList arguments = {}) const
     {
         RunningApp::Options options;
         options.arguments = std::move(arguments);
-        options.configDocument = R"({"environment": "localhost"})";
+        options.configDocument = R"({"environment": "staging"})";
         options.environment = {
+            {QStringLiteral("TANDREL_API_STAGING_URL"), QStringLiteral("http://127.0.0.1:%1").arg(backend.port())},
             {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
             {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
              QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
@@ -312,15 +305,21 @@ namespace {
 // The one track the backend's reading of the request makes.
 constexpr const char* kTrackName = "Lead Vocal";
 
-bool simulatorHasTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
+// The simulator's record of the track of that name, when it has one.
+std::optional<tandrel::fakerealtime::Json> simulatorTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
 {
     const auto state = tandrel::fakerealtime::Json::parse(simulator.stateJson(), nullptr, false);
     if (!state.is_object() || !state.contains("tracks") || !state["tracks"].contains("tracks"))
-        return false;
+        return std::nullopt;
     for (const auto& track : state["tracks"]["tracks"])
         if (track.value("name", std::string()) == name)
-            return true;
-    return false;
+            return track;
+    return std::nullopt;
+}
+
+bool simulatorHasTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
+{
+    return simulatorTrack(simulator, name).has_value();
 }
 
 // The client event that put the user's typed words into the conversation, when one came.
@@ -370,8 +369,6 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
     tandrel::dawsim::DawSimProcess simulator;
     tandrel::voicepeer::VoicePeer voice;
     Peers peers;
-    if (!peers.backend)
-        GTEST_SKIP() << "another run holds the backend's port 127.0.0.1:8000";
     peers.authHost = authHost();
     peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
     auto options = peers.options();
@@ -389,7 +386,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
                                   R"("sound":{"trackUpdateAction":"sound","value":"Male Vocal"},)"
                                   R"("soundSubtype":{"trackUpdateAction":"soundSubtype","value":"default"},)"
                                   R"("adjective":{"trackUpdateAction":"adjective","value":"warmer"}}})";
-    peers.backend->setAnswer("processMessage",
+    peers.backend.setAnswer("processMessage",
                              {200, R"({"thoughts":"Create a track","context":{"operations":[)" + operation
                                        + R"(],"message":"Created"},"cost":0.01,"time":1.5})"});
     // Once the request arrives the service answers with the tool call and then, after its output,
@@ -425,9 +422,14 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
         << "the peer gets the typed request\n" << peerEvents(voice);
     EXPECT_TRUE(tandrel::test::waitUntil([&] { return simulatorHasTrack(simulator, kTrackName); }, 30s))
         << simulator.stateJson() << "\n" << app.output().toStdString();
-    ASSERT_FALSE(peers.backend->requests().empty());
+    // The backend's preset (subtype "default") is one of the shipped ones, and it reaches the track.
+    EXPECT_TRUE(tandrel::test::waitUntil([&] {
+        const auto track = simulatorTrack(simulator, kTrackName);
+        return track && track->value("track_preset", std::string()) == "Tandrel/Vocals/male vocal/Tracking/warmer/Male vocal";
+    }, 30s)) << simulator.stateJson() << "\n" << app.output().toStdString();
+    ASSERT_FALSE(peers.backend.requests().empty());
     bool asked = false;
-    for (const auto& sent : peers.backend->requests())
+    for (const auto& sent : peers.backend.requests())
         asked = asked || (sent.route == "processMessage" && sent.body.find(request) != std::string::npos);
     EXPECT_TRUE(asked) << "the backend reads the user's own words";
     // The tool's output goes back to the service, and the service's answer shows in the list.

@@ -149,16 +149,20 @@ TEST_F(CommandFactoryPresetTest, PresetPartsMayComeAsTheBackendsRecords)
                                 {"type", "audio"}}));
 }
 
-TEST_F(CommandFactoryPresetTest, UpdateWithNothingToDoYieldsNothing)
+TEST_F(CommandFactoryPresetTest, AnUpdateToAPresetThatIsNotThereFailsNamingIt)
 {
-    // No preset of that sound and no new track: the builder has no child, so there is no command.
+    // No preset of that sound and no new track: a command all the same, whose run says why nothing
+    // happened instead of reporting a preset loaded.
     auto command = build(Json{{"operationType", "track"},
                               {"action", "update"},
                               {"updateType",
                                {{"trackUpdateAction", "preset"}, {"sound", "Tuba"}, {"adjective", "warm"}}},
                               {"name", "Vox"},
                               {"type", "audio"}});
-    EXPECT_FALSE(command);
+    ASSERT_TRUE(command);
+    const auto result = run(command->executeAsJson());
+    EXPECT_FALSE(result.isSuccess());
+    EXPECT_EQ(result.error(), "No track preset found for Tuba//Tracking/warm");
 }
 
 TEST_F(CommandFactoryPresetTest, BuildingReadsTheTracksButChangesNothing)

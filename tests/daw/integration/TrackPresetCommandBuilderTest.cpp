@@ -106,16 +106,29 @@ TEST_F(TrackPresetCommandBuilderTest, UpdateFindsTheExistingTrackByExactName)
     EXPECT_EQ(command->arguments().at("isCreateNewTrack"), false);
 }
 
-TEST_F(TrackPresetCommandBuilderTest, WithoutPresetAnUpdateIsNothingAndACreateOnlyCreates)
+// A preset that is not there never passes for done: the other steps run, then the command fails
+// naming the request.
+TEST_F(TrackPresetCommandBuilderTest, WithoutPresetTheCommandRunsItsOtherStepsAndFailsNamingThePreset)
 {
     facade->addTrack("Lead", TrackType::audio);
-    EXPECT_FALSE(build("Lead", TrackType::audio, {"Tuba", std::nullopt, "Warm"}, false));
+    test::LogCapture log;
+    const auto update = build("Lead", TrackType::audio, {"Tuba", std::nullopt, "Warm"}, false);
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->commands().empty());
+    const auto updated = test::run(update->executeAsJson());
+    EXPECT_FALSE(updated.isSuccess());
+    EXPECT_EQ(updated.error(), "No track preset found for Tuba//Tracking/Warm");
 
-    const auto created = build("Tuba", TrackType::audio, {"Tuba", std::nullopt, "Warm"}, true);
-    ASSERT_TRUE(created);
-    ASSERT_EQ(created->commands().size(), 1u);
-    EXPECT_EQ(created->commands()[0]->className(), "CreateTrackCommand");
-    EXPECT_FALSE(dynamic_cast<const TrackPresetCommand&>(*created).existingTrack());
+    const auto create = build("Tuba", TrackType::audio, {"Tuba", "default", "Warm"}, true);
+    ASSERT_TRUE(create);
+    EXPECT_EQ(planOf(*create).size(), 1u);
+    EXPECT_EQ(create->commands()[0]->className(), "CreateTrackCommand");
+    EXPECT_FALSE(dynamic_cast<const TrackPresetCommand&>(*create).existingTrack());
+    const auto created = test::run(create->executeAsJson());
+    EXPECT_FALSE(created.isSuccess());
+    EXPECT_EQ(created.error(), "No track preset found for Tuba/default/Tracking/Warm");
+    EXPECT_TRUE(facade->hasTrack("Tuba")) << "the track is made before the preset is found missing";
+    EXPECT_TRUE(log.contains("No core preset found for Tuba/default/Tracking/Warm")) << log.text();
 }
 
 TEST_F(TrackPresetCommandBuilderTest, UnreadableTrackListStillBuilds)

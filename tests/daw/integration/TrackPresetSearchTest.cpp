@@ -123,6 +123,43 @@ const SearchCase kSearchCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, TrackPresetSearchTest, ::testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return info.param.name; });
 
+// The presets the program installs, asked for as the tools ask: the subtype "default" when the user
+// named none. Each request the shipped folders can answer finds its core preset and its effects.
+TEST(TrackPresetSearchShippedTest, TheToolsRequestsFindTheShippedPresets)
+{
+    const fs::path root = fs::path(test::sourceDir()) / "assets/protools/track_presets/Tandrel";
+    const struct {
+        TrackPresetDescriptor descriptor;
+        TrackType type;
+        std::optional<std::string> core; // relative to the root's parent, without extension
+        std::size_t effects;
+    } cases[] = {
+        {{"Male Vocal", "default", "warmer"}, TrackType::audio, "Tandrel/Vocals/male vocal/Tracking/warmer/Male vocal", 1},
+        {{"Male Vocal", std::nullopt, "Warmer"}, TrackType::audio, "Tandrel/Vocals/male vocal/Tracking/warmer/Male vocal", 1},
+        {{"Synth Bass", "default", "warmer"}, TrackType::instrument, "Tandrel/Bass/Synth Bass/default/VI/warmer/Synth Bass", 1},
+        {{"Female Vocal", "soft", "bright"}, TrackType::audio, "Tandrel/Vocals/Female Vocal/soft/Tracking/bright/Female Vocal", 1},
+        {{"Female Vocal", "aggressive", "gritty"}, TrackType::audio,
+         "Tandrel/Vocals/Female Vocal/aggressive/Tracking/gritty/Female Vocal", 2},
+        {{"Acoustic 12 Strings Guitar", "rhythm", "Bossa Nova"}, TrackType::audio,
+         "Tandrel/Guitars/Acoustic 12 Strings Guitar/rhythm/tracking/Bossa Nova/Acoustic 12 strings Guitar", 1},
+        {{"Electric Piano", "default", "lush"}, TrackType::instrument, "Tandrel/Keys/Electric Piano/VI/lush/Electric Piano", 2},
+        {{"Drums", "default", "punchy"}, TrackType::audio, "Tandrel/Drums/Drums/Tracking/punchy/Drums", 1},
+        // No subtype-less preset to fall back on, and none of another subtype is chosen instead.
+        {{"Female Vocal", "default", "warmer"}, TrackType::audio, std::nullopt, 0},
+        {{"Male Vocal", "soft", "warmer"}, TrackType::audio, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto request = TrackPresetCommandBuilder::describe(c.descriptor, TrackPresetCommandBuilder::presetKind(c.type));
+        const auto files = TrackPresetCommandBuilder::findPresetFiles(c.descriptor, root,
+                                                                      TrackPresetCommandBuilder::presetKind(c.type));
+        std::optional<std::string> core;
+        if (files.corePreset)
+            core = TrackPresetCommandBuilder::presetReference(*files.corePreset, root);
+        EXPECT_EQ(core, c.core) << request;
+        EXPECT_EQ(files.effectPresets.size(), c.effects) << request;
+    }
+}
+
 TEST(TrackPresetSearchErrorsTest, MissingPresetRootRaises)
 {
     TrackPresetTree tree;
