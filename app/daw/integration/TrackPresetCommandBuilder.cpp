@@ -140,6 +140,11 @@ std::optional<fs::path> findCorePreset(const TrackPresetDescriptor& descriptor, 
 
 } // namespace
 
+bool TrackPresetCommandBuilder::isNoPreset(const TrackPresetDescriptor& descriptor)
+{
+    return asciiLower(descriptor.sound) == "none";
+}
+
 std::string TrackPresetCommandBuilder::describe(const TrackPresetDescriptor& descriptor, const std::string& kind)
 {
     return descriptor.sound + "/" + descriptor.soundSubtype.value_or("") + "/" + kind + "/" + descriptor.adjective;
@@ -194,7 +199,11 @@ QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> TrackPresetCommandBuilder::
     const auto kind = presetKind(trackType);
     // Raises when there is no Documents folder or the root cannot be listed.
     const fs::path presetRoot = PresetFolders::presetRoot();
-    const auto files = co_await getPresetFiles(presetDescriptor, presetRoot, kind);
+    // The sound "none" is the tools' way to ask for a track without a preset.
+    const bool presetAsked = !isNoPreset(presetDescriptor);
+    TrackPresetFiles files;
+    if (presetAsked)
+        files = co_await getPresetFiles(presetDescriptor, presetRoot, kind);
 
     const auto sessionTracks = co_await DAWUtils::getTracks(facade);
     std::vector<std::string> sessionTrackNames;
@@ -242,7 +251,7 @@ QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> TrackPresetCommandBuilder::
     // A preset that cannot be found fails the command once its other steps ran, so the tool never
     // reports a track with a preset it does not have.
     std::optional<std::string> missingPreset;
-    if (!files.corePreset)
+    if (presetAsked && !files.corePreset)
         missingPreset = "No track preset found for " + describe(presetDescriptor, kind);
 
     Json arguments{

@@ -23,7 +23,8 @@ class DAWFacade;
 class TrackPresetCommandBuilder {
 public:
     // Never null: a request whose core preset is not found still gives a command, whose run
-    // creates the track when asked and then fails naming the preset. The session's track list is
+    // creates the track when asked and then fails naming the preset; the sound "none" asks for
+    // no preset and is no failure. The session's track list is
     // read while building. Raises when the preset root cannot be listed (or there is no
     // Documents folder).
     static QCoro::Task<std::unique_ptr<LegacyCompositeCommand>> build(std::shared_ptr<DAWFacade> facade,
@@ -31,6 +32,9 @@ public:
                                                                       TrackFormat trackFormat, Timebase trackTimebase,
                                                                       TrackPresetDescriptor presetDescriptor,
                                                                       bool isCreateNewTrack);
+
+    // Whether the request asks for no preset at all (the sound "none").
+    static bool isNoPreset(const TrackPresetDescriptor& descriptor);
 
     // "sound/subtype/kind/adjective", as the search's messages name a request.
     static std::string describe(const TrackPresetDescriptor& descriptor, const std::string& kind);

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <string>
@@ -209,23 +210,45 @@ TEST_F(ServerCommandSimTest, RefusedAndFailedOperationsAreListedInOrder)
 
 // The backend writes each part of a preset as its own record ({"trackUpdateAction": "sound",
 // "value": …}); a create or preset operation in that form must reach the DAW.
+const std::string kCreateLeadVocal = R"([{"operationType":"track","action":"create","name":"Lead Vocal",)"
+                                     R"("type":"AudioTrack","format":"Mono","timebase":"Samples",)"
+                                     R"("preset":{"trackUpdateAction":"preset",)"
+                                     R"("sound":{"trackUpdateAction":"sound","value":"Male Vocal"},)"
+                                     R"("soundSubtype":{"trackUpdateAction":"soundSubtype","value":"default"},)"
+                                     R"("adjective":{"trackUpdateAction":"adjective","value":"warmer"}}}])";
+
 TEST_F(ServerCommandSimTest, ACreateTrackWithTheBackendsPresetRecordsMakesTheTrack)
 {
-    // An installed but empty preset library: the track is made without a preset to load.
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/Pro Tools/Track Presets/Tandrel")));
-    const std::string preset = R"("preset":{"trackUpdateAction":"preset",)"
-                               R"("sound":{"trackUpdateAction":"sound","value":"Male Vocal"},)"
-                               R"("soundSubtype":{"trackUpdateAction":"soundSubtype","value":"default"},)"
-                               R"("adjective":{"trackUpdateAction":"adjective","value":"warmer"}})";
-    answer(reply(R"([{"operationType":"track","action":"create","name":"Lead Vocal","type":"AudioTrack",)"
-                 R"("format":"Mono","timebase":"Samples",)"
-                 + preset + "}]"));
+    // A library with the one preset the request names, kept without a subtype folder.
+    const QString folder = QStringLiteral("Documents/Pro Tools/Track Presets/Tandrel/Vocals/male vocal/Tracking/warmer");
+    ASSERT_TRUE(QDir(home.path()).mkpath(folder));
+    {
+        QFile file(home.filePath(folder + QStringLiteral("/Male vocal.ptxp")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("preset");
+    }
+    answer(reply(kCreateLeadVocal));
     const auto result = call(Json{{"prompt", "Create a mono audio track called Lead Vocal"}});
 
     EXPECT_TRUE(result.success) << result.message;
     EXPECT_EQ(modelTrack("Lead Vocal").value("name", std::string()), "Lead Vocal");
+    EXPECT_EQ(modelTrack("Lead Vocal").value("track_preset", std::string()), "Tandrel/Vocals/male vocal/Tracking/warmer/Male vocal");
     const Json& data = pass().at("app_operations").at("track").at("data");
     EXPECT_EQ(data.at("preset").at("sound").dump(), R"({"trackUpdateAction":"sound","value":"Male Vocal"})");
+}
+
+// A preset the library does not have is no success: the track is made, and the answer says which
+// preset is missing.
+TEST_F(ServerCommandSimTest, ACreateTrackWhosePresetIsMissingFailsNamingIt)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/Pro Tools/Track Presets/Tandrel")));
+    answer(reply(kCreateLeadVocal));
+    const auto result = call(Json{{"prompt", "Create a mono audio track called Lead Vocal"}});
+
+    EXPECT_FALSE(result.success);
+    EXPECT_NE(result.message.find("No track preset found for Male Vocal/default/Tracking/warmer"), std::string::npos)
+        << result.message;
+    EXPECT_EQ(modelTrack("Lead Vocal").value("track_preset", std::string()), "");
 }
 
 TEST_F(ServerCommandSimTest, ABackendFailureRunsNothingAndLeavesOnlyThePromptAndId)

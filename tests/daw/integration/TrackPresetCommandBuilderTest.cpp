@@ -129,6 +129,13 @@ TEST_F(TrackPresetCommandBuilderTest, WithoutPresetTheCommandRunsItsOtherStepsAn
     EXPECT_EQ(created.error(), "No track preset found for Tuba/default/Tracking/Warm");
     EXPECT_TRUE(facade->hasTrack("Tuba")) << "the track is made before the preset is found missing";
     EXPECT_TRUE(log.contains("No core preset found for Tuba/default/Tracking/Warm")) << log.text();
+
+    // The sound "none" asks for no preset: the track alone, and done.
+    const auto plain = build("Click", TrackType::audio, {"none", "default", "default"}, true);
+    ASSERT_TRUE(plain);
+    const auto made = test::run(plain->executeAsJson());
+    EXPECT_TRUE(made.isSuccess()) << made.error().value_or("");
+    EXPECT_TRUE(facade->hasTrack("Click"));
 }
 
 TEST_F(TrackPresetCommandBuilderTest, UnreadableTrackListStillBuilds)

@@ -23,7 +23,7 @@ protected:
     }
 };
 
-TEST_F(SoundToolsetTest, PresetWithoutALibraryEntryIsInvalidCommandData)
+TEST_F(SoundToolsetTest, PresetWithoutALibraryEntryFailsNamingIt)
 {
     const auto result = call("loadTrackPreset",
                              Json{{"name", "Bass"},
@@ -31,7 +31,7 @@ TEST_F(SoundToolsetTest, PresetWithoutALibraryEntryIsInvalidCommandData)
                                   {"preset", {{"sound", "Bass Guitar"}, {"soundSubtype", "picked"}, {"adjective", "warmer"}}}});
     EXPECT_EQ(result.toolName, "updateTrackPreset");
     EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, "Invalid command data");
+    EXPECT_EQ(result.message, "No track preset found for Bass Guitar/picked/Tracking/warmer");
     EXPECT_EQ(requestCountOfLastCall() > 0, true); // the builder reads the session's tracks
 }
 
