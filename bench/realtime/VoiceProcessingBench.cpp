@@ -84,8 +84,8 @@ GstElement* clockedSink()
     return sink;
 }
 
-// A live capture (a tone and a far-end tone into the speaker path) through the processing, or
-// through a plain identity when `processing` is off; 3 s of audio per iteration.
+// A live capture (a tone, and a far-end tone on the speaker path) through the processing, or
+// through plain identities when `processing` is off; 3 s of audio per iteration.
 void runVoiceProcessing(benchmark::State& state, bool processing)
 {
     gst::ensureInitialised();
@@ -103,12 +103,13 @@ void runVoiceProcessing(benchmark::State& state, bool processing)
         for (GstElement* e : capture)
             gst_bin_add(GST_BIN(pipeline), e);
         gst_element_link_many(capture[0], capture[1], capture[2], capture[3], nullptr);
-        if (made.echoProbe) {
-            GstElement* speaker[] = {liveTone(440.0), capsFilter(), made.echoProbe, clockedSink()};
-            for (GstElement* e : speaker)
-                gst_bin_add(GST_BIN(pipeline), e);
-            gst_element_link_many(speaker[0], speaker[1], speaker[2], speaker[3], nullptr);
-        }
+        // The speaker path, through the echo probe or the same stand-in.
+        GstElement* speaker[] = {liveTone(440.0), capsFilter(),
+                                 made.echoProbe ? made.echoProbe : gst_element_factory_make("identity", nullptr),
+                                 clockedSink()};
+        for (GstElement* e : speaker)
+            gst_bin_add(GST_BIN(pipeline), e);
+        gst_element_link_many(speaker[0], speaker[1], speaker[2], speaker[3], nullptr);
         GstPad* in = gst_element_get_static_pad(made.processor, "sink");
         GstPad* out = gst_element_get_static_pad(made.processor, "src");
         gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, onEnter, &transit, nullptr);

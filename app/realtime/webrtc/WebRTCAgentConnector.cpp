@@ -376,6 +376,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             GstWebRTCSessionDescription* description = nullptr;
             gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
             gst::PromiseWait local;
+            gatheringFrom = steady_clock::now(); // candidates are gathered from here on
             g_signal_emit_by_name(session->webrtc, "set-local-description", description, local.promise());
             gst_webrtc_session_description_free(description);
             const GstStructure* localReply = co_await local.reply(left());
@@ -383,7 +384,6 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                 throw StateError("The connection was replaced while connecting");
             if (const std::string why = gst::promiseError(localReply); !why.empty())
                 throw AppError("The offer could not be applied: " + why);
-            gatheringFrom = steady_clock::now();
             if (!co_await session->gathered->wait(left()))
                 LogService::w("WebRTC: ICE gathering did not finish; sending the candidates found so far");
             if (!self || m_session != session)

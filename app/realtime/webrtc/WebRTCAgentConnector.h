@@ -52,7 +52,7 @@ struct ConnectTimings {
     std::chrono::microseconds localSetup{0};  // pipeline, microphone, data channel, offer, candidates
     std::chrono::microseconds sdpExchange{0}; // POST until the answer is applied
     std::chrono::microseconds handshake{0};   // ICE, DTLS and SCTP until the channel is open
-    std::chrono::microseconds iceGathering{0}; // the part of localSetup spent gathering candidates
+    std::chrono::microseconds iceGathering{0}; // of localSetup: applying the offer, gathering candidates
 };
 
 // The voice conversation's transport over GStreamer's webrtcbin: the microphone (Opus) out, the
