@@ -106,9 +106,10 @@ TEST(VoiceProcessing, TheEchoCancellerTakesTheSpeakerOutOfTheMicrophoneAndKeepsT
     EXPECT_GT(raw.nearEndDb, -40.0);
     EXPECT_GE(attenuation, 20.0);
     EXPECT_GE(raw.farEndDb - processed.farEndDb, 20.0);
-    // The near-end voice passes the canceller.
+    // The near-end voice passes the canceller, and stands well above the echo with everything on
+    // (noise suppression takes some of a steady tone too).
     EXPECT_GT(cancelled.nearEndDb, raw.nearEndDb - 6.0);
-    EXPECT_GT(processed.nearEndDb, -40.0);
+    EXPECT_GE(processed.nearEndDb - processed.farEndDb, 20.0);
     EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
 }
 
