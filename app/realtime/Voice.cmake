@@ -25,7 +25,9 @@ find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 add_library(tandrel_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstSupport.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstSupport.h
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstAudioDevices.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/GstAudioDevices.h
+  ${CMAKE_CURRENT_LIST_DIR}/webrtc/OpusSdp.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/OpusSdp.h
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/SdpExchange.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/SdpExchange.h
+  ${CMAKE_CURRENT_LIST_DIR}/webrtc/VoiceProcessing.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/VoiceProcessing.h
   ${CMAKE_CURRENT_LIST_DIR}/webrtc/WebRTCAgentConnector.cpp ${CMAKE_CURRENT_LIST_DIR}/webrtc/WebRTCAgentConnector.h
 )
 target_include_directories(tandrel_voice PUBLIC ${PROJECT_SOURCE_DIR}/app)

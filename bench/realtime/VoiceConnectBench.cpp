@@ -1,11 +1,14 @@
-// The voice transport on loopback against the voice peer: how long connect takes until the data
-// channel is open (and how much of it is our own work: the target is under 50 ms), and how long
+// The voice transport on loopback against the voice peer, with a microphone and its processing:
+// how long the first connect of a process takes and where its time goes (GStreamer's start, the
+// DTLS certificate, our setup, ICE), how long later connects take until the data channel is open
+// (and how much of it is our own work: the target is under 50 ms), and how long
 // a tone takes from the microphone to the level meter at the peer (which includes the peer's
 // jitter buffer and its 20 ms meter interval), and how often the levels reach the talk screen.
 
 #include "core/audio/AudioDeviceRepository.h"
 #include "core/preferences/PreferencesStore.h"
 #include "realtime/AudioLevelDataSource.h"
+#include "realtime/webrtc/GstSupport.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 #include "voicepeer/VoicePeer.h"
 
@@ -77,25 +80,61 @@ bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+double milliseconds(std::chrono::microseconds span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+// Registered first, so it runs in a process where nothing has connected yet.
+void BM_FirstConnectInTheProcess(benchmark::State& state)
+{
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const auto started = Clock::now();
+        gst::ensureInitialised();
+        const auto initialised = Clock::now();
+        // webrtcbin's DTLS elements share one certificate per process, made with the first of them.
+        if (GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr))
+            gst_object_unref(gst_object_ref_sink(dtls));
+        const auto certified = Clock::now();
+        voicepeer::VoicePeer peer;
+        Rig rig;
+        WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+        await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
+        const ConnectTimings t = connector.lastConnectTimings();
+        const auto gstStart = std::chrono::duration_cast<std::chrono::microseconds>(initialised - started);
+        const auto certificate = std::chrono::duration_cast<std::chrono::microseconds>(certified - initialised);
+        state.SetIterationTime(std::chrono::duration<double>(gstStart + certificate + t.total).count());
+        state.counters["gstreamer_start_ms"] = milliseconds(gstStart);
+        state.counters["certificate_ms"] = milliseconds(certificate);
+        state.counters["app_share_ms"] = milliseconds(t.localSetup - t.iceGathering);
+        state.counters["ice_gathering_ms"] = milliseconds(t.iceGathering);
+        state.counters["sdp_exchange_ms"] = milliseconds(t.sdpExchange);
+        state.counters["handshake_ms"] = milliseconds(t.handshake);
+        await(connector.disconnect());
+    }
+}
+BENCHMARK(BM_FirstConnectInTheProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ConnectUntilChannelOpen(benchmark::State& state)
 {
     voicepeer::VoicePeer peer;
     Rig rig;
     WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
     double local = 0;
+    double gathering = 0;
     double exchange = 0;
     double handshake = 0;
     for (auto _ : state) {
         await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
         const ConnectTimings t = connector.lastConnectTimings();
         state.SetIterationTime(std::chrono::duration<double>(t.total).count());
-        local += std::chrono::duration<double, std::milli>(t.localSetup).count();
+        local += milliseconds(t.localSetup - t.iceGathering);
+        gathering += milliseconds(t.iceGathering);
         exchange += std::chrono::duration<double, std::milli>(t.sdpExchange).count();
         handshake += std::chrono::duration<double, std::milli>(t.handshake).count();
         await(connector.disconnect());
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["app_share_ms"] = local / n;
+    state.counters["ice_gathering_ms"] = gathering / n;
     state.counters["sdp_exchange_ms"] = exchange / n;
     state.counters["handshake_ms"] = handshake / n;
 }

@@ -1,9 +1,12 @@
 #include "VoicePeer.h"
 
+#include "OfferCheck.h"
+
 #include "core/async/Detached.h"
 #include "core/async/Wakeup.h"
 #include "core/streams/EventLoop.h"
 #include "realtime/webrtc/GstSupport.h"
+#include "realtime/webrtc/OpusSdp.h"
 
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <cctype>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
 
 namespace tandrel::voicepeer {
@@ -27,6 +31,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
+constexpr int kSpectrumBands = 240; // 100 Hz each at 48 kHz
+constexpr double kSilenceDb = -100.0;
 
 // G_CALLBACK is a macro: a lambda with braces and commas inside would split into arguments.
 template <class Function>
@@ -71,8 +77,23 @@ struct PeerSession {
     std::vector<std::pair<gpointer, gulong>> handlers;
     std::unique_ptr<Wakeup> gathered = std::make_unique<Wakeup>();
     std::atomic<double> level{0.0};
+    mutable std::mutex spectrumMutex;
+    std::vector<float> spectrum; // dB per band of what arrives
     std::string sessionId;
     bool open = false;
+
+    // From a "spectrum" message on a streaming thread.
+    void keepSpectrum(const GstStructure* message)
+    {
+        const GValue* magnitudes = gst_structure_get_value(message, "magnitude");
+        if (!magnitudes || !GST_VALUE_HOLDS_LIST(magnitudes))
+            return;
+        std::vector<float> bands(gst_value_list_get_size(magnitudes));
+        for (guint i = 0; i < bands.size(); ++i)
+            bands[i] = g_value_get_float(gst_value_list_get_value(magnitudes, i));
+        std::lock_guard lock(spectrumMutex);
+        spectrum = std::move(bands);
+    }
 };
 
 using WeakPeerSession = std::weak_ptr<PeerSession>;
@@ -167,6 +188,11 @@ public:
             offer.body = buffer->mid(headEnd + 4, static_cast<int>(contentLength)).toStdString();
             buffer->clear();
             QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+            if (offer.method == "POST") {
+                const OfferVerdict verdict = checkOffer(offer.body);
+                offer.fault = verdict.fault;
+                offer.audioRefusal = verdict.audioRefusal;
+            }
             offers.push_back(offer);
             answer(socket, offers.back());
         });
@@ -194,10 +220,14 @@ public:
         case AnswerMode::answer:
             break;
         }
-        runDetached(answerWithWebrtc(socket, offer.body));
+        // What a libwebrtc answerer cannot apply fails as its SetRemoteDescription would.
+        if (!offer.fault.empty())
+            return reply(socket, 400, "Bad Request", "application/json",
+                         Json{{"error", {{"type", "invalid_request_error"}, {"message", offer.fault}}}}.dump());
+        runDetached(answerWithWebrtc(socket, offer.body, behaviour.refuseAudio || !offer.audioRefusal.empty()));
     }
 
-    QCoro::Task<void> answerWithWebrtc(QPointer<QTcpSocket> socket, std::string offerText)
+    QCoro::Task<void> answerWithWebrtc(QPointer<QTcpSocket> socket, std::string offerText, bool refuseAudio)
     {
         const std::shared_ptr<bool> living = alive;
         std::string failure;
@@ -253,6 +283,8 @@ public:
             answerText = text ? text : "";
             g_free(text);
             gst_webrtc_session_description_free(current);
+            if (refuseAudio)
+                answerText = withAudioRefused(answerText);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -299,6 +331,8 @@ public:
             const GstStructure* st = gst_message_get_structure(message);
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && st && gst_structure_has_name(st, "level"))
                 s->level = gst::loudestLinearRms(st);
+            else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && st && gst_structure_has_name(st, "spectrum"))
+                s->keepSpectrum(st);
             gst_message_unref(message); // a dropped message is the handler's to release
             return GST_BUS_DROP;
         }, session.get(), nullptr);
@@ -315,7 +349,7 @@ public:
                                gst_element_factory_make("opusenc", nullptr),
                                gst_element_factory_make("rtpopuspay", nullptr),
                                gst_element_factory_make("capsfilter", nullptr)};
-        GstCaps* caps = gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,payload=111");
+        GstCaps* caps = gst_caps_from_string(realtime::kOpusRtpCaps);
         g_object_set(chain[5], "caps", caps, nullptr);
         gst_caps_unref(caps);
         for (GstElement* e : chain)
@@ -342,10 +376,18 @@ public:
                                     gst_element_factory_make("rtpopusdepay", nullptr),
                                     gst_element_factory_make("opusdec", nullptr),
                                     gst_element_factory_make("audioconvert", nullptr),
+                                    gst_element_factory_make("audioresample", nullptr),
+                                    gst_element_factory_make("capsfilter", nullptr),
                                     gst_element_factory_make("level", "peer_level"),
+                                    gst_element_factory_make("spectrum", nullptr),
                                     gst_element_factory_make("fakesink", nullptr)};
-            g_object_set(branch[4], "interval", guint64(20'000'000), "post-messages", TRUE, nullptr);
-            g_object_set(branch[5], "sync", FALSE, nullptr);
+            GstCaps* rate = gst_caps_from_string("audio/x-raw,rate=48000");
+            g_object_set(branch[5], "caps", rate, nullptr);
+            gst_caps_unref(rate);
+            g_object_set(branch[6], "interval", guint64(20'000'000), "post-messages", TRUE, nullptr);
+            g_object_set(branch[7], "bands", guint(kSpectrumBands), "threshold", gint(kSilenceDb), "interval",
+                         guint64(50'000'000), "post-messages", TRUE, "message-magnitude", TRUE, nullptr);
+            g_object_set(branch[8], "sync", FALSE, nullptr);
             for (GstElement* e : branch)
                 gst_bin_add(GST_BIN(s->pipeline), e);
             for (std::size_t i = 0; i + 1 < std::size(branch); ++i)
@@ -534,6 +576,15 @@ bool VoicePeer::channelOpen() const
 {
     const PeerSession* s = impl_->current();
     return s && s->open;
+}
+double VoicePeer::receivedBandDb(double hz) const
+{
+    const PeerSession* s = impl_->current();
+    if (!s)
+        return kSilenceDb;
+    std::lock_guard lock(s->spectrumMutex);
+    const auto band = static_cast<std::size_t>(hz / (48000.0 / 2 / kSpectrumBands));
+    return band < s->spectrum.size() ? s->spectrum[band] : kSilenceDb;
 }
 double VoicePeer::receivedLevel() const
 {

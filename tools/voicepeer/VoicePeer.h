@@ -32,6 +32,7 @@ struct VoicePeerBehaviour {
     bool tone = true;            // send a 440 Hz tone back
     double toneVolume = 0.5;
     bool greet = true;           // "session.created" when the data channel opens
+    bool refuseAudio = false;    // answer the audio section refused (port 0), as a service without audio
 };
 
 struct RecordedOffer {
@@ -39,12 +40,16 @@ struct RecordedOffer {
     std::string target; // path and query as sent
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // How the peer judged it: a fault refuses the offer (status 400), an audio refusal the audio.
+    std::string fault;
+    std::string audioRefusal;
 
     std::optional<std::string> header(const std::string& name) const; // any case
 };
 
 // A stand-in for the realtime service's voice endpoint on 127.0.0.1: it takes the SDP offer
-// over HTTP, answers from a webrtcbin of its own (full SDP, no trickle, loopback ICE only),
+// over HTTP, reads it as strictly as a libwebrtc answerer (OfferCheck), answers from a webrtcbin
+// of its own (full SDP, no trickle, loopback ICE only),
 // accepts the data channel, plays the fake realtime script on it and sends a test tone. One
 // conversation at a time: a new offer ends the earlier ones.
 class VoicePeer {
@@ -70,6 +75,9 @@ public:
     bool channelOpen() const;
     // The loudest level of the audio arriving here, 0..1, since the last reset.
     double receivedLevel() const;
+    // The latest loudness of the audio arriving here in the 100 Hz band holding `hz`, in dB
+    // (-100 for silence).
+    double receivedBandDb(double hz) const;
     void resetReceivedLevel();
     // The tone's loudness from now on (0 silences it).
     void setToneVolume(double volume);

@@ -1,26 +1,37 @@
-// The loopback voice peer for runs by hand: point the application's realtime base URL at the
-// address it prints.
+// voicepeer [--port N] [--refuse-audio]: the loopback voice peer for runs by hand; point the
+// application's realtime base URL at the address it prints. --refuse-audio answers every offer's
+// audio section refused, as a service that cannot take the offered audio.
 #include "VoicePeer.h"
+
+#include "peers/PeerArguments.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int port = argc > 1 ? std::atoi(argv[1]) : 0;
-    if (port < 0 || port > 65535) {
-        std::fprintf(stderr, "usage: voicepeer [port]\n");
+    std::uint16_t port = 0;
+    tandrel::voicepeer::VoicePeerBehaviour behaviour;
+    if (!tandrel::peers::PeerArguments("voicepeer")
+             .number("--port", "N", port)
+             .flag("--refuse-audio", behaviour.refuseAudio)
+             .read(argc, argv))
         return 2;
-    }
-    tandrel::voicepeer::VoicePeer peer(static_cast<std::uint16_t>(port));
-    peer.onEvent([](const tandrel::fakerealtime::RecordedEvent& event) {
-        std::printf("<- %s\n", event.type.empty() ? "(not an event)" : event.type.c_str());
+    try {
+        tandrel::voicepeer::VoicePeer peer(port);
+        peer.setBehaviour(behaviour);
+        peer.onEvent([](const tandrel::fakerealtime::RecordedEvent& event) {
+            std::printf("<- %s\n", event.type.empty() ? "(not an event)" : event.type.c_str());
+            std::fflush(stdout);
+        });
+        std::printf("voicepeer listening on %s\n", peer.url().c_str());
         std::fflush(stdout);
-    });
-    std::printf("voicepeer listening on %s\n", peer.url().c_str());
-    std::fflush(stdout);
-    return app.exec();
+        return app.exec();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "voicepeer: %s\n", error.what());
+        return 1;
+    }
 }

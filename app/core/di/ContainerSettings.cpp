@@ -1,6 +1,7 @@
 #include "core/di/ContainerSettings.h"
 
 #include "core/crash/CrashReporter.h"
+#include "core/platform/EnvironmentSwitch.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -19,6 +20,11 @@ ContainerSettings ContainerSettings::fromEnvironment()
     if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
         settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
     settings.iceLocalAddress = qEnvironmentVariable("TANDREL_ICE_LOCAL_ADDRESS").toStdString();
+    // Unset keeps each on; a machine with its own echo canceller (a headset, a DSP) switches it off.
+    const auto onUnlessSwitchedOff = [](const char* name) { return !qEnvironmentVariableIsSet(name) || environmentSwitch(name); };
+    settings.voiceProcessing.echoCancellation = onUnlessSwitchedOff("TANDREL_ECHO_CANCELLATION");
+    settings.voiceProcessing.noiseSuppression = onUnlessSwitchedOff("TANDREL_NOISE_SUPPRESSION");
+    settings.voiceProcessing.autoGainControl = onUnlessSwitchedOff("TANDREL_AUTO_GAIN_CONTROL");
     // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
     settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;

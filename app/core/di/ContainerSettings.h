@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/account/AccountSettings.h"
+#include "realtime/webrtc/VoiceProcessing.h"
 
 #include <chrono>
 #include <functional>
@@ -65,8 +66,13 @@ struct ContainerSettings {
     // The one local address to gather voice candidates on ("127.0.0.1" beside a loopback peer;
     // TANDREL_ICE_LOCAL_ADDRESS); empty: every interface.
     std::string iceLocalAddress;
+    // The microphone's echo cancellation, noise suppression and gain control, each on unless
+    // switched off (TANDREL_ECHO_CANCELLATION, TANDREL_NOISE_SUPPRESSION, TANDREL_AUTO_GAIN_CONTROL
+    // set to "" or "0").
+    realtime::VoiceProcessing voiceProcessing;
 
-    // The defaults with the bound, the STUN server and the candidate address from the environment.
+    // The defaults with the bound, the STUN server, the candidate address and the microphone's
+    // processing from the environment.
     static ContainerSettings fromEnvironment();
 };
 

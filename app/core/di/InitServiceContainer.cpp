@@ -325,6 +325,7 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
                 settings.stunServer = *m->settings.stunServer;
             if (!m->settings.iceLocalAddress.empty())
                 settings.iceLocalAddresses = {m->settings.iceLocalAddress};
+            settings.processing = m->settings.voiceProcessing;
             return owned<AgentConnector>(std::make_unique<realtime::WebRTCAgentConnector>(*devices, *levels, settings));
         },
         "webrtc");

@@ -7,6 +7,7 @@
 #include "core/streams/EventLoop.h"
 #include "realtime/webrtc/GstAudioDevices.h"
 #include "realtime/webrtc/GstSupport.h"
+#include "realtime/webrtc/OpusSdp.h"
 #include "realtime/webrtc/SdpExchange.h"
 
 #include <gst/sdp/sdp.h>
@@ -91,6 +92,8 @@ struct WebRTCAgentConnector::Session {
     GstElement* speakerVolume = nullptr;
     GstElement* speakerSink = nullptr; // the playback element, swapped on a device change
     GstElement* speakerFeed = nullptr; // the element whose output the playback element takes
+    GstElement* echoProbe = nullptr;   // in the pipeline, linked into the playback branch when it comes
+    bool speakerMuted = false;         // holds from the start, also before the model's audio arrives
     std::optional<AudioDevice> outputDevice;
     std::function<GstElement*(const std::optional<AudioDevice>&)> makeSink;
 
@@ -229,6 +232,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
         {
             std::lock_guard lock(session->mediaMutex);
             session->outputDevice = output;
+            session->speakerMuted = m_devices.isOutputMuted();
         }
         LogService::i("WebRTC: Using output device: " + (output ? output->name : std::string("default")));
 
@@ -265,7 +269,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             session);
         // The model's voice: depayload, decode, measure, set the volume, play.
         session->connectSignal(
-            session->webrtc, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer data) {
+            session->webrtc, "pad-added", G_CALLBACK((+[](GstElement*, GstPad* pad, gpointer data) {
                 if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
                     return;
                 auto s = static_cast<WeakSession*>(data)->lock();
@@ -278,22 +282,29 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                     return;
                 }
                 GstElement* queue = gst_element_factory_make("queue", nullptr);
-                GstElement* depay = gst_element_factory_make("rtpopusdepay", nullptr);
-                GstElement* decode = gst_element_factory_make("opusdec", nullptr);
-                GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
                 GstElement* level = gst_element_factory_make("level", "voice_level");
                 GstElement* volume = gst_element_factory_make("volume", "speaker_volume");
-                GstElement* convert2 = gst_element_factory_make("audioconvert", nullptr);
                 GstElement* resample = gst_element_factory_make("audioresample", nullptr);
                 g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
-                gst_bin_add_many(GST_BIN(s->pipeline), queue, depay, decode, convert, level, volume, convert2,
-                                 resample, sink, nullptr);
-                if (!gst_element_link_many(queue, depay, decode, convert, level, volume, convert2, resample, sink,
-                                           nullptr)) {
-                    LogService::e("WebRTC: Could not build the playback branch");
-                    return;
-                }
-                for (GstElement* e : {queue, depay, decode, convert, level, volume, convert2, resample, sink})
+                g_object_set(volume, "volume", s->speakerMuted ? 0.0 : 1.0, nullptr);
+                // The echo canceller hears what goes to the speaker, after the mute.
+                std::vector<GstElement*> branch = {queue, gst_element_factory_make("rtpopusdepay", nullptr),
+                                                   gst_element_factory_make("opusdec", nullptr),
+                                                   gst_element_factory_make("audioconvert", nullptr), level, volume};
+                if (s->echoProbe)
+                    branch.push_back(s->echoProbe);
+                branch.push_back(gst_element_factory_make("audioconvert", nullptr));
+                branch.push_back(resample);
+                branch.push_back(sink);
+                for (GstElement* e : branch)
+                    if (e != s->echoProbe)
+                        gst_bin_add(GST_BIN(s->pipeline), e);
+                for (std::size_t i = 0; i + 1 < branch.size(); ++i)
+                    if (!gst_element_link(branch[i], branch[i + 1])) {
+                        LogService::e("WebRTC: Could not build the playback branch");
+                        return;
+                    }
+                for (GstElement* e : branch)
                     gst_element_sync_state_with_parent(e);
                 GstPad* queuePad = gst_element_get_static_pad(queue, "sink");
                 if (gst_pad_link(pad, queuePad) != GST_PAD_LINK_OK)
@@ -302,7 +313,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                 s->speakerVolume = volume;
                 s->speakerSink = sink;
                 s->speakerFeed = resample;
-            }),
+            })),
             session);
         // A channel the service opened: "oai-events" becomes ours.
         session->connectSignal(
@@ -327,8 +338,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             throw StateError("The connection was replaced while connecting");
         if (!session->micVolume) {
             // Without a microphone the model's voice still needs an audio section to come in.
-            GstCaps* caps = gst_caps_from_string(
-                "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2");
+            GstCaps* caps = gst_caps_from_string(kOpusRtpCaps);
             GstWebRTCRTPTransceiver* transceiver = nullptr;
             g_signal_emit_by_name(session->webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY,
                                   caps, &transceiver);
@@ -354,6 +364,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
 
         // The offer, complete with its candidates: nothing trickles afterwards.
         std::string offerText;
+        steady_clock::time_point gatheringFrom;
         {
             gst::PromiseWait offer;
             g_signal_emit_by_name(session->webrtc, "create-offer", nullptr, offer.promise());
@@ -365,6 +376,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             GstWebRTCSessionDescription* description = nullptr;
             gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr);
             gst::PromiseWait local;
+            gatheringFrom = steady_clock::now(); // candidates are gathered from here on
             g_signal_emit_by_name(session->webrtc, "set-local-description", description, local.promise());
             gst_webrtc_session_description_free(description);
             const GstStructure* localReply = co_await local.reply(left());
@@ -386,6 +398,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
             gst_webrtc_session_description_free(current);
         }
         const auto offered = steady_clock::now();
+        const auto gathering = duration_cast<microseconds>(offered - gatheringFrom);
         co_await exchangeSdp(session, withModel(url), token, offerText);
         if (!self || m_session != session)
             throw StateError("The connection was replaced while connecting");
@@ -404,7 +417,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
         m_timings = ConnectTimings{duration_cast<microseconds>(opened - started),
                                    duration_cast<microseconds>(offered - started),
                                    duration_cast<microseconds>(answered - offered),
-                                   duration_cast<microseconds>(opened - answered)};
+                                   duration_cast<microseconds>(opened - answered), gathering};
         LogService::i("WebRTC: Connection established successfully");
     } catch (...) {
         failure = std::current_exception();
@@ -482,18 +495,33 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
             throw AppError("No capture element for the device " + device->name);
         gst_bin_add(GST_BIN(session.pipeline), source);
         added.push_back(source);
-        const std::vector<std::pair<const char*, const char*>> chain = {
-            {"audioconvert", nullptr}, {"audioresample", nullptr}, {"volume", "mic_volume"}, {"level", "mic_level"},
-            {"audioconvert", nullptr}, {"opusenc", nullptr},       {"rtpopuspay", nullptr},  {"capsfilter", nullptr}};
-        for (const auto& [factory, name] : chain) {
+        const auto append = [&](const char* factory, const char* name = nullptr) {
             GstElement* element = makeElement(factory, name);
             gst_bin_add(GST_BIN(session.pipeline), element);
             added.push_back(element);
+            return element;
+        };
+        append("audioconvert");
+        append("audioresample");
+        if (m_settings.processing.any()) {
+            const VoiceProcessingElements processing = makeVoiceProcessingElements(m_settings.processing);
+            gst_bin_add(GST_BIN(session.pipeline), processing.processor);
+            added.push_back(processing.processor);
+            if (processing.echoProbe) {
+                // Out of the capture chain; the playback branch takes it in when the voice arrives.
+                gst_bin_add(GST_BIN(session.pipeline), processing.echoProbe);
+                std::lock_guard lock(session.mediaMutex);
+                session.echoProbe = processing.echoProbe;
+            }
         }
-        GstElement* level = added[4];
+        GstElement* const volume = append("volume", "mic_volume");
+        GstElement* const level = append("level", "mic_level");
+        append("audioconvert");
+        g_object_set(append("opusenc"), "inband-fec", TRUE, nullptr);
+        append("rtpopuspay");
         g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
-        GstCaps* caps = gst_caps_from_string("application/x-rtp,media=audio,encoding-name=OPUS,payload=111");
-        g_object_set(added.back(), "caps", caps, nullptr);
+        GstCaps* caps = gst_caps_from_string(kOpusRtpCaps);
+        g_object_set(append("capsfilter"), "caps", caps, nullptr);
         gst_caps_unref(caps);
         for (std::size_t i = 0; i + 1 < added.size(); ++i)
             if (!gst_element_link(added[i], added[i + 1]))
@@ -503,8 +531,8 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
         const bool muted = co_await m_devices.isInputMuted();
         if (!self || !session.pipeline)
             co_return;
-        g_object_set(added[3], "mute", muted ? TRUE : FALSE, nullptr);
-        session.micVolume = added[3];
+        g_object_set(volume, "mute", muted ? TRUE : FALSE, nullptr);
+        session.micVolume = volume;
         session.micSource = source;
         LogService::i("WebRTC: Audio stream setup successfully with device: " + device->name);
     } catch (...) {
@@ -513,6 +541,10 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
             gst_bin_remove(GST_BIN(session.pipeline), element);
         session.micVolume = nullptr;
         session.micSource = nullptr;
+        std::lock_guard lock(session.mediaMutex);
+        if (session.echoProbe)
+            gst_bin_remove(GST_BIN(session.pipeline), session.echoProbe);
+        session.echoProbe = nullptr;
     }
 }
 
@@ -652,6 +684,7 @@ void WebRTCAgentConnector::subscribeToDevices()
         if (!m_session)
             return;
         std::lock_guard lock(m_session->mediaMutex);
+        m_session->speakerMuted = muted;
         if (m_session->speakerVolume)
             g_object_set(m_session->speakerVolume, "volume", muted ? 0.0 : 1.0, nullptr);
     });
@@ -668,6 +701,8 @@ QCoro::Task<void> WebRTCAgentConnector::exchangeSdp(std::shared_ptr<Session> ses
             co_await postSdpOffer(url, token, offerSdp, SdpExchangeLimits{m_settings.sdpTimeout, m_settings.maxAnswerBytes});
         if (!self || m_session != session)
             throw StateError("The connection was replaced while connecting");
+        if (const std::string refusal = audioRefusal(answer); !refusal.empty())
+            throw AppError("The realtime service refused the audio: " + refusal);
         GstSDPMessage* sdp = nullptr;
         gst_sdp_message_new(&sdp);
         if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(answer.data()),
@@ -857,6 +892,7 @@ void WebRTCAgentConnector::teardown()
                 session->speakerVolume = nullptr;
                 session->speakerSink = nullptr;
                 session->speakerFeed = nullptr;
+                session->echoProbe = nullptr;
             }
             session->micSource = nullptr;
             gst_object_unref(session->pipeline);

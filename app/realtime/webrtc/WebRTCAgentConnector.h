@@ -4,6 +4,7 @@
 #include "core/streams/Subscription.h"
 #include "realtime/AudioLevelDataSource.h"
 #include "realtime/connector/AgentConnector.h"
+#include "realtime/webrtc/VoiceProcessing.h"
 
 #include <QObject>
 #include <QTimer>
@@ -36,6 +37,8 @@ struct WebRTCConnectorSettings {
     std::chrono::milliseconds channelCloseTimeout{500};
     // The receive jitter buffer; webrtcbin's 200 ms default is too much for a conversation.
     unsigned latencyMs = 40;
+    // Echo cancellation, noise suppression and gain control of the microphone.
+    VoiceProcessing processing;
     // The capture and playback elements of a device; the machine's devices when unset. Tests
     // put test sources and sinks here.
     std::function<GstElement*(const AudioDevice&)> makeSource;
@@ -49,6 +52,7 @@ struct ConnectTimings {
     std::chrono::microseconds localSetup{0};  // pipeline, microphone, data channel, offer, candidates
     std::chrono::microseconds sdpExchange{0}; // POST until the answer is applied
     std::chrono::microseconds handshake{0};   // ICE, DTLS and SCTP until the channel is open
+    std::chrono::microseconds iceGathering{0}; // of localSetup: applying the offer, gathering candidates
 };
 
 // The voice conversation's transport over GStreamer's webrtcbin: the microphone (Opus) out, the
@@ -76,6 +80,7 @@ public:
     void startAudioLevelListener();
     bool levelTimerActive() const { return m_levelTimer.isActive(); }
     ConnectTimings lastConnectTimings() const { return m_timings; }
+    const WebRTCConnectorSettings& settings() const { return m_settings; }
 
     // What the media currently does, for the talk screen's checks and tests.
     bool hasMicrophone() const;

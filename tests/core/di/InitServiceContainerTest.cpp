@@ -271,3 +271,51 @@ TEST_F(InitServiceContainerTest, TwoContainersAtOnceFailAtTheProcessWideTool)
 
 } // namespace
 } // namespace tandrel::di
+
+namespace tandrel::di {
+namespace {
+
+// The voice connector gets the voice connection's settings as the environment gives them.
+TEST(ContainerVoiceSettings, TheEnvironmentReachesTheVoiceConnector)
+{
+    struct Case {
+        const char* echo;
+        const char* noise;
+        const char* gain;
+        realtime::VoiceProcessing expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, nullptr, nullptr, {true, true, true}},
+        {"0", nullptr, nullptr, {false, true, true}},
+        {"1", "", "0", {true, false, false}},
+        {"0", "0", "0", {false, false, false}},
+    };
+    ContainerTestBed bed;
+    for (const auto& c : cases) {
+        const std::pair<const char*, const char*> variables[] = {
+            {"TANDREL_ECHO_CANCELLATION", c.echo}, {"TANDREL_NOISE_SUPPRESSION", c.noise}, {"TANDREL_AUTO_GAIN_CONTROL", c.gain}};
+        for (const auto& [name, value] : variables)
+            value ? qputenv(name, value) : qunsetenv(name);
+        qputenv("TANDREL_STUN_SERVER", "");
+        ContainerSettings settings = bed.settings();
+        const ContainerSettings read = ContainerSettings::fromEnvironment();
+        settings.voiceProcessing = read.voiceProcessing;
+        settings.stunServer = read.stunServer;
+        ServiceContainer container;
+        run(initServiceContainer(container, settings));
+        const auto voice = std::dynamic_pointer_cast<realtime::WebRTCAgentConnector>(
+            container.get<realtime::AgentConnector>("webrtc"));
+        ASSERT_NE(voice, nullptr);
+        const realtime::VoiceProcessing& got = voice->settings().processing;
+        EXPECT_EQ(got.echoCancellation, c.expected.echoCancellation) << c.echo;
+        EXPECT_EQ(got.noiseSuppression, c.expected.noiseSuppression) << c.noise;
+        EXPECT_EQ(got.autoGainControl, c.expected.autoGainControl) << c.gain;
+        EXPECT_EQ(voice->settings().stunServer, "");
+    }
+    for (const char* name : {"TANDREL_ECHO_CANCELLATION", "TANDREL_NOISE_SUPPRESSION", "TANDREL_AUTO_GAIN_CONTROL",
+                             "TANDREL_STUN_SERVER"})
+        qunsetenv(name);
+}
+
+} // namespace
+} // namespace tandrel::di

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,6 +42,8 @@ struct VoiceRig {
     // The latest capture and playback elements made for the connector.
     std::shared_ptr<std::atomic<GstElement*>> microphone = std::make_shared<std::atomic<GstElement*>>(nullptr);
     std::shared_ptr<std::atomic<GstElement*>> speaker = std::make_shared<std::atomic<GstElement*>>(nullptr);
+    // The loudest sample (0..1) the speakers were handed since the last reset.
+    std::shared_ptr<std::atomic<float>> speakerPeak = std::make_shared<std::atomic<float>>(0.0f);
 
     WebRTCConnectorSettings settings(std::chrono::milliseconds sdpTimeout = std::chrono::seconds(5)) const
     {
@@ -56,12 +60,30 @@ struct VoiceRig {
             return source;
         };
         auto out = speaker;
-        s.makeSink = [out](const std::optional<AudioDevice>&) {
+        auto peak = speakerPeak;
+        s.makeSink = [out, peak](const std::optional<AudioDevice>&) {
             // Keeps time like a sound card: each buffer waits inside the sink until it is due.
-            GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-            g_object_set(sink, "sync", TRUE, nullptr);
+            GstElement* bin = gst_parse_bin_from_description(
+                "audioconvert ! audio/x-raw,format=F32LE ! fakesink name=speaker sync=true signal-handoffs=true", TRUE,
+                nullptr);
+            GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "speaker");
+            g_signal_connect_data(sink, "handoff", G_CALLBACK(+[](GstElement*, GstBuffer* buffer, GstPad*, gpointer data) {
+                auto& loudest = *static_cast<std::shared_ptr<std::atomic<float>>*>(data);
+                GstMapInfo map;
+                if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+                    return;
+                const auto* samples = reinterpret_cast<const float*>(map.data);
+                float buffered = 0.0f;
+                for (std::size_t i = 0; i < map.size / sizeof(float); ++i)
+                    buffered = std::max(buffered, std::abs(samples[i]));
+                gst_buffer_unmap(buffer, &map);
+                if (buffered > loudest->load())
+                    loudest->store(buffered);
+            }), new std::shared_ptr<std::atomic<float>>(peak),
+            +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<std::atomic<float>>*>(data); }, GConnectFlags(0));
             out->store(sink);
-            return sink;
+            gst_object_unref(sink); // the bin keeps it
+            return bin;
         };
         return s;
     }

@@ -3,12 +3,17 @@
 #include "VoiceTestRig.h"
 #include "core/errors/AppError.h"
 #include "realtime/webrtc/GstSupport.h"
+#include "realtime/webrtc/OpusSdp.h"
+#include "realtime/webrtc/SdpExchange.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,6 +59,29 @@ std::string failureOf(QCoro::Task<void> task)
         return e.what();
     }
     return "";
+}
+
+// The media section of this kind in an SDP text, from its m= line to the next.
+std::string section(const std::string& sdp, const std::string& kind)
+{
+    const auto start = sdp.find("m=" + kind + " ");
+    if (start == std::string::npos)
+        return "";
+    const auto end = sdp.find("\r\nm=", start);
+    return sdp.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 Json userMessage(const std::string& text)
@@ -283,3 +311,167 @@ TEST(WebRTCAgentConnector, FiftyConnectDisconnectCyclesLeakNoPipelineTimerOrThre
 } // namespace
 } // namespace tandrel::realtime
 
+
+namespace tandrel::realtime {
+namespace {
+
+// With a microphone (send and receive) and without one (receive only), the offer describes Opus as
+// RFC 7587 and libwebrtc want it, and the strict peer takes it: audio flows both ways.
+TEST(WebRTCAgentConnector, TheOfferCarriesOpusAsStandardStacksWantItAndTheStrictPeerTakesIt)
+{
+    for (const bool microphone : {true, false}) {
+        SCOPED_TRACE(microphone ? "with a microphone" : "without a microphone");
+        VoicePeer peer;
+        VoiceRig rig;
+        if (microphone)
+            rig.devices.setInputMuted(false);
+        else
+            rig.listed->inputs.clear();
+        WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+        Frames frames(connector);
+        double heard = 0;
+        double sent = 0;
+        auto a = rig.levels.inputLevelStream().listen([&](const double& v) { heard = std::max(heard, v); });
+        auto b = rig.levels.outputLevelStream().listen([&](const double& v) { sent = std::max(sent, v); });
+
+        const std::string failure = failureOf(connector.connect(peer.url(), "gpt-realtime", kToken));
+        ASSERT_EQ(peer.offers().size(), 1u);
+        const auto& offer = peer.offers().front();
+        ASSERT_EQ(failure, "") << offer.fault << "\n" << offer.body;
+        EXPECT_EQ(offer.fault, "");
+        EXPECT_EQ(offer.audioRefusal, "");
+        const std::string audio = lower(section(offer.body, "audio"));
+        EXPECT_TRUE(std::regex_search(audio, std::regex("a=rtpmap:111 opus/48000/2\r\n"))) << audio;
+        EXPECT_TRUE(std::regex_search(audio, std::regex("a=fmtp:111 [^\r]*minptime=10"))) << audio;
+        EXPECT_TRUE(std::regex_search(audio, std::regex("a=fmtp:111 [^\r]*useinbandfec=1"))) << audio;
+        EXPECT_NE(audio.find(microphone ? "a=sendrecv" : "a=recvonly"), std::string::npos) << audio;
+
+        ASSERT_TRUE(waitUntil([&] { return frames.has("session.created"); }, 10s));
+        EXPECT_TRUE(connector.isOpen());
+        // The peer's tone is heard here and published; ours reaches the peer.
+        ASSERT_TRUE(waitUntil([&] { return heard > 0.05; }, 10s));
+        if (microphone) {
+            ASSERT_TRUE(waitUntil([&] { return peer.receivedLevel() > 0.05; }, 10s));
+            ASSERT_TRUE(waitUntil([&] { return sent > 0.05; }, 10s));
+        }
+        run(connector.disconnect());
+        EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
+    }
+}
+
+// A service that refuses the audio section (as libwebrtc does with Opus it cannot take) fails the
+// connect with a clear cause before webrtcbin sees the answer: applying it would abort the process.
+TEST(WebRTCAgentConnector, AnAnswerThatRefusesTheAudioFailsTheConnectAndTheProcessLivesOn)
+{
+    for (const bool microphone : {true, false}) {
+        SCOPED_TRACE(microphone ? "with a microphone" : "without a microphone");
+        tandrel::test::LogCapture log;
+        VoicePeer peer;
+        peer.setBehaviour({.refuseAudio = true});
+        VoiceRig rig;
+        if (!microphone)
+            rig.listed->inputs.clear();
+        WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+
+        const std::string failure = failureOf(connector.connect(peer.url(), "gpt-realtime", kToken));
+        EXPECT_EQ(failure.rfind("Failed to establish WebRTC connection: ", 0), 0u) << failure;
+        EXPECT_NE(failure.find("The realtime service refused the audio: the audio section was refused (port 0)"),
+                  std::string::npos)
+            << failure;
+        EXPECT_TRUE(log.contains("WebRTC: Failed to connect"));
+        EXPECT_FALSE(connector.isOpen());
+        EXPECT_FALSE(connector.levelTimerActive());
+        EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
+        EXPECT_FALSE(log.contains(kToken));
+    }
+}
+
+// The strict peer reads offers as a libwebrtc answerer does. The connector's own offer is the
+// starting point; each case spoils one part of it.
+TEST(WebRTCAgentConnector, TheStrictPeerRefusesWhatAStandardStackRefuses)
+{
+    VoicePeer peer;
+    VoiceRig rig;
+    std::string offer;
+    {
+        WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+        run(connector.connect(peer.url(), "gpt-realtime", kToken));
+        offer = peer.offers().front().body;
+        run(connector.disconnect());
+    }
+    const std::regex fingerprint("a=fingerprint:sha-256 ([0-9A-F:]+)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(offer, found, fingerprint)) << offer;
+    const std::string digest = found[1];
+    struct Case {
+        const char* name;
+        std::string offer;
+        const char* audioRefusal; // the answer's audio is refused
+        const char* fault;        // the whole offer is refused
+    };
+    const std::vector<Case> cases = {
+        {"as made", offer, nullptr, nullptr},
+        {"Opus without its channel count", replaced(offer, "OPUS/48000/2", "OPUS/48000"), "opus/48000/2", nullptr},
+        {"Opus at another rate", replaced(offer, "OPUS/48000/2", "OPUS/16000/2"), "opus/48000/2", nullptr},
+        {"no fingerprint", std::regex_replace(offer, std::regex("a=fingerprint:[^\r]*\r\n"), ""), nullptr, "no a=fingerprint"},
+        {"a fingerprint cut short", replaced(offer, digest, digest.substr(0, digest.size() - 3)), nullptr, "malformed a=fingerprint"},
+        {"a fingerprint of an unknown hash", replaced(offer, "sha-256 ", "sha-999 "), nullptr, "malformed a=fingerprint"},
+        {"an offer that takes the DTLS role", replaced(offer, "a=setup:actpass", "a=setup:active"), nullptr, "a=setup:actpass"},
+        {"no sctp-port", std::regex_replace(offer, std::regex("a=sctp-port:[^\r]*\r\n"), ""), nullptr, "sctp-port"},
+        {"no data channel", offer.substr(0, offer.find("m=application")), nullptr, "0 data-channel sections"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string answer;
+        std::string failure;
+        try {
+            answer = run(postSdpOffer(peer.url(), kToken, c.offer, SdpExchangeLimits{}));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        const auto& judged = peer.offers().back();
+        if (c.fault) {
+            EXPECT_NE(failure.find("status 400"), std::string::npos) << failure;
+            EXPECT_NE(judged.fault.find(c.fault), std::string::npos) << judged.fault;
+            continue;
+        }
+        ASSERT_EQ(failure, "");
+        EXPECT_EQ(judged.fault, "");
+        if (c.audioRefusal) {
+            EXPECT_NE(judged.audioRefusal.find(c.audioRefusal), std::string::npos) << judged.audioRefusal;
+            EXPECT_EQ(audioRefusal(answer), "the audio section was refused (port 0)") << answer;
+            EXPECT_NE(answer.find("m=audio 0 "), std::string::npos) << answer;
+        } else {
+            EXPECT_EQ(judged.audioRefusal, "");
+            EXPECT_EQ(audioRefusal(answer), "") << answer;
+        }
+    }
+    peer.endSessions();
+}
+
+// A muted speaker stays silent from the first sound of the model's voice on; unmuting lets it through.
+TEST(WebRTCAgentConnector, TheSpeakerMutedBeforeTheVoiceArrivesStaysSilent)
+{
+    VoicePeer peer;
+    VoiceRig rig;
+    rig.devices.setOutputMuted(true);
+    WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
+    double heard = 0;
+    auto a = rig.levels.inputLevelStream().listen([&](const double& v) { heard = std::max(heard, v); });
+    run(connector.connect(peer.url(), "gpt-realtime", kToken));
+
+    // The voice arrives (the meter shows it) while the speaker gets nothing but silence.
+    ASSERT_TRUE(waitUntil([&] { return heard > 0.05; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return test::lastPlayed(rig.speaker->load()).has_value(); }, 10s));
+    const GstClockTime since = *test::lastPlayed(rig.speaker->load());
+    ASSERT_TRUE(waitUntil([&] { return test::lastPlayed(rig.speaker->load()) > since + GST_SECOND / 2; }, 10s));
+    EXPECT_EQ(connector.speakerVolume(), 0.0);
+    EXPECT_EQ(rig.speakerPeak->load(), 0.0f);
+
+    rig.devices.setOutputMuted(false);
+    EXPECT_TRUE(waitUntil([&] { return rig.speakerPeak->load() > 0.05f; }, 10s)) << rig.speakerPeak->load();
+    run(connector.disconnect());
+}
+
+} // namespace
+} // namespace tandrel::realtime
