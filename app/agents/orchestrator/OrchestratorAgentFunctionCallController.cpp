@@ -118,22 +118,31 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::sendTypedMessages()
     while (!alive.expired() && !m_typed.empty()) {
         std::string text = std::move(m_typed.front());
         m_typed.pop_front();
+        std::string kept = text;
+        bool delivered = false;
         try {
-            co_await sendMessageToAgent(std::move(text));
+            delivered = co_await sendMessageToAgent(std::move(text));
         } catch (const std::exception& e) {
             if (!alive.expired())
                 LogService::e("Error sending the typed message", errorText(e));
+            delivered = true; // it went out; what failed is the answer, which the log has
+        }
+        if (!delivered && !alive.expired()) {
+            // Never dropped in silence: the chat gets it back and says why.
+            LogService::w("The conversation is down; the typed message goes back to the chat");
+            m_services.orchestratorRepository.onUserMessageUndelivered(std::move(kept));
         }
     }
     if (!alive.expired())
         m_typedRunning = false;
 }
 
-QCoro::Task<void> OrchestratorAgentFunctionCallController::sendMessageToAgent(std::string text)
+QCoro::Task<bool> OrchestratorAgentFunctionCallController::sendMessageToAgent(std::string text)
 {
     auto* target = orchestrator();
-    if (!target)
-        throw StateError("There is no voice conversation");
+    const auto live = [](OrchestratorAgentImpl* agent) { return agent && agent->isConnected() && agent->connector().isOpen(); };
+    if (!live(target))
+        co_return false;
     const std::weak_ptr<int> alive = m_alive;
     const std::string sessionId = target->sessionId();
     co_await m_services.tracer.onUserRequestStarted(sessionId, text);
@@ -144,8 +153,12 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::sendMessageToAgent(st
         LogService::e("Error sending session state before user message", errorText(e), currentStackTrace());
     }
     if (alive.expired())
-        co_return;
+        co_return true;
+    // The session state took a while: the conversation may have gone meanwhile.
+    if (!live(target))
+        co_return false;
     co_await target->sendMessageAndRequestResponse(std::move(text), std::move(itemId));
+    co_return true;
 }
 
 QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(OpenAiItem item,
@@ -190,7 +203,15 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     std::string output;
     std::string error;
     try {
-        // Not connected is a failure too: the model must get an answer to its call.
+        // A conversation that went since the last prompt connects again first; one that cannot
+        // is a failure too: the model must get an answer to its call.
+        // Named first: g++ 12 destroys a temporary made inside a co_await expression twice.
+        std::optional<std::string> secret;
+        if (m_services.clientSecret)
+            secret = m_services.clientSecret();
+        co_await subAgent.ensureConnected(std::move(secret));
+        if (alive.expired())
+            co_return;
         std::vector<OpenAiItem> items = co_await subAgent.processPrompt(itemText);
         ToolResult result;
         result.success = true;
@@ -227,14 +248,40 @@ void OrchestratorAgentFunctionCallController::onAgentConnected()
     const auto secret = m_services.clientSecret ? m_services.clientSecret() : std::nullopt;
     if (!secret)
         LogService::w("No client secret: the sub-agents stay disconnected");
-    for (SubAgent* subAgent : m_services.subAgents.all()) {
-        if (secret)
-            runDetached(subAgent->connect(*secret));
-    }
+    if (secret)
+        runDetached(connectSubAgents(*secret));
     // A reconnect replaces the earlier subscription.
     m_modality = m_services.orchestratorRepository.agentModalityStream().listen(
         [this](const AgentModality& modality) { runDetached(setAgentModalityInternal(modality)); });
     m_services.tracer.onSystemConnectionCompleted();
+}
+
+QCoro::Task<void> OrchestratorAgentFunctionCallController::connectSubAgents(std::string clientSecret)
+{
+    const std::vector<SubAgent*> subAgents = m_services.subAgents.all();
+    std::vector<std::string> types;
+    std::vector<QCoro::Task<void>> connects;
+    for (SubAgent* subAgent : subAgents) {
+        types.push_back(subAgent->agentType());
+        connects.push_back(subAgent->connect(clientSecret));
+    }
+    std::string failed;
+    std::size_t failures = 0;
+    std::string firstReason;
+    for (std::size_t i = 0; i < connects.size(); ++i) {
+        try {
+            co_await std::move(connects[i]);
+        } catch (...) {
+            failed += (failures++ ? ", " : "") + types[i];
+            if (firstReason.empty())
+                firstReason = errorText(std::current_exception());
+        }
+    }
+    // One report for the lot: when the service is out of reach every sub-agent fails alike.
+    if (failures > 0)
+        throw AppError(std::to_string(failures) + " of " + std::to_string(types.size())
+                       + " sub-agents could not connect (" + failed + "); they connect again at their next prompt: "
+                       + firstReason);
 }
 
 QCoro::Task<void> OrchestratorAgentFunctionCallController::setAgentModalityInternal(AgentModality modality)
@@ -256,6 +303,11 @@ void OrchestratorAgentFunctionCallController::onAgentDisconnected(realtime::Base
     for (SubAgent* subAgent : m_services.subAgents.all())
         runDetached(subAgent->disconnect());
     BaseFunctionCallControllerImpl::onAgentDisconnected(agent);
+}
+
+void OrchestratorAgentFunctionCallController::onConnectionStateChanged(OpenAiConnectionState state)
+{
+    m_services.orchestratorRepository.onConnectionStateChanged(state);
 }
 
 QCoro::Task<void> OrchestratorAgentFunctionCallController::onSessionCreated(std::string sessionId)

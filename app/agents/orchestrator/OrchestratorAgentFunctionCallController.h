@@ -72,6 +72,8 @@ public:
     QCoro::Task<void> onTranscriptionCompleted(std::string itemId, std::string transcript);
     QCoro::Task<void> onConversationItemCreated(OpenAiMessageServerConversationItemCreated event);
     QCoro::Task<void> onSessionCreated(std::string sessionId);
+    // The conversation's connection, for the screens.
+    void onConnectionStateChanged(OpenAiConnectionState state);
 
     // The sub-agent a tool name runs, if any.
     SubAgent* subAgentFor(const std::string& toolName) const;
@@ -80,8 +82,11 @@ public:
 private:
     OrchestratorAgentImpl* orchestrator() const;
     QCoro::Task<void> runSubAgent(SubAgent& subAgent, OpenAiItem item, std::optional<OpenAiUsage> usage);
+    // All at once; those that fail make one error naming them all.
+    QCoro::Task<void> connectSubAgents(std::string clientSecret);
     QCoro::Task<void> sendTypedMessages();
-    QCoro::Task<void> sendMessageToAgent(std::string text);
+    // False when the conversation is down, so the message was not sent.
+    QCoro::Task<bool> sendMessageToAgent(std::string text);
     QCoro::Task<void> setAgentModalityInternal(AgentModality modality);
 
     Services m_services;

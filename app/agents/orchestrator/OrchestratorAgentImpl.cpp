@@ -62,7 +62,9 @@ QCoro::Task<void> OrchestratorAgentImpl::connect(std::string token)
     co_await m_tracer.onSystemConnectionStarted();
     if (alive.expired())
         co_return;
-    m_connectionStates.add(OpenAiConnectionState::connecting);
+    publish(OpenAiConnectionState::connecting);
+    // A new conversation knows nothing of the session yet.
+    m_sessionStateSent = false;
     std::exception_ptr failure;
     try {
         std::string url = m_settings.url();
@@ -74,10 +76,10 @@ QCoro::Task<void> OrchestratorAgentImpl::connect(std::string token)
         co_return;
     if (failure) {
         // The screen would otherwise stay on "connecting".
-        m_connectionStates.add(OpenAiConnectionState::disconnected);
+        publish(OpenAiConnectionState::disconnected);
         std::rethrow_exception(failure);
     }
-    m_connectionStates.add(OpenAiConnectionState::connected);
+    publish(OpenAiConnectionState::connected);
 
     co_await delay(m_settings.greetingPause);
     if (alive.expired())
@@ -97,7 +99,18 @@ QCoro::Task<void> OrchestratorAgentImpl::disconnect()
     co_await BaseAgent::disconnect();
     if (alive.expired())
         co_return;
-    m_connectionStates.add(OpenAiConnectionState::disconnected);
+    publish(OpenAiConnectionState::disconnected);
+}
+
+void OrchestratorAgentImpl::publish(OpenAiConnectionState state)
+{
+    m_calls.onConnectionStateChanged(state);
+    m_connectionStates.add(state);
+}
+
+void OrchestratorAgentImpl::onConnectionLost(const realtime::ConnectorClosed&)
+{
+    publish(OpenAiConnectionState::disconnected);
 }
 
 QCoro::Task<Json> OrchestratorAgentImpl::getSessionUpdateMessage()

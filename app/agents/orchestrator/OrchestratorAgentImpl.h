@@ -77,8 +77,14 @@ protected:
     QCoro::Task<void> onInputAudioBufferSpeechStopped(
         const OpenAiMessageServerInputAudioBufferSpeechStopped& event) override;
     QCoro::Task<void> onResponseDone(const OpenAiMessageServerResponseDone& event) override;
+    // Published as disconnected: the screens stop showing a live conversation and the service
+    // reconnects.
+    void onConnectionLost(const realtime::ConnectorClosed& closed) override;
 
 private:
+    // To the service (its stream) and to the screens (through the controller's repository).
+    void publish(OpenAiConnectionState state);
+
     AgentIntegrationImpl& m_integration;
     std::shared_ptr<DAWFacade> m_facade;
     OrchestratorAgentFunctionCallController& m_calls;

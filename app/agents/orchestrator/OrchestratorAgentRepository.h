@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agents/runtime/OrchestratorAgent.h"
 #include "core/entities/ChatEnums.h"
 #include "core/json/EnumTable.h"
 #include "core/streams/BroadcastStream.h"
@@ -20,8 +21,8 @@ constexpr auto enumTable(OrchestratorAgentState)
 constexpr std::string_view enumTypeName(OrchestratorAgentState) { return "OrchestratorAgentState"; }
 
 // The bridge between the screens and the voice conversation. Every call hands its value on and
-// returns at once; nobody waits for the conversation here, and nothing is kept: a listener sees
-// only what is sent after it subscribed.
+// returns at once; nobody waits for the conversation here, and nothing but the connection state is
+// kept: a listener sees only what is sent after it subscribed.
 class OrchestratorAgentRepository {
 public:
     virtual ~OrchestratorAgentRepository() = default;
@@ -35,7 +36,16 @@ public:
     // The orchestrator's controller: a system message for the conversation.
     virtual void sendSystemMessage(std::string text) = 0;
 
+    // The orchestrator: its conversation's connection, so a typed message is not sent into a
+    // conversation that is down. The last value is kept (disconnected at first).
+    virtual void onConnectionStateChanged(OpenAiConnectionState state) = 0;
+    virtual OpenAiConnectionState connectionState() const = 0;
+    // The orchestrator's controller: a typed message that could not reach the conversation.
+    virtual void onUserMessageUndelivered(std::string text) = 0;
+
     virtual BroadcastStream<AgentModality>& agentModalityStream() = 0;
+    virtual BroadcastStream<OpenAiConnectionState>& connectionStateStream() = 0;
+    virtual BroadcastStream<std::string>& undeliveredMessageStream() = 0;
     virtual BroadcastStream<std::string>& userMessageStream() = 0;
     virtual BroadcastStream<OrchestratorAgentState>& orchestratorAgentStateStream() = 0;
     virtual BroadcastStream<std::string>& systemMessageStream() = 0;

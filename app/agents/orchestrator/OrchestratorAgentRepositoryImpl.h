@@ -10,17 +10,29 @@ public:
     void sendMessage(std::string text) override { m_userMessages.add(std::move(text)); }
     void onOrchestratorAgentStateChanged(OrchestratorAgentState state) override { m_states.add(state); }
     void sendSystemMessage(std::string text) override { m_systemMessages.add(std::move(text)); }
+    void onConnectionStateChanged(OpenAiConnectionState state) override
+    {
+        m_connectionState = state;
+        m_connectionStates.add(state);
+    }
+    OpenAiConnectionState connectionState() const override { return m_connectionState; }
+    void onUserMessageUndelivered(std::string text) override { m_undelivered.add(std::move(text)); }
 
     BroadcastStream<AgentModality>& agentModalityStream() override { return m_modalities; }
     BroadcastStream<std::string>& userMessageStream() override { return m_userMessages; }
     BroadcastStream<OrchestratorAgentState>& orchestratorAgentStateStream() override { return m_states; }
     BroadcastStream<std::string>& systemMessageStream() override { return m_systemMessages; }
+    BroadcastStream<OpenAiConnectionState>& connectionStateStream() override { return m_connectionStates; }
+    BroadcastStream<std::string>& undeliveredMessageStream() override { return m_undelivered; }
 
 private:
     BroadcastStream<AgentModality> m_modalities;
     BroadcastStream<std::string> m_userMessages;
     BroadcastStream<OrchestratorAgentState> m_states;
     BroadcastStream<std::string> m_systemMessages;
+    OpenAiConnectionState m_connectionState = OpenAiConnectionState::disconnected;
+    BroadcastStream<OpenAiConnectionState> m_connectionStates;
+    BroadcastStream<std::string> m_undelivered;
 };
 
 } // namespace tandrel::agents

@@ -45,17 +45,68 @@ QCoro::Task<void> SubAgent::connect(std::string clientSecret)
     const std::weak_ptr<int> alive = m_alive;
     const std::uint64_t connection = ++m_connection;
     freePrompt();
-    std::string url = m_url();
-    co_await connectAndSetupListener(std::move(url), std::move(clientSecret));
-    if (alive.expired())
+    m_live = false;
+    m_connecting = true;
+    std::exception_ptr failure;
+    try {
+        std::string url = m_url();
+        co_await connectAndSetupListener(std::move(url), std::move(clientSecret));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired()) {
+        if (failure)
+            std::rethrow_exception(failure);
         co_return;
+    }
     if (connection != m_connection) {
+        if (failure)
+            std::rethrow_exception(failure);
         // A disconnect came while this connect was under way: it wins.
         LogService::i(agentType() + " disconnected while connecting");
         co_await BaseAgent::disconnect();
         co_return;
     }
-    m_live = true;
+    m_connecting = false;
+    m_live = !failure;
+    settleJoiners(failure);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> SubAgent::ensureConnected(std::optional<std::string> clientSecret)
+{
+    if (isConnected())
+        co_return;
+    const std::string type = agentType();
+    std::exception_ptr failure;
+    try {
+        if (m_connecting) {
+            auto joined = std::make_shared<realtime::AgentWait>();
+            m_joiners.push_back(joined);
+            // The handshake and the session set-up each have their own limit.
+            co_await joined->wait(m_settings.sessionUpdatedTimeout * 2, type + " took too long to connect");
+        } else {
+            if (!clientSecret)
+                throw StateError("there is no client secret to connect with");
+            LogService::i(type + " is not connected; connecting again");
+            co_await connect(std::move(*clientSecret));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        throw AppError(type + " could not connect: " + errorText(failure));
+}
+
+void SubAgent::settleJoiners(std::exception_ptr failure)
+{
+    for (auto& joined : std::exchange(m_joiners, {})) {
+        if (failure)
+            joined->fail(failure);
+        else
+            joined->complete();
+    }
 }
 
 QCoro::Task<void> SubAgent::disconnect()
@@ -63,10 +114,17 @@ QCoro::Task<void> SubAgent::disconnect()
     const std::weak_ptr<int> alive = m_alive;
     ++m_connection;
     m_live = false;
+    m_connecting = false;
+    settleJoiners(std::make_exception_ptr(StateError(agentType() + " was disconnected")));
     co_await BaseAgent::disconnect();
     if (alive.expired())
         co_return;
     freePrompt();
+}
+
+void SubAgent::onConnectionLost(const realtime::ConnectorClosed&)
+{
+    m_live = false;
 }
 
 void SubAgent::freePrompt()

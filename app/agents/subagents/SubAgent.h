@@ -44,6 +44,9 @@ public:
     ~SubAgent() override;
 
     QCoro::Task<void> connect(std::string clientSecret);
+    // Connects unless the conversation is open, joining a connect already under way; raises
+    // "<AgentType> could not connect: ..." when that fails or there is no secret to connect with.
+    QCoro::Task<void> ensureConnected(std::optional<std::string> clientSecret);
     // Hides the base's: a disconnect also ends a connect still under way and frees the prompt.
     QCoro::Task<void> disconnect();
 
@@ -56,16 +59,21 @@ public:
     bool isConnected() const;
     const YoxAgentConfig& config() const { return m_config; }
     bool isAnswerDue() const { return m_answerDue; }
+    bool isConnecting() const { return m_connecting; }
 
 protected:
     QCoro::Task<Json> getSessionUpdateMessage() override;
     QCoro::Task<void> registerTools() override;
     QCoro::Task<void> handleFunctionCallDone(OpenAiItem call, std::optional<OpenAiUsage> usage) override;
     QCoro::Task<void> onResponseDone(const OpenAiMessageServerResponseDone& event) override;
+    // Not live any more: the next prompt connects again.
+    void onConnectionLost(const realtime::ConnectorClosed& closed) override;
 
 private:
     QCoro::Task<void> releaseAfterSecondTimeout(std::uint64_t prompt);
     void freePrompt();
+    // Ends the waits of those who joined the connect under way.
+    void settleJoiners(std::exception_ptr failure);
 
     YoxAgentConfig m_config;
     realtime::AgentConnector* m_transport;
@@ -82,6 +90,8 @@ private:
     std::optional<std::vector<OpenAiItem>> m_finalOutput;
     std::uint64_t m_connection = 0;
     bool m_live = false;
+    bool m_connecting = false;
+    std::vector<std::shared_ptr<realtime::AgentWait>> m_joiners;
     // Expires with the agent; detached work checks it after each wait.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

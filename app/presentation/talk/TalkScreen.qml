@@ -3,13 +3,25 @@ import QtQuick.Layouts
 import Tandrel.Presentation
 
 // "/talk": the voice rings, the speaker and microphone toggles and the quick-navigation bar. It
-// reads the application's agent holder and shows no text of its own.
+// reads the application's agent holder; its one line of text says when the conversation is not up.
 Item {
     id: screen
     readonly property QtObject agent: BlocHooks.useBloc(screen, "YoxAgentCubit")
     readonly property bool microphoneMuted: agent ? agent.isMicrophoneMuted : true
     readonly property bool speakerMuted: agent ? agent.isSpeakerMuted : false
     readonly property real k: Theme.spFactor(Window.width, Window.height)
+    readonly property string connection: agent ? agent.openAiConnectionState : "disconnected"
+
+    // A conversation that is down never looks live: the rings alone would not say so.
+    AppText {
+        objectName: "connectionStatus"
+        anchors.top: parent.top
+        anchors.topMargin: 12 * screen.k
+        anchors.horizontalCenter: parent.horizontalCenter
+        visible: screen.connection !== "connected"
+        text: screen.connection === "connecting" ? "Connecting to the assistant…"
+                                                 : "The assistant is not connected; reconnecting…"
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -87,7 +87,7 @@ void YoxAgentCubit::onAuthStatus(const AuthStatus& status)
         followSources();
         runDetached(connectWhileSignedIn());
     } else {
-        runDetached(disconnect());
+        runDetached(signOut());
     }
 }
 
@@ -117,16 +117,17 @@ QCoro::Task<void> YoxAgentCubit::connectWhileSignedIn()
     // microphone) must not stay open.
     if (self && !self->m_signedIn) {
         LogService::i("Signed out while connecting; disconnecting");
-        auto disconnecting = service->disconnect();
-        co_await std::move(disconnecting);
+        auto signingOut = service->signOut();
+        co_await std::move(signingOut);
     }
 }
 
-QCoro::Task<void> YoxAgentCubit::disconnect()
+QCoro::Task<void> YoxAgentCubit::signOut()
 {
+    // Not only the conversation: the client secret and its refresh end with the account.
     auto service = m_openAiService;
-    auto disconnecting = service->disconnect();
-    co_await std::move(disconnecting);
+    auto signingOut = service->signOut();
+    co_await std::move(signingOut);
 }
 
 template <class T>

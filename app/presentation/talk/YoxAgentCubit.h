@@ -73,7 +73,7 @@ private:
     void onAuthStatus(const AuthStatus& status);
     void followSources();
     QCoro::Task<void> connectWhileSignedIn();
-    QCoro::Task<void> disconnect();
+    QCoro::Task<void> signOut();
     template <class T>
     void publish(T YoxAgentState::*field, T value);
     void setMuted(bool input, bool muted);

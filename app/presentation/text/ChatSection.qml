@@ -27,7 +27,7 @@ Item {
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.bottom: input.top
+                anchors.bottom: notice.visible ? notice.top : input.top
                 anchors.margins: 16 * chat.k
                 clip: true
                 spacing: 12 * chat.k
@@ -40,6 +40,19 @@ Item {
                     profileName: ListView.view.profileName
                 }
                 ScrollBar.vertical: ScrollBar {}
+            }
+            // Why a message may not go right now (the conversation is down and reconnecting).
+            AppText {
+                id: notice
+                objectName: "connectionNotice"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: input.top
+                anchors.leftMargin: 16 * chat.k
+                anchors.rightMargin: 16 * chat.k
+                visible: text.length > 0
+                wrapMode: Text.Wrap
+                text: chat.textState ? chat.textState.connectionNotice : ""
             }
             MessageInput {
                 id: input

@@ -142,6 +142,39 @@ void TextCubit::onBind()
     m_messagesSubscription = histories.listen([this](const ImmutableList<Message>& list) {
         emitState(copyWith(state(), &TextState::messages, list));
     });
+    m_connectionSubscription = m_orchestrator->connectionStateStream().listen(
+        [this](const agents::OpenAiConnectionState& value) { onConnectionStateChanged(value); });
+    m_undeliveredSubscription =
+        m_orchestrator->undeliveredMessageStream().listen([this](const std::string& text) { onUndelivered(text); });
+}
+
+void TextCubit::onConnectionStateChanged(agents::OpenAiConnectionState value)
+{
+    if (isClosed())
+        return;
+    if (value == agents::OpenAiConnectionState::connected)
+        setConnectionNotice({});
+    else if (value == agents::OpenAiConnectionState::disconnected)
+        setConnectionNotice(QStringLiteral("The assistant is not connected; it is reconnecting."));
+}
+
+void TextCubit::onUndelivered(const std::string& text)
+{
+    if (isClosed())
+        return;
+    // Whatever the user typed since stays; the message that did not go comes first.
+    const std::string current = state().inputText;
+    onInputTextChanged(current.empty() ? text : text + "\n" + current);
+    setConnectionNotice(QStringLiteral("The assistant is reconnecting. Your message was not sent: it is back in "
+                                       "the field, send it again once the assistant is back."));
+}
+
+void TextCubit::setConnectionNotice(const QString& notice)
+{
+    if (notice == m_connectionNotice)
+        return;
+    m_connectionNotice = notice;
+    emit connectionNoticeChanged();
 }
 
 void TextCubit::onInputTextChanged(const QString& text)
@@ -186,6 +219,8 @@ void TextCubit::close()
     m_sessionsSubscription.cancel();
     m_messagesSubscription.cancel();
     m_profileSubscription.cancel();
+    m_connectionSubscription.cancel();
+    m_undeliveredSubscription.cancel();
     CubitWithEffects::close();
 }
 

@@ -15,6 +15,7 @@ class MessageRepository;
 class UserProfileRepository;
 namespace agents {
 class OrchestratorAgentRepository;
+enum class OpenAiConnectionState;
 }
 
 // The text chat's holder. While it lives the orchestrator takes typed input: binding switches the
@@ -33,6 +34,8 @@ class TextCubit : public CubitWithEffects<TextState, TextEffect> {
     Q_PROPERTY(bool isLoadingMessages READ isLoadingMessages NOTIFY isLoadingMessagesChanged)
     // The profile as a map, or null without one.
     Q_PROPERTY(QVariant userProfile READ userProfile NOTIFY userProfileChanged)
+    // Empty while the conversation is up; otherwise why a message may not go right now.
+    Q_PROPERTY(QString connectionNotice READ connectionNotice NOTIFY connectionNoticeChanged)
 
 public:
     TextCubit(std::shared_ptr<MessageRepository> messageRepository,
@@ -49,6 +52,7 @@ public:
     bool isLoadingSessions() const { return state().isLoadingSessions; }
     bool isLoadingMessages() const { return state().isLoadingMessages; }
     QVariant userProfile() const;
+    QString connectionNotice() const { return m_connectionNotice; }
     QString stateTypeName() const override { return QStringLiteral("TextState"); }
     QString effectTypeName() const override { return QStringLiteral("TextEffect"); }
 
@@ -71,6 +75,7 @@ signals:
     void isLoadingSessionsChanged();
     void isLoadingMessagesChanged();
     void userProfileChanged();
+    void connectionNoticeChanged();
     // The effect.
     void focusInputField();
 
@@ -79,6 +84,10 @@ protected:
 
 private:
     void send();
+    void onConnectionStateChanged(agents::OpenAiConnectionState state);
+    // A typed message the conversation never got goes back into the field.
+    void onUndelivered(const std::string& text);
+    void setConnectionNotice(const QString& notice);
 
     std::shared_ptr<MessageRepository> m_messages;
     std::shared_ptr<UserProfileRepository> m_profiles;
@@ -86,6 +95,9 @@ private:
     Subscription m_sessionsSubscription;
     Subscription m_profileSubscription;
     Subscription m_messagesSubscription;
+    Subscription m_connectionSubscription;
+    Subscription m_undeliveredSubscription;
+    QString m_connectionNotice;
 };
 
 } // namespace tandrel

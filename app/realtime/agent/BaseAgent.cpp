@@ -190,8 +190,10 @@ QCoro::Task<void> BaseAgent::sendSessionUpdate(bool requestResponse)
 QCoro::Task<void> BaseAgent::connectAndSetupListener(std::string url, std::string token)
 {
     const Alive alive = m_alive;
+    ++m_connectGeneration;
     // Connecting again: the old subscription goes first, so that no frame is handled twice.
     stopListening();
+    m_isConnected = false;
     auto wait = std::make_shared<AgentWait>();
     if (auto earlier = std::exchange(m_sessionUpdatedWait, wait); earlier)
         earlier->fail(std::make_exception_ptr(StateError(line("A new connection replaced the one being set up"))));
@@ -244,9 +246,16 @@ QCoro::Task<void> BaseAgent::connectAndSetupListener(std::string url, std::strin
 QCoro::Task<void> BaseAgent::disconnect()
 {
     const Alive alive = m_alive;
+    const std::uint64_t generation = m_connectGeneration;
     co_await m_connector->disconnect();
     if (alive.expired())
         co_return;
+    if (generation != m_connectGeneration) {
+        // A connect began while the close was under way: the conversation is that one's now.
+        LogService::d(line("Disconnect overtaken by a new connect"));
+        co_return;
+    }
+    m_isConnected = false;
     stopListening();
     m_controller.onAgentDisconnected(*this);
     resetUsageSequenceNo();
@@ -302,7 +311,14 @@ void BaseAgent::onConnectionClosed(const ConnectorClosed& closed)
     if (closed.byService && !closed.reason.empty())
         why += ": " + closed.reason;
     failWaits(line(why));
+    if (!closed.byService)
+        return;
+    m_isConnected = false;
+    LogService::w(line("Conversation lost"), why);
+    onConnectionLost(closed);
 }
+
+void BaseAgent::onConnectionLost(const ConnectorClosed&) {}
 
 void BaseAgent::stopListening()
 {

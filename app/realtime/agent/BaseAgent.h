@@ -55,6 +55,8 @@ public:
     QCoro::Task<void> clearPreviousConversationHistory();
 
     const std::string& sessionId() const { return m_sessionId; }
+    // Set once the connector has connected; cleared by a disconnect and by a connection the
+    // service or the network ended.
     bool isConnected() const { return m_isConnected; }
     const std::vector<std::string>& conversationItemIds() const { return m_conversationItemIds; }
     bool isWaitingForSessionUpdate() const { return m_sessionUpdatedWait && m_sessionUpdatedWait->isPending(); }
@@ -105,6 +107,10 @@ protected:
     QCoro::Task<void> onOutputAudioBufferStarted(const OpenAiMessageServerOutputAudioBufferStarted& event) final;
     QCoro::Task<void> onOutputAudioBufferStopped(const OpenAiMessageServerOutputAudioBufferStopped& event) final;
 
+    // The service or the network ended the conversation (not our disconnect). The waits have
+    // failed and the connected flag is clear by then; concrete agents publish it or recover.
+    virtual void onConnectionLost(const ConnectorClosed& closed);
+
     agents::BaseFunctionCallController& controller() { return m_controller; }
     agents::SessionPass& sessionPass() { return m_sessionPass; }
     const BaseAgentSettings& settings() const { return m_settings; }
@@ -134,6 +140,9 @@ private:
     std::vector<std::string> m_conversationItemIds;
     std::string m_sessionId = "unknown_session";
     bool m_isConnected = false;
+    // Bumped by each connect, so a disconnect that resumes after a newer connect began leaves
+    // the newer one alone.
+    std::uint64_t m_connectGeneration = 0;
     std::shared_ptr<AgentWait> m_sessionUpdatedWait;
     std::shared_ptr<AgentWait> m_responseWait;
 

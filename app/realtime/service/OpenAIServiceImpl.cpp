@@ -46,6 +46,7 @@ OpenAIServiceImpl::OpenAIServiceImpl(YoxApi& api, agents::AgentIntegration& agen
                                      agents::OrchestratorAgent& orchestrator, ServiceTiming timing)
     : api_(api), agentIntegration_(agentIntegration), orchestrator_(orchestrator), timing_(std::move(timing))
 {
+    reconnectTimer_ = timing_.makeTimer();
     refreshTimer_ = timing_.makeTimer();
     connectionStateSubscription_ = orchestrator_.openAiConnectionStateStream().listen(
         [this](const agents::OpenAiConnectionState& state) { handleConnectionState(state); });
@@ -67,10 +68,18 @@ std::string OpenAIServiceImpl::modelName() { return modelNameSlot(); }
 
 bool OpenAIServiceImpl::refreshScheduled() const { return refreshTimer_ && refreshTimer_->isActive(); }
 
+bool OpenAIServiceImpl::reconnectScheduled() const { return reconnectTimer_ && reconnectTimer_->isActive(); }
+
 seconds OpenAIServiceImpl::calculateRetryDelay(int retryCount)
 {
     const int exponent = std::clamp(retryCount, 0, 9); // 2^9 already passes the upper bound
     return std::clamp(seconds(1LL << exponent), seconds(1), seconds(300));
+}
+
+seconds OpenAIServiceImpl::reconnectDelay(int attempt)
+{
+    const int exponent = std::clamp(attempt, 0, 6); // 2^6 already passes the cap
+    return std::min(seconds(1LL << exponent), maxReconnectDelay);
 }
 
 milliseconds OpenAIServiceImpl::refreshDelay(system_clock::duration remaining)
@@ -86,12 +95,23 @@ QCoro::Task<void> OpenAIServiceImpl::connect()
         LogService::w("Session initialization already in progress");
         co_return;
     }
+    wanted_ = true;
+    reconnectAttempts_ = 0;
+    if (reconnectTimer_)
+        reconnectTimer_->cancel();
+    co_await openConversation(false);
+}
+
+QCoro::Task<void> OpenAIServiceImpl::openConversation(bool reuseSecret)
+{
     state_ = OpenAISessionState::initializing;
     const std::shared_ptr<bool> alive = alive_;
+    const std::uint64_t generation = signOutGeneration_;
     std::exception_ptr failure;
     try {
         LogService::i("Agent system initialized");
-        co_await getToken();
+        if (!reuseSecret || !secretIsFresh())
+            co_await getToken();
         if (!*alive)
             co_return;
         LogService::i("Got authentication token, connecting WebRTC...");
@@ -101,27 +121,65 @@ QCoro::Task<void> OpenAIServiceImpl::connect()
         co_await orchestrator_.connect(token->value);
         if (!*alive)
             co_return;
+        if (!wanted_ || generation != signOutGeneration_) {
+            // Signed out (or disconnected) while connecting: the microphone must not stay open.
+            LogService::i("The conversation is no longer wanted; disconnecting");
+            state_ = OpenAISessionState::idle;
+            co_await orchestrator_.disconnect();
+            co_return;
+        }
         LogService::i("Agent initialized");
         state_ = OpenAISessionState::ready;
+        reconnectAttempts_ = 0;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && *alive) {
-        LogService::e("Failed to initialize session", errorText(failure));
-        state_ = OpenAISessionState::error;
-    }
+    if (!failure || !*alive)
+        co_return;
+    LogService::e("Failed to initialize session", errorText(failure));
+    state_ = OpenAISessionState::error;
+    // The backend or the realtime service may be back later: keep trying while signed in, with
+    // a new secret, since the old one may be what failed.
+    if (wanted_ && generation == signOutGeneration_)
+        scheduleReconnect(false);
+}
+
+bool OpenAIServiceImpl::secretIsFresh() const
+{
+    const std::optional<AuthToken> token = AuthTokenStore::current();
+    return token && token->expiresAt - timing_.now() > staleSecretMargin;
+}
+
+void OpenAIServiceImpl::scheduleReconnect(bool reuseSecret)
+{
+    if (!reconnectTimer_ || reconnectTimer_->isActive())
+        return;
+    const seconds wait = reconnectDelay(reconnectAttempts_++);
+    LogService::i("Reconnecting in " + std::to_string(wait.count()) + " seconds...");
+    reconnectTimer_->start(duration_cast<milliseconds>(wait), [this, reuseSecret] {
+        if (!wanted_ || state_ == OpenAISessionState::initializing)
+            return;
+        runDetached(openConversation(reuseSecret));
+    });
 }
 
 QCoro::Task<void> OpenAIServiceImpl::disconnect()
 {
+    wanted_ = false;
+    if (reconnectTimer_)
+        reconnectTimer_->cancel();
     co_await orchestrator_.disconnect();
 }
 
 QCoro::Task<void> OpenAIServiceImpl::signOut()
 {
     ++signOutGeneration_;
+    wanted_ = false;
+    if (reconnectTimer_)
+        reconnectTimer_->cancel();
     if (refreshTimer_)
         refreshTimer_->cancel();
+    refreshFailures_ = 0;
     AuthTokenStore::clear();
     co_await orchestrator_.disconnect();
 }
@@ -156,6 +214,8 @@ QCoro::Task<void> OpenAIServiceImpl::getToken(int retryCount)
         co_await timing_.sleep(duration_cast<milliseconds>(wait));
         if (!*alive)
             throw StateError("The realtime service went away while fetching a client secret");
+        if (generation != signOutGeneration_)
+            throw StateError("Signed out while fetching a client secret");
         co_await getToken(retryCount + 1);
         co_return;
     }
@@ -178,6 +238,7 @@ QCoro::Task<void> OpenAIServiceImpl::getToken(int retryCount)
         agentIntegration_.updateSessionId(reply->id);
         modelNameSlot() = reply->model;
         AuthTokenStore::replace(AuthToken{secret.value, expiresAt});
+        refreshFailures_ = 0;
         setupTokenRefresh(expiresAt);
         LogService::i("Got new token, expires at " + localTimeText(expiresAt));
     } catch (...) {
@@ -192,17 +253,37 @@ void OpenAIServiceImpl::setupTokenRefresh(system_clock::time_point expiresAt)
         return;
     refreshTimer_->cancel();
     const milliseconds wait = refreshDelay(expiresAt - timing_.now());
-    refreshTimer_->start(wait, [this] { runDetached(refreshToken()); });
+    refreshTimer_->start(wait, [this, generation = signOutGeneration_] {
+        // A timer that fires after sign-out (its stop raced it) fetches nothing.
+        if (generation == signOutGeneration_)
+            runDetached(refreshToken());
+    });
 }
 
 QCoro::Task<void> OpenAIServiceImpl::refreshToken()
 {
     const std::shared_ptr<bool> alive = alive_;
+    const std::uint64_t generation = signOutGeneration_;
+    bool spent = false;
     try {
         co_await getToken(0);
+    } catch (const HttpError& e) {
+        spent = true;
+        if (*alive)
+            LogService::e("Failed to refresh token", errorText(e));
     } catch (...) {
         if (*alive)
             LogService::e("Failed to refresh token", errorText(std::current_exception()));
+    }
+    // Every fetch of this refresh failed at the HTTP level: the backend may be back later, and
+    // the next connect (or a sub-agent's) needs a good secret.
+    if (spent && *alive && wanted_ && generation == signOutGeneration_ && refreshTimer_) {
+        const seconds wait = reconnectDelay(refreshFailures_++);
+        LogService::i("Refreshing the token again in " + std::to_string(wait.count()) + " seconds...");
+        refreshTimer_->start(duration_cast<milliseconds>(wait), [this, generation] {
+            if (generation == signOutGeneration_)
+                runDetached(refreshToken());
+        });
     }
 }
 
@@ -213,6 +294,11 @@ void OpenAIServiceImpl::handleConnectionState(agents::OpenAiConnectionState stat
         state_ = OpenAISessionState::initializing;
     else if (state == agents::OpenAiConnectionState::connected)
         state_ = OpenAISessionState::ready;
+    else if (wanted_ && state_ != OpenAISessionState::initializing && !reconnectScheduled()) {
+        // The conversation was lost (a failed connect schedules its own retry).
+        state_ = OpenAISessionState::error;
+        scheduleReconnect(true);
+    }
 }
 
 void OpenAIServiceImpl::updatePhase(agents::ConversationPhase phase)

@@ -35,17 +35,25 @@ public:
     static constexpr std::chrono::milliseconds minRefreshDelay{10'000};
     static constexpr std::chrono::milliseconds maxRefreshDelay{24LL * 24 * 3600 * 1000};
     static constexpr int maxFetches = 5;
+    // Waits between tries to bring a lost conversation back: 1, 2, 4 ... seconds up to this.
+    static constexpr std::chrono::seconds maxReconnectDelay{60};
+    // A secret with less than this left is fetched anew before a reconnect.
+    static constexpr std::chrono::seconds staleSecretMargin{60};
 
     OpenAIServiceImpl(YoxApi& api, agents::AgentIntegration& agentIntegration, agents::OrchestratorAgent& orchestrator,
                       ServiceTiming timing = ServiceTiming::real());
     ~OpenAIServiceImpl() override;
 
+    // Also keeps the conversation up while it is wanted: a failed connect or a lost conversation
+    // tries again after 1, 2, 4 ... seconds, up to maxReconnectDelay.
     QCoro::Task<void> connect() override;
+    // Ends the conversation and its reconnects; the secret stays and keeps being refreshed.
     QCoro::Task<void> disconnect() override;
     BroadcastStream<agents::OpenAiConnectionState>& openAiConnectionState() override;
 
-    // The user signed out: end the conversation, stop refreshing and forget the client secret.
-    QCoro::Task<void> signOut();
+    // The user signed out: end the conversation, stop refreshing and reconnecting, forget the
+    // client secret.
+    QCoro::Task<void> signOut() override;
 
     // One fetch of the client secret; HTTP failures are retried after 1, 2, 4 and 8 s and the
     // fifth is raised; a secret that does not read or has already expired fails at once.
@@ -54,11 +62,14 @@ public:
     OpenAISessionState state() const { return state_; }
     agents::ConversationPhase phase() const { return phase_; }
     bool refreshScheduled() const;
+    bool reconnectScheduled() const;
 
     // The model name of the latest fetch ("gpt-realtime" before the first); the tracer reads it.
     static std::string modelName();
 
     static std::chrono::seconds calculateRetryDelay(int retryCount);
+    // 1, 2, 4 ... seconds for the n-th try (from 0), capped at maxReconnectDelay.
+    static std::chrono::seconds reconnectDelay(int attempt);
     // 0.8 of the time left, clamped to [minRefreshDelay, maxRefreshDelay].
     static std::chrono::milliseconds refreshDelay(std::chrono::system_clock::duration remaining);
 
@@ -67,6 +78,11 @@ private:
     void updatePhase(agents::ConversationPhase phase);
     void setupTokenRefresh(std::chrono::system_clock::time_point expiresAt);
     QCoro::Task<void> refreshToken();
+    // The road of connect: a secret (a new one unless `reuseSecret` and the current one is still
+    // good), then the orchestrator. While the conversation is wanted a failure tries again later.
+    QCoro::Task<void> openConversation(bool reuseSecret);
+    void scheduleReconnect(bool reuseSecret);
+    bool secretIsFresh() const;
 
     YoxApi& api_;
     agents::AgentIntegration& agentIntegration_;
@@ -74,12 +90,18 @@ private:
     OpenAISessionState state_ = OpenAISessionState::idle;
     agents::ConversationPhase phase_ = agents::ConversationPhase::idle;
     ServiceTiming timing_;
+    std::unique_ptr<OneShotTimer> reconnectTimer_;
     std::unique_ptr<OneShotTimer> refreshTimer_;
     Subscription connectionStateSubscription_;
     // Lets coroutines still suspended in a fetch see that the service is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // Bumped at sign-out, so a fetch already on its way does not bring the secret back.
     std::uint64_t signOutGeneration_ = 0;
+    // Set by connect, cleared by disconnect and sign-out: a lost conversation is brought back
+    // only while it is wanted.
+    bool wanted_ = false;
+    int reconnectAttempts_ = 0;
+    int refreshFailures_ = 0;
 };
 
 } // namespace tandrel::realtime

@@ -16,6 +16,9 @@ public:
     virtual QCoro::Task<void> connect() = 0;
     // Ends the orchestrator's conversation.
     virtual QCoro::Task<void> disconnect() = 0;
+    // The user signed out: ends the conversation, stops every fetch and reconnect, and forgets
+    // the client secret.
+    virtual QCoro::Task<void> signOut() = 0;
     // The orchestrator's own connection-state stream, passed through.
     virtual BroadcastStream<agents::OpenAiConnectionState>& openAiConnectionState() = 0;
 };

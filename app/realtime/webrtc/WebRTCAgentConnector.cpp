@@ -746,6 +746,11 @@ void WebRTCAgentConnector::onConnectionState(Session* session, int state)
         if (session->channelOpen)
             session->connectionWait->wake();
         break;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+        // Ours is reported by teardown; only a close from the far end is a drop.
+        if (session->closingByUs)
+            break;
+        [[fallthrough]];
     case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
     case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED: {
         const bool wasOpen = isOpen();

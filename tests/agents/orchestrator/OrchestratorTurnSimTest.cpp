@@ -285,8 +285,12 @@ TEST_F(OrchestratorTurnSimTest, FailingCallsGetOneOutputEach)
     });
 
     const std::vector<FailingCallCase> cases{
-        {"sub-agent not connected", {"c1", "runTrackAgent", R"({"prompt":"mute"})"},
-         [](OrchestratorTurnSimTest&, Assistant& as) { run(as.track->disconnect()); }, false, "", "TrackAgent is not connected"},
+        {"sub-agent cannot connect", {"c1", "runTrackAgent", R"({"prompt":"mute"})"},
+         [this](OrchestratorTurnSimTest&, Assistant& as) {
+             run(as.track->disconnect());
+             trackPeer.setBehaviour({.refuseHandshake = true});
+         },
+         false, "", "TrackAgent could not connect: "},
         {"sub-agent silent", {"c2", "runSoundAgent", R"({"prompt":"eq"})"},
          [this](OrchestratorTurnSimTest&, Assistant&) { otherPeer.setBehaviour({.unanswered = {"response.create"}}); },
          false, "", "SoundAgent No answer within"},

@@ -177,6 +177,63 @@ TEST_F(SubAgentPeerTest, AConnectionDroppedMidPromptFailsItAndFreesTheAgent)
     EXPECT_FALSE(agent->isAnswerDue());
 }
 
+TEST_F(SubAgentPeerTest, AConversationTheServiceClosedConnectsAgainAtTheNextPrompt)
+{
+    auto agent = makeTrackAgent();
+    run(agent->connect(kSecret));
+    peer.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !agent->isConnected(); }));
+    EXPECT_FALSE(agent->realtime::BaseAgent::isConnected());
+
+    peer.scriptResponses({ScriptedResponse{.text = "Still here."}});
+    run(agent->ensureConnected(std::string(kSecret)));
+    ASSERT_TRUE(agent->isConnected());
+    const auto output = run(agent->processPrompt("anything left?"));
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_EQ(peer.handshakes().size(), 2u);
+    // Already up: nothing more is opened.
+    run(agent->ensureConnected(std::string(kSecret)));
+    EXPECT_EQ(peer.handshakes().size(), 2u);
+}
+
+TEST_F(SubAgentPeerTest, AConnectUnderWayIsJoinedNotRepeated)
+{
+    auto agent = makeTrackAgent();
+    auto first = agent->connect(kSecret);
+    ASSERT_TRUE(agent->isConnecting());
+    run(agent->ensureConnected(std::string(kSecret)));
+    run(std::move(first));
+    EXPECT_TRUE(agent->isConnected());
+    EXPECT_EQ(peer.handshakes().size(), 1u);
+}
+
+TEST_F(SubAgentPeerTest, AnAgentThatCannotConnectFailsAtOnceWithAClearReason)
+{
+    struct Case {
+        const char* name;
+        bool refuse;
+        std::optional<std::string> secret;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"no secret", false, std::nullopt, "TrackAgent could not connect: there is no client secret to connect with"},
+        {"service refuses", true, std::string(kSecret), "TrackAgent could not connect: WebSocket: connection failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.setBehaviour({.refuseHandshake = c.refuse});
+        auto agent = makeTrackAgent();
+        try {
+            run(agent->ensureConnected(c.secret));
+            ADD_FAILURE() << "connected";
+        } catch (const AppError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.reason, 0), 0u) << error.what();
+        }
+        EXPECT_FALSE(agent->isConnected());
+        EXPECT_FALSE(agent->isConnecting());
+    }
+}
+
 TEST_F(SubAgentPeerTest, TheFallbackAnswerIsSentOnceWithItsMessage)
 {
     peer.scriptResponses({ScriptedResponse{.calls = {FakeFunctionCall{

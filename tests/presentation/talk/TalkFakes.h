@@ -61,7 +61,16 @@ public:
         m_state.add(agents::OpenAiConnectionState::disconnected);
         co_return;
     }
+    QCoro::Task<void> signOut() override
+    {
+        m_log->push_back("signOut");
+        sessionOpen = false;
+        m_state.add(agents::OpenAiConnectionState::disconnected);
+        co_return;
+    }
     BroadcastStream<agents::OpenAiConnectionState>& openAiConnectionState() override { return m_state; }
+    // As the orchestrator does when its conversation is lost.
+    void publish(agents::OpenAiConnectionState state) { m_state.add(state); }
 
     bool holdConnect = false;
     bool sessionOpen = false;

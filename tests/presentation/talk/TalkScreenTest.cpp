@@ -135,6 +135,31 @@ TEST_F(TalkScreenTest, PendingShowsTheGroupsSideBySideWithTheUserWhite)
     screenshot("talk_pending.png");
 }
 
+TEST_F(TalkScreenTest, AConversationThatIsNotUpSaysSoAndALiveOneShowsNoLine)
+{
+    auto* status = item("connectionStatus");
+    ASSERT_TRUE(status);
+    EXPECT_FALSE(status->isVisible());
+
+    struct Case {
+        agents::OpenAiConnectionState state;
+        bool visible;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {agents::OpenAiConnectionState::disconnected, true, "The assistant is not connected; reconnecting…"},
+        {agents::OpenAiConnectionState::connecting, true, "Connecting to the assistant…"},
+        {agents::OpenAiConnectionState::connected, false, ""},
+    };
+    for (const auto& c : cases) {
+        fakes.openAi->publish(c.state);
+        processEvents();
+        EXPECT_EQ(status->isVisible(), c.visible) << static_cast<int>(c.state);
+        if (c.visible)
+            EXPECT_EQ(status->property("text").toString(), c.text);
+    }
+}
+
 TEST_F(TalkScreenTest, UnmutingStacksTheGroupsInTwiceTheHeightOver300Ms)
 {
     click("microphoneToggle");

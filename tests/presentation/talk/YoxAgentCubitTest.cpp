@@ -94,15 +94,15 @@ TEST_F(YoxAgentCubitTest, SigningOutWhileTheConnectIsPendingEndsDisconnected)
     ASSERT_TRUE(waitUntil([&] { return cubit->state().openAiConnectionState == OpenAiConnectionState::connecting; }));
 
     fakes.auth->signOutNow();
-    ASSERT_TRUE(waitForCall("disconnect"));
+    ASSERT_TRUE(waitForCall("signOut"));
     // The connect that was under way comes back after the sign-out.
     fakes.openAi->pendingConnects.front()->open();
     ASSERT_TRUE(waitForCall("connected"));
-    ASSERT_TRUE(waitUntil([&] { return fakes.count("disconnect") == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return fakes.count("signOut") == 2; }));
     processEvents();
     EXPECT_FALSE(fakes.openAi->sessionOpen);
     EXPECT_EQ(cubit->state().openAiConnectionState, OpenAiConnectionState::disconnected);
-    EXPECT_EQ(fakes.log->back(), "disconnect");
+    EXPECT_EQ(fakes.log->back(), "signOut");
 }
 
 TEST_F(YoxAgentCubitTest, SigningInAgainBeforeTheOldConnectReturnsKeepsTheConversation)
@@ -112,14 +112,14 @@ TEST_F(YoxAgentCubitTest, SigningInAgainBeforeTheOldConnectReturnsKeepsTheConver
     bind();
     ASSERT_TRUE(waitForCall("connect"));
     fakes.auth->signOutNow();
-    ASSERT_TRUE(waitForCall("disconnect"));
+    ASSERT_TRUE(waitForCall("signOut"));
     fakes.auth->signIn();
     ASSERT_TRUE(waitUntil([&] { return fakes.count("connect") == 2; }));
     for (const auto& gate : fakes.openAi->pendingConnects)
         gate->open();
     ASSERT_TRUE(waitUntil([&] { return fakes.count("connected") == 2; }));
     processEvents();
-    EXPECT_EQ(fakes.count("disconnect"), 1u);
+    EXPECT_EQ(fakes.count("signOut"), 1u);
     EXPECT_TRUE(fakes.openAi->sessionOpen);
 }
 
@@ -127,7 +127,7 @@ TEST_F(YoxAgentCubitTest, FollowsTheSourcesOnlyFromTheFirstSignIn)
 {
     fakes.auth->signOutNow();
     bind();
-    ASSERT_TRUE(waitForCall("disconnect"));
+    ASSERT_TRUE(waitForCall("signOut"));
     fakes.daw->states.add(DAWConnectionState::connected);
     fakes.audio->setInputMuted(false);
     processEvents();
@@ -218,7 +218,7 @@ TEST_F(YoxAgentCubitTest, CloseStopsFollowingEverything)
     fakes.auth->signOutNow();
     processEvents();
     EXPECT_EQ(cubit->state().dawConnectionState, DAWConnectionState::disconnected);
-    EXPECT_FALSE(fakes.called("disconnect"));
+    EXPECT_FALSE(fakes.called("signOut"));
 }
 
 TEST(YoxAgentStateText, NamesTheClassAndEveryField)

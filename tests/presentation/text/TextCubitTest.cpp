@@ -117,6 +117,51 @@ TEST_F(TextCubitTest, SendingHandsOverTheTrimmedTextWithTheFieldDisabled)
     EXPECT_EQ(focusRequests->count(), 1);
 }
 
+TEST_F(TextCubitTest, AMessageTheConversationNeverGotComesBackIntoTheFieldWithANotice)
+{
+    struct Case {
+        const char* name;
+        std::string typedSince;
+        std::string expectedField;
+    };
+    const std::vector<Case> cases = {
+        {"field empty", "", "mute the drums"},
+        {"typed on meanwhile", "and the bass", "mute the drums\nand the bass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        bind();
+        cubit->onInputTextChanged(std::string("mute the drums"));
+        cubit->onSendMessageTap();
+        EXPECT_EQ(cubit->state().inputText, "");
+        cubit->onInputTextChanged(c.typedSince);
+        orchestrator->onUserMessageUndelivered("mute the drums");
+        tandrel::test::processEvents();
+        EXPECT_EQ(cubit->state().inputText, c.expectedField);
+        EXPECT_TRUE(cubit->state().isSendEnabled);
+        EXPECT_NE(cubit->connectionNotice().indexOf("reconnecting"), -1);
+        cubit->close();
+    }
+}
+
+TEST_F(TextCubitTest, TheNoticeFollowsTheConversationsConnection)
+{
+    bind();
+    QSignalSpy changes(cubit.get(), &TextCubit::connectionNoticeChanged);
+    EXPECT_TRUE(cubit->connectionNotice().isEmpty());
+    orchestrator->onConnectionStateChanged(agents::OpenAiConnectionState::disconnected);
+    tandrel::test::processEvents();
+    EXPECT_NE(cubit->connectionNotice().indexOf("not connected"), -1);
+    orchestrator->onConnectionStateChanged(agents::OpenAiConnectionState::connecting);
+    tandrel::test::processEvents();
+    EXPECT_FALSE(cubit->connectionNotice().isEmpty());
+    orchestrator->onConnectionStateChanged(agents::OpenAiConnectionState::connected);
+    tandrel::test::processEvents();
+    EXPECT_TRUE(cubit->connectionNotice().isEmpty());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(TextCubitTest, BlankTextIsNeverSent)
 {
     bind();

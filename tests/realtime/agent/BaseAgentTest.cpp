@@ -399,6 +399,28 @@ TEST_F(BaseAgentTest, AWaitFailsAtOnceWhenTheServiceClosesTheConnection)
     }
 }
 
+TEST_F(BaseAgentTest, AConversationTheServiceEndsReadsDisconnectedAndTheAgentIsToldOnce)
+{
+    connectAgent();
+    ASSERT_TRUE(agent->isConnected());
+    connector->closeByService(1011, "server going away");
+    ASSERT_TRUE(waitUntil([&] { return !agent->lostConnections.empty(); }));
+    processEvents();
+    EXPECT_FALSE(agent->isConnected());
+    ASSERT_EQ(agent->lostConnections.size(), 1u);
+    EXPECT_EQ(agent->lostConnections[0].code, 1011);
+    EXPECT_TRUE(log.contains("TestAgent Conversation lost"));
+    // The controller hears of it when the agent connects again, not before.
+    EXPECT_EQ(hooks.controller.calls, (std::vector<std::string>{"created", "connected"}));
+
+    // Connecting again works and reads live again; a later disconnect of ours is no loss.
+    connectAgent();
+    EXPECT_TRUE(agent->isConnected());
+    run(agent->disconnect());
+    processEvents();
+    EXPECT_EQ(agent->lostConnections.size(), 1u);
+}
+
 TEST_F(BaseAgentTest, AWaitFailsWhenItsTimeRunsOut)
 {
     const BaseAgentSettings hasty{50ms, 50ms, {}};
@@ -433,7 +455,9 @@ TEST_F(BaseAgentTest, DisconnectEndsAPendingWaitAndStopsListening)
     EXPECT_THROW(run(std::move(asking)), StateError);
     EXPECT_EQ(hooks.controller.calls, (std::vector<std::string>{"created", "connected", "disconnected"}));
     EXPECT_EQ(connector->disconnectCalls, 1);
-    EXPECT_TRUE(agent->isConnected());
+    // A closed conversation never reads as live.
+    EXPECT_FALSE(agent->isConnected());
+    EXPECT_TRUE(agent->lostConnections.empty()); // ours is no loss
     EXPECT_EQ(agent->sessionId(), "sess_1");
     connector->deliver(frames::itemCreated("i1"));
     processEvents();

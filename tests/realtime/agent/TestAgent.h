@@ -36,10 +36,12 @@ public:
     std::vector<HandledCall> handledCalls;
     std::set<std::string> failingCalls;   // function names whose handling fails
     bool failOnSpeechStarted = false;     // the overridden handler fails
+    std::vector<ConnectorClosed> lostConnections;
 
     QCoro::Task<void> handleFrame(std::string frame) { return handleServerMessage(std::move(frame)); }
 
 protected:
+    void onConnectionLost(const ConnectorClosed& closed) override { lostConnections.push_back(closed); }
     QCoro::Task<Json> getSessionUpdateMessage() override { co_return Json(sessionUpdate); } // a copy: the task moves its value
     QCoro::Task<void> registerTools() override
     {

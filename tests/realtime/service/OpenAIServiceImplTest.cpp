@@ -5,6 +5,7 @@
 #include "core/async/Wakeup.h"
 #include "core/errors/AppError.h"
 #include "realtime/service/AuthToken.h"
+#include "realtime/service/ManualServiceTime.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 using agents::ConversationPhase;
 using agents::OpenAiConnectionState;
+using test::ManualTime;
+using test::processEvents;
 using test::run;
 using test::waitUntil;
 
@@ -118,53 +121,6 @@ public:
     BroadcastStream<OpenAiConnectionState> states;
 };
 
-// The service's time: a clock the test sets, waits that only move that clock, refresh timers
-// that fire when the test says.
-struct ManualTime {
-    system_clock::time_point now = kStart;
-    std::vector<milliseconds> sleeps;
-
-    struct Timer : OneShotTimer {
-        ManualTime* time = nullptr;
-        std::optional<milliseconds> armed;
-        std::function<void()> onFire;
-        void start(milliseconds delay, std::function<void()> fire) override
-        {
-            armed = delay;
-            onFire = std::move(fire);
-            time->armedDelays.push_back(delay);
-        }
-        void cancel() override { armed.reset(); }
-        bool isActive() const override { return armed.has_value(); }
-        void fire()
-        {
-            armed.reset();
-            if (onFire)
-                onFire();
-        }
-    };
-    Timer* timer = nullptr;
-    std::vector<milliseconds> armedDelays;
-
-    ServiceTiming timing()
-    {
-        ServiceTiming t;
-        t.now = [this] { return now; };
-        t.sleep = [this](milliseconds d) -> QCoro::Task<void> {
-            sleeps.push_back(d);
-            now += d;
-            co_return;
-        };
-        t.makeTimer = [this] {
-            auto made = std::make_unique<Timer>();
-            made->time = this;
-            timer = made.get();
-            return std::unique_ptr<OneShotTimer>(std::move(made));
-        };
-        return t;
-    }
-};
-
 class OpenAIServiceImplTest : public ::testing::Test {
 protected:
     void SetUp() override { AuthTokenStore::clear(); }
@@ -174,7 +130,7 @@ protected:
     ScriptedApi api;
     RecordingIntegration integration;
     RecordingOrchestrator orchestrator;
-    ManualTime time;
+    ManualTime time{kStart};
     std::unique_ptr<OpenAIServiceImpl> service =
         std::make_unique<OpenAIServiceImpl>(api, integration, orchestrator, time.timing());
 };
@@ -367,6 +323,176 @@ TEST_F(OpenAIServiceImplTest, SignOutStopsTheRefreshForgetsTheSecretAndDropsAFet
     run(std::move(late));
     EXPECT_FALSE(AuthTokenStore::current());
     EXPECT_FALSE(service->refreshScheduled());
+}
+
+// --- Keeping the conversation up -------------------------------------------------------------------
+
+class OpenAIServiceReconnectTest : public OpenAIServiceImplTest {
+protected:
+    ManualTime::Timer& reconnectTimer() { return *time.made.at(0); }
+    std::optional<milliseconds> reconnectWait() { return reconnectTimer().armed; }
+    void connectOnce(system_clock::duration lifetime = 600s)
+    {
+        api.outcomes = {sessionReply(kSecret, time.now + lifetime)};
+        run(service->connect());
+        ASSERT_EQ(service->state(), OpenAISessionState::ready);
+    }
+    // The orchestrator reports its conversation gone, as it does on a drop.
+    void dropConversation()
+    {
+        orchestrator.states.add(OpenAiConnectionState::disconnected);
+        ASSERT_TRUE(waitUntil([&] { return service->reconnectScheduled(); }));
+    }
+    void fireReconnect(int expectedConnects)
+    {
+        reconnectTimer().fire();
+        ASSERT_TRUE(waitUntil([&] {
+            return static_cast<int>(orchestrator.connectTokens.size()) == expectedConnects
+                   && service->state() != OpenAISessionState::initializing;
+        }));
+    }
+};
+
+TEST_F(OpenAIServiceReconnectTest, ALostConversationComesBackAfterGrowingWaitsReusingAFreshSecret)
+{
+    connectOnce();
+    dropConversation();
+    EXPECT_EQ(reconnectWait(), milliseconds(1s));
+    EXPECT_TRUE(log.contains("Reconnecting in 1 seconds..."));
+
+    // The realtime service is still away: each failed try waits twice as long and, since the
+    // secret may be what failed, fetches a new one.
+    orchestrator.failWith = "Failed to establish WebRTC connection: refused";
+    std::vector<milliseconds> waits{*reconnectWait()};
+    for (int i = 0; i < 3; ++i) {
+        api.outcomes = {sessionReply("ek_retry_" + std::to_string(i), time.now + 600s)};
+        fireReconnect(2 + i);
+        ASSERT_TRUE(reconnectWait());
+        waits.push_back(*reconnectWait());
+    }
+    EXPECT_EQ(waits, (std::vector<milliseconds>{1s, 2s, 4s, 8s}));
+    // The first try after the drop reused the fresh secret; the two after failures fetched.
+    EXPECT_EQ(api.sessionCalls, 3);
+
+    orchestrator.failWith.reset();
+    api.outcomes = {sessionReply("ek_back", time.now + 600s)};
+    fireReconnect(5);
+    EXPECT_EQ(service->state(), OpenAISessionState::ready);
+    EXPECT_FALSE(service->reconnectScheduled());
+    EXPECT_EQ(orchestrator.connectTokens.back(), "ek_back");
+
+    // Back up: the next drop starts from one second again and reuses the still fresh secret.
+    dropConversation();
+    EXPECT_EQ(reconnectWait(), milliseconds(1s));
+    fireReconnect(6);
+    EXPECT_EQ(api.sessionCalls, 4);
+    EXPECT_EQ(orchestrator.connectTokens.back(), "ek_back");
+    EXPECT_FALSE(log.contains(kSecret));
+}
+
+TEST_F(OpenAIServiceReconnectTest, AStaleSecretIsFetchedAnewBeforeTheReconnect)
+{
+    connectOnce(600s);
+    time.now += 590s; // ten seconds left
+    dropConversation();
+    api.outcomes = {sessionReply("ek_fresh_secret", time.now + 600s)};
+    fireReconnect(2);
+    EXPECT_EQ(api.sessionCalls, 2);
+    EXPECT_EQ(orchestrator.connectTokens.back(), "ek_fresh_secret");
+}
+
+TEST_F(OpenAIServiceReconnectTest, ASpentSecretFetchIsTriedAgainLaterUntilTheBackendIsBack)
+{
+    for (int i = 0; i < 5; ++i)
+        api.outcomes.push_back(serverError());
+    run(service->connect());
+    EXPECT_EQ(service->state(), OpenAISessionState::error);
+    ASSERT_TRUE(service->reconnectScheduled());
+    EXPECT_EQ(reconnectWait(), milliseconds(1s));
+
+    api.outcomes = {sessionReply(kSecret, time.now + 600s)};
+    fireReconnect(1);
+    EXPECT_EQ(service->state(), OpenAISessionState::ready);
+    EXPECT_EQ(orchestrator.connectTokens, (std::vector<std::string>{kSecret}));
+}
+
+TEST_F(OpenAIServiceReconnectTest, NothingReconnectsOrFetchesAfterSignOutOrDisconnect)
+{
+    struct Case {
+        const char* name;
+        bool signOut;
+    };
+    for (const Case& c : {Case{"sign-out", true}, Case{"disconnect", false}}) {
+        SCOPED_TRACE(c.name);
+        connectOnce();
+        dropConversation();
+        const int fetches = api.sessionCalls;
+        const std::size_t connects = orchestrator.connectTokens.size();
+        run(c.signOut ? service->signOut() : service->disconnect());
+        EXPECT_FALSE(service->reconnectScheduled());
+        // Even a timer that fired anyway, and a late "disconnected", start nothing.
+        reconnectTimer().fire();
+        orchestrator.states.add(OpenAiConnectionState::disconnected);
+        processEvents();
+        EXPECT_FALSE(service->reconnectScheduled());
+        EXPECT_EQ(orchestrator.connectTokens.size(), connects);
+        EXPECT_EQ(api.sessionCalls, fetches);
+    }
+}
+
+TEST_F(OpenAIServiceReconnectTest, AfterSignOutNoSecretIsFetchedEvenPastTheRefreshTime)
+{
+    connectOnce(600s);
+    ASSERT_TRUE(service->refreshScheduled());
+    run(service->signOut());
+    EXPECT_FALSE(AuthTokenStore::current());
+
+    time.now += 3600s;
+    time.timer->fire(); // as if the refresh timer had not been stopped
+    processEvents();
+    EXPECT_EQ(api.sessionCalls, 1);
+    EXPECT_FALSE(AuthTokenStore::current());
+}
+
+TEST_F(OpenAIServiceReconnectTest, SignOutDuringTheRetryWaitsOfAFetchEndsIt)
+{
+    // A fetch waiting between its retries sends nothing more once the user has signed out.
+    api.outcomes = {serverError(), sessionReply(kSecret, time.now + 600s)};
+    Wakeup sleeping;
+    time.holdSleeps = &sleeping;
+    auto connecting = service->connect();
+    ASSERT_TRUE(waitUntil([&] { return time.sleeps.size() == 1; }));
+    run(service->signOut());
+    sleeping.wake();
+    run(std::move(connecting));
+    EXPECT_EQ(api.sessionCalls, 1);
+    EXPECT_TRUE(orchestrator.connectTokens.empty());
+    EXPECT_FALSE(service->reconnectScheduled());
+    EXPECT_FALSE(AuthTokenStore::current());
+}
+
+TEST_F(OpenAIServiceReconnectTest, ARefreshWhoseFetchesAreSpentIsTriedAgainWithGrowingWaits)
+{
+    connectOnce(600s);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 5; ++i)
+            api.outcomes.push_back(serverError());
+        const int before = api.sessionCalls;
+        time.timer->fire();
+        ASSERT_TRUE(waitUntil([&] { return api.sessionCalls == before + 5 && time.timer->isActive(); }));
+        EXPECT_EQ(time.armedDelays.back(), milliseconds(seconds(1 << round)));
+    }
+    api.outcomes = {sessionReply("ek_refreshed", time.now + 600s)};
+    time.timer->fire();
+    ASSERT_TRUE(waitUntil([&] { return AuthTokenStore::current()->value == "ek_refreshed"; }));
+    EXPECT_EQ(time.armedDelays.back(), 480s);
+}
+
+TEST(OpenAIServiceImplDelays, ReconnectWaitsDoubleFromOneSecondUpToAMinute)
+{
+    const std::vector<std::pair<int, seconds>> cases = {{-3, 1s}, {0, 1s}, {1, 2s}, {2, 4s}, {5, 32s}, {6, 60s}, {40, 60s}};
+    for (const auto& [attempt, expected] : cases)
+        EXPECT_EQ(OpenAIServiceImpl::reconnectDelay(attempt), expected) << attempt;
 }
 
 TEST(OpenAIServiceImplDelays, RetryDelayDoublesFromOneSecondUpToFiveMinutes)

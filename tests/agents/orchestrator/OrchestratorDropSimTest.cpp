@@ -1,0 +1,244 @@
+// The voice conversation lost and brought back: the orchestrator and its sub-agents on fake
+// realtime peers, the client secret from the fake backend over HTTP, the service's reconnect
+// waits on timers the test fires.
+
+#include "AssistantHarness.h"
+
+#include "FacadeSimTest.h"
+#include "api/routes/BackendTestBed.h"
+#include "fakerealtime/FakeRealtime.h"
+#include "realtime/service/AuthToken.h"
+#include "realtime/service/ManualServiceTime.h"
+#include "realtime/service/OpenAIServiceImpl.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include "core/async/UncaughtErrors.h"
+#include "core/paths/AppPaths.h"
+
+#include <QTemporaryDir>
+
+namespace tandrel::test {
+namespace {
+
+using namespace agents;
+using fakerealtime::FakeFunctionCall;
+using fakerealtime::FakeRealtime;
+using fakerealtime::ScriptedResponse;
+using realtime::OpenAIServiceImpl;
+using namespace std::chrono_literals;
+
+constexpr const char* kBackendSecret = "ek_drop_backend_secret_8812";
+
+bool sentUserText(const FakeRealtime& peer, int connection, const std::string& text)
+{
+    for (const auto& event : peer.events()) {
+        if (event.connection != connection || event.type != "conversation.item.create")
+            continue;
+        const Json create = Json::parse(event.text);
+        if (create["item"].value("role", "") == "user" && create["item"]["content"][0].value("text", "") == text)
+            return true;
+    }
+    return false;
+}
+
+int sessionFetches(const fakebackend::FakeBackend& backend)
+{
+    int count = 0;
+    for (const auto& request : backend.requests())
+        count += request.route == "getSession" ? 1 : 0;
+    return count;
+}
+
+class OrchestratorDropSimTest : public FacadeSimTest {
+protected:
+    void SetUp() override
+    {
+        FacadeSimTest::SetUp();
+        createSession("Drop Song");
+        load({{"tracks", {{{"name", "Bass"}}}}});
+        ASSERT_TRUE(home.isValid());
+        AppPaths::setOverrides({.home = home.path().toStdString(), .documents = home.path().toStdString() + "/Documents"});
+        SessionPassImpl::resetInstance();
+        realtime::BaseAgent::resetUsageSequenceNo();
+        realtime::AuthTokenStore::clear();
+        bed.tokens->token = "id-token-for-the-backend";
+        const auto expiry = std::chrono::duration_cast<std::chrono::seconds>(
+                                (time.now + std::chrono::hours(1)).time_since_epoch()).count();
+        bed.backend.setAnswer("getSession", {200, R"({"id":"sess_drop","model":"gpt-realtime","client_secret":{"value":")"
+                                                      + std::string(kBackendSecret) + R"(","expires_at":)"
+                                                      + std::to_string(expiry) + "}}"});
+        borrowed = std::shared_ptr<DAWFacade>(std::shared_ptr<DAWFacade>(), &facade);
+        assistant = std::make_unique<Assistant>(borrowed, trackPeer.url(), otherPeer.url(), voicePeer.url(), 10000ms);
+        tools::LocalCommandTool::setServices({.tracer = [this] { return &assistant->hooks.tracer; }});
+        service = std::make_unique<OpenAIServiceImpl>(bed.api, assistant->integration, *assistant->orchestrator,
+                                                      time.timing());
+        shown = assistant->repository.connectionStateStream().listen(
+            [this](const OpenAiConnectionState& state) { chatStates.push_back(state); });
+        undelivered = assistant->repository.undeliveredMessageStream().listen(
+            [this](const std::string& text) { givenBack.push_back(text); });
+    }
+    void TearDown() override
+    {
+        if (service)
+            run(service->signOut());
+        if (assistant)
+            waitUntil([&] { return !assistant->anySubAgentConnected(); });
+        service.reset();
+        assistant.reset();
+        tools::LocalCommandTool::resetServices();
+        realtime::AuthTokenStore::clear();
+        EXPECT_FALSE(log.contains(kBackendSecret));
+        EXPECT_FALSE(log.contains(kSecret));
+    }
+
+    void signIn()
+    {
+        voicePeer.scriptResponses({ScriptedResponse{.text = "Hello, how can I help?"}});
+        run(service->connect());
+        ASSERT_EQ(service->state(), realtime::OpenAISessionState::ready);
+        ASSERT_TRUE(waitUntil([&] { return assistant->allSubAgentsConnected(); }));
+    }
+    ManualTime::Timer& reconnectTimer() { return *time.made.at(0); }
+    void dropVoice()
+    {
+        voicePeer.dropConnections();
+        ASSERT_TRUE(waitUntil([&] { return service->reconnectScheduled(); }));
+    }
+
+    QTemporaryDir home;
+    LogCapture log;
+    FakeRealtime voicePeer;
+    FakeRealtime trackPeer;
+    FakeRealtime otherPeer;
+    BackendTestBed bed;
+    ManualTime time{std::chrono::system_clock::now()};
+    std::shared_ptr<DAWFacade> borrowed;
+    std::unique_ptr<Assistant> assistant;
+    std::unique_ptr<OpenAIServiceImpl> service;
+    std::vector<OpenAiConnectionState> chatStates;
+    std::vector<std::string> givenBack;
+    Subscription shown;
+    Subscription undelivered;
+};
+
+TEST_F(OrchestratorDropSimTest, ADroppedConversationShowsDisconnectedKeepsTheTypedMessageAndComesBack)
+{
+    signIn();
+    EXPECT_EQ(voicePeer.handshakes().size(), 1u);
+    EXPECT_EQ(sessionFetches(bed.backend), 1);
+
+    dropVoice();
+    ASSERT_TRUE(waitUntil([&] { return !chatStates.empty() && chatStates.back() == OpenAiConnectionState::disconnected; }));
+    EXPECT_FALSE(assistant->orchestrator->isConnected());
+    EXPECT_EQ(reconnectTimer().armed, std::optional<std::chrono::milliseconds>(1s));
+
+    // Typed while it is down: not sent into the void, but handed back to the chat.
+    assistant->repository.sendMessage("mute the bass");
+    ASSERT_TRUE(waitUntil([&] { return givenBack == std::vector<std::string>{"mute the bass"}; }));
+
+    // The wait is over: the same road as at sign-in, with the secret that is still fresh.
+    voicePeer.scriptResponses({ScriptedResponse{.text = "I'm back."}, ScriptedResponse{.text = "Sure."}});
+    reconnectTimer().fire();
+    ASSERT_TRUE(waitUntil([&] { return chatStates.back() == OpenAiConnectionState::connected; }));
+    EXPECT_EQ(voicePeer.handshakes().size(), 2u);
+    EXPECT_EQ(sessionFetches(bed.backend), 1);
+    EXPECT_TRUE(assistant->orchestrator->isConnected());
+
+    // Once the greeting of the new conversation is answered, a typed request goes to it.
+    ASSERT_TRUE(waitUntil([&] { return sentUserText(voicePeer, 2, "Hello"); }));
+    ASSERT_TRUE(waitUntil([&] { return !assistant->orchestrator->isWaitingForResponse(); }));
+    assistant->repository.sendMessage("and the keys");
+    ASSERT_TRUE(waitUntil([&] { return sentUserText(voicePeer, 2, "and the keys"); }));
+    ASSERT_TRUE(waitUntil([&] { return !assistant->orchestratorController->isSendingTypedMessages(); }));
+    EXPECT_EQ(givenBack.size(), 1u);
+}
+
+TEST_F(OrchestratorDropSimTest, SignOutDuringTheReconnectWaitStopsItAndNoSecretIsFetchedAfterwards)
+{
+    signIn();
+    dropVoice();
+    run(service->signOut());
+    EXPECT_FALSE(service->reconnectScheduled());
+    EXPECT_FALSE(realtime::AuthTokenStore::current());
+
+    // Neither the reconnect nor the refresh starts anything, even past the refresh time.
+    time.now += std::chrono::hours(2);
+    reconnectTimer().fire();
+    time.timer->fire();
+    for (int i = 0; i < 20; ++i)
+        processEvents();
+    EXPECT_EQ(voicePeer.handshakes().size(), 1u);
+    EXPECT_EQ(sessionFetches(bed.backend), 1);
+    EXPECT_TRUE(waitUntil([&] { return !assistant->anySubAgentConnected(); }));
+}
+
+TEST_F(OrchestratorDropSimTest, ASubAgentWhoseConversationClosedConnectsAgainForItsNextPrompt)
+{
+    signIn();
+    trackPeer.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !assistant->track->isConnected(); }));
+
+    voicePeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
+         ScriptedResponse{.text = "The bass is muted."}});
+    trackPeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
+         ScriptedResponse{.text = "Muted Bass."}});
+    assistant->repository.sendMessage("mute the bass");
+    ASSERT_TRUE(waitUntil([&] { return modelTrack("Bass").value("muted", false); }));
+    EXPECT_EQ(trackPeer.handshakes().size(), 2u);
+    EXPECT_TRUE(assistant->track->isConnected());
+}
+
+TEST_F(OrchestratorDropSimTest, ASubAgentThatCannotConnectAnswersItsCallAtOnceWithTheReason)
+{
+    signIn();
+    trackPeer.setBehaviour({.refuseHandshake = true});
+    trackPeer.dropConnections();
+    ASSERT_TRUE(waitUntil([&] { return !assistant->track->isConnected(); }));
+
+    voicePeer.scriptResponses(
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
+         ScriptedResponse{.text = "I could not do that."}});
+    assistant->repository.sendMessage("mute the bass");
+    std::optional<Json> output;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& event : voicePeer.events()) {
+            if (event.type != "conversation.item.create")
+                continue;
+            const Json create = Json::parse(event.text);
+            if (create["item"].value("call_id", "") == "call_track")
+                output = Json::parse(create["item"]["output"].get<std::string>());
+        }
+        return output.has_value();
+    }));
+    EXPECT_EQ((*output)["success"], false);
+    const std::string error = (*output)["error"].get<std::string>();
+    EXPECT_EQ(error.rfind("TrackAgent could not connect: ", 0), 0u) << error;
+    EXPECT_FALSE(modelTrack("Bass").value("muted", false));
+}
+
+TEST_F(OrchestratorDropSimTest, SubAgentsThatCannotConnectAtSignInMakeOneReportNamingThem)
+{
+    std::vector<std::string> reports;
+    const auto previous = setUncaughtErrorHandler([&](std::exception_ptr error) { reports.push_back(errorText(error)); });
+    trackPeer.setBehaviour({.refuseHandshake = true});
+    otherPeer.setBehaviour({.refuseHandshake = true});
+    voicePeer.scriptResponses({ScriptedResponse{.text = "Hello."}});
+    run(service->connect());
+    ASSERT_TRUE(waitUntil([&] { return !reports.empty(); }, 20000ms));
+    for (int i = 0; i < 20; ++i)
+        processEvents();
+    setUncaughtErrorHandler(previous);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("12 of 12 sub-agents could not connect"), std::string::npos) << reports[0];
+    for (auto* agent : assistant->all())
+        EXPECT_NE(reports[0].find(agent->agentType()), std::string::npos) << agent->agentType();
+    // The voice conversation itself is up.
+    EXPECT_EQ(service->state(), realtime::OpenAISessionState::ready);
+}
+
+} // namespace
+} // namespace tandrel::test
