@@ -1,6 +1,7 @@
 #include "OptimizedSessionMemoryProvider.h"
 
 #include "agents/memory/SessionInfoBuilder.h"
+#include "agents/memory/SessionStateBound.h"
 #include "agents/support/RecordText.h"
 
 #include "core/log/LogService.h"
@@ -29,9 +30,11 @@ std::size_t jsonChars(const Json& value)
 } // namespace
 
 OptimizedSessionMemoryProvider::OptimizedSessionMemoryProvider(std::shared_ptr<DAWFacade> facade,
-                                                               OptimizedSessionMemory initial)
+                                                               OptimizedSessionMemory initial,
+                                                               std::size_t maxStateBytes)
     : m_facade(std::move(facade))
     , m_memory(std::move(initial))
+    , m_maxStateBytes(maxStateBytes)
 {
 }
 
@@ -84,6 +87,7 @@ QCoro::Task<SessionUpdatePayload> OptimizedSessionMemoryProvider::createUpdatePa
                                       memory.recentInteractions.begin() + static_cast<std::ptrdiff_t>(count));
     payload.fullSessionState = std::move(state);
     payload.sessionId = memory.sessionId.value_or("unknown_session");
+    boundSessionState(payload, m_maxStateBytes);
 
     if (LogService::enabled(LogLevel::debug))
         logMemorySize("Full State Update", characterCount(payload.toJsonText()),

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "agents/memory/SessionMemory.h"
+#include "agents/memory/SessionStateBound.h"
 
 #include "core/streams/ReplayStream.h"
 
 #include <QCoro/QCoroTask>
 
+#include <cstddef>
 #include <memory>
 
 namespace tandrel {
@@ -18,8 +20,10 @@ namespace tandrel::agents {
 // builds the per-turn session-state payload from it.
 class OptimizedSessionMemoryProvider {
 public:
+    // The payload's text stays within `maxStateBytes` (long lists of the state are cut).
     explicit OptimizedSessionMemoryProvider(std::shared_ptr<DAWFacade> facade,
-                                            OptimizedSessionMemory initial = {});
+                                            OptimizedSessionMemory initial = {},
+                                            std::size_t maxStateBytes = kSessionStateMaxBytes);
 
     // The session-changing tools empty the interactions; any other entry goes in front.
     void addCommand(CommandHistoryEntry entry);
@@ -36,6 +40,7 @@ private:
 
     std::shared_ptr<DAWFacade> m_facade;
     ReplayStream<OptimizedSessionMemory> m_memory;
+    std::size_t m_maxStateBytes;
 };
 
 } // namespace tandrel::agents

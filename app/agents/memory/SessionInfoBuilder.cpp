@@ -28,6 +28,12 @@ QCoro::Task<std::optional<typename C::ValueType>> query(std::shared_ptr<DAWFacad
 
 } // namespace
 
+QCoro::Task<std::string> SessionInfoBuilder::sessionName(std::shared_ptr<DAWFacade> facade)
+{
+    auto name = co_await query<GetSessionNameCommand>(std::move(facade));
+    co_return name.value_or(std::string());
+}
+
 QCoro::Task<SessionState> SessionInfoBuilder::build(std::shared_ptr<DAWFacade> facade)
 {
     auto name = co_await query<GetSessionNameCommand>(facade);

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <string>
 
 namespace tandrel {
 class DAWFacade;
@@ -18,6 +19,8 @@ public:
     // A query that fails never fails the build: the name, the three session values and the
     // track, clip and marker lists select the default state; the others fall back one by one.
     static QCoro::Task<SessionState> build(std::shared_ptr<DAWFacade> facade);
+    // The session's name alone, with one query; empty when it cannot be read.
+    static QCoro::Task<std::string> sessionName(std::shared_ptr<DAWFacade> facade);
 
     // The state given when critical data is missing.
     static SessionState defaultState() { return {}; }

@@ -115,6 +115,9 @@ struct SessionUpdatePayload {
     // The newest ones, newest first.
     std::vector<CommandHistoryEntry> recentInteractions;
     SessionState fullSessionState;
+    // Present when long lists of the state were cut to keep the message small: a note and, per
+    // cut list, its total and how many are shown ({"note":…,"clips":{"total":…,"shown":…}}).
+    std::optional<Json> sessionStateCut;
     Json sessionStateDiff = Json::object();
     std::string sessionId = "unknown_session";
     bool isFullStateUpdate = true;
@@ -126,6 +129,7 @@ struct SessionUpdatePayload {
         using S = SessionUpdatePayload;
         return std::tuple{field("recentInteractions", &S::recentInteractions),
                           field("fullSessionState", &S::fullSessionState),
+                          field("sessionStateCut", &S::sessionStateCut, FieldRule::OmitIfAbsent),
                           field("sessionStateDiff", &S::sessionStateDiff), field("sessionId", &S::sessionId),
                           field("isFullStateUpdate", &S::isFullStateUpdate)};
     }

@@ -174,10 +174,9 @@ QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(Op
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
     m_services.tracer.onOrchestratorToolExecutionStarted(item.toString(), item.id.value_or("unknown"),
                                                          item.name.value_or("unknown"), usagePointer);
-    LegacyToolExecutor::SendFunction send = [target](std::string text) { return target->sendMessage(std::move(text)); };
-    LegacyToolExecutor::SessionUpdateFunction update = [target](bool requestResponse) {
-        return target->sendSessionUpdate(requestResponse);
-    };
+    // The tool may outlive the conversation: its answer goes only while the agent is there.
+    LegacyToolExecutor::SendFunction send = target->guardedSender();
+    LegacyToolExecutor::SessionUpdateFunction update = target->guardedSessionUpdater();
     co_await m_services.executor.handleFunctionCallDone(std::move(item), std::move(send), std::move(update));
     m_services.tracer.onOrchestratorToolExecutionCompleted("");
     co_return true;
@@ -192,6 +191,8 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     const std::string itemText = item.toString();
     const std::string subAgentType = subAgent.agentType();
     const std::string orchestratorType = target->agentType();
+    // The prompt may outlive the conversation: its answer goes only while the agent is there.
+    const auto send = target->guardedSender();
 
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
     m_services.tracer.onOrchestratorToolExecutionStarted(itemText, item.id.value_or("unknown"),
@@ -233,7 +234,7 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     }
     m_services.sessionPass.addAgentResponse(subAgentType, orchestratorType, output);
     try {
-        co_await target->sendMessage(output);
+        co_await send(output);
     } catch (const std::exception& e) {
         LogService::e("Error sending the answer of " + subAgentType, errorText(e));
     }

@@ -1,5 +1,7 @@
 #include "agents/servercommand/ServerTextForms.h"
 
+#include "core/json/RealText.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,20 +10,6 @@
 namespace tandrel::agents {
 
 namespace {
-
-std::string realText(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    std::string text(buffer, end);
-    if (text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return text;
-}
 
 void append(const Json& value, std::string& out)
 {
@@ -65,7 +53,7 @@ void append(const Json& value, std::string& out)
         out += std::to_string(value.get<std::uint64_t>());
         break;
     case Json::value_t::number_float:
-        out += realText(value.get<double>());
+        out += json::realText(value.get<double>());
         break;
     default:
         out += "null";

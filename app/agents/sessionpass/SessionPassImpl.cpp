@@ -221,8 +221,8 @@ QCoro::Task<void> SessionPassImpl::saveSessionPassAfterUserPrompt(std::shared_pt
     stopMetricsRecording();
     saveMetrics();
 
-    const auto state = co_await SessionInfoBuilder::build(std::move(facade));
-    std::string name = state.name;
+    // The name alone: the whole snapshot of a large session is many times the work.
+    std::string name = co_await SessionInfoBuilder::sessionName(std::move(facade));
     if (name.empty())
         name = m_currentSessionName.value_or("");
     if (name.empty())
@@ -250,8 +250,8 @@ void SessionPassImpl::addAgentResponse(const std::string& fromAgent, const std::
 
 QCoro::Task<std::string> SessionPassImpl::getCurrentSessionName(std::shared_ptr<DAWFacade> facade)
 {
-    const auto state = co_await SessionInfoBuilder::build(std::move(facade));
-    co_return state.name.empty() ? std::string("unnamed_session") : state.name;
+    const std::string name = co_await SessionInfoBuilder::sessionName(std::move(facade));
+    co_return name.empty() ? std::string("unnamed_session") : name;
 }
 
 Json SessionPassImpl::getSystemInfo() const

@@ -35,17 +35,18 @@ BaseFunctionCallControllerImpl::BaseFunctionCallControllerImpl(AgentTracer& trac
 
 void BaseFunctionCallControllerImpl::subscribeToClearing()
 {
-    if (m_clearSubscription.active() || !m_agent)
+    if (m_clearSubscription.active() || !agent())
         return;
     m_clearSubscription = m_notifier.stream().listen([this](const ClearConversationHistoryNotifier::ClearEvent&) {
-        if (m_agent)
-            runDetached(m_agent->clearPreviousConversationHistory());
+        if (auto* target = agent())
+            runDetached(target->clearPreviousConversationHistory());
     });
 }
 
 void BaseFunctionCallControllerImpl::onAgentCreated(realtime::BaseAgent& agent)
 {
     m_agent = &agent;
+    m_agentAlive = agent.liveness();
     subscribeToClearing();
 }
 
@@ -74,6 +75,10 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
         co_return;
     }
     const std::string callId = item.functionCallId.value_or("");
+    // The answer may come after the agent has gone: it is then dropped, never sent through it.
+    realtime::BaseAgent::SendFunction send;
+    if (auto* target = agent())
+        send = target->guardedSender();
     std::string error;
     bool sending = false;
     try {
@@ -102,10 +107,10 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
         result.data["failedAgent"] = textOrNull(failedAgent);
         result.data["reason"] = textOrNull(reason);
         std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
-        if (!m_agent)
+        if (!send)
             throw StateError("The controller has no agent");
         sending = true;
-        co_await m_agent->sendMessage(output);
+        co_await send(output);
         m_tracer.onSubAgentToolExecutionCompleted(output, callId);
         co_return;
     } catch (const std::exception& e) {
@@ -124,8 +129,8 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
     failed.data = Json{{"error", "Failed to handle fallback: " + error}};
     std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
     try {
-        if (m_agent)
-            co_await m_agent->sendMessage(output);
+        if (send)
+            co_await send(output);
     } catch (const std::exception& e) {
         LogService::e("Error sending the fallback failure", errorText(e));
     }

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 namespace tandrel::realtime {
@@ -38,11 +39,13 @@ protected:
     QCoro::Task<void> handleFallback(OpenAiItem item);
     void subscribeToClearing();
 
-    realtime::BaseAgent* agent() const { return m_agent; }
+    // Null once the agent has gone.
+    realtime::BaseAgent* agent() const { return m_agentAlive.expired() ? nullptr : m_agent; }
     AgentTracer& tracer() { return m_tracer; }
 
 private:
     realtime::BaseAgent* m_agent = nullptr;
+    std::weak_ptr<const int> m_agentAlive;
     AgentTracer& m_tracer;
     ClearConversationHistoryNotifier& m_notifier;
     Subscription m_clearSubscription;

@@ -7,6 +7,8 @@
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 
+#include <QDateTime>
+
 namespace tandrel::agents {
 
 namespace {
@@ -131,6 +133,14 @@ void SubAgent::freePrompt()
 {
     m_answerDue = false;
     m_finalOutput.reset();
+    m_promptItemId.clear();
+    m_promptItemCreated = false;
+    m_promptResponses.clear();
+}
+
+bool SubAgent::belongsToPrompt(const OpenAiResponse& response) const
+{
+    return m_promptResponses.contains(response.id);
 }
 
 std::string SubAgent::enrichPrompt(const std::string& prompt) const
@@ -149,6 +159,9 @@ QCoro::Task<std::vector<OpenAiItem>> SubAgent::processPrompt(std::string prompt)
     m_answerDue = true;
     m_waiting = true;
     m_finalOutput.reset();
+    m_promptItemId = std::to_string(QDateTime::currentMSecsSinceEpoch()) + "_" + std::to_string(id);
+    m_promptItemCreated = false;
+    m_promptResponses.clear();
 
     std::string enriched = enrichPrompt(prompt);
     m_tracer.onSubAgentRequestStart(agentType(), enriched);
@@ -156,7 +169,7 @@ QCoro::Task<std::vector<OpenAiItem>> SubAgent::processPrompt(std::string prompt)
     std::exception_ptr failure;
     bool timedOut = false;
     try {
-        co_await sendMessageAndRequestResponse(std::move(enriched));
+        co_await sendMessageAndRequestResponse(std::move(enriched), m_promptItemId);
     } catch (const TimeoutError&) {
         failure = std::current_exception();
         timedOut = true;
@@ -224,7 +237,10 @@ QCoro::Task<void> SubAgent::handleFunctionCallDone(OpenAiItem call, std::optiona
 QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone& event)
 {
     const bool final = !hasFunctionCalls(event.response);
-    if (final && m_answerDue) {
+    if (final && m_answerDue && m_waiting && !belongsToPrompt(event.response)) {
+        LogService::d(agentType() + " dropped answer " + event.response.id
+                      + ": it was asked for before the current prompt");
+    } else if (final && m_answerDue) {
         if (m_waiting) {
             // Kept before the base ends the wait, so the waiter finds it; the first final answer
             // counts, a second one to the same prompt (a tool turn asks twice) is not the answer.
@@ -239,6 +255,26 @@ QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone
         m_tracer.onSubAgentResponseCompleted(text, usage, agentType());
     }
     co_await BaseAgent::onResponseDone(event);
+}
+
+QCoro::Task<void> SubAgent::onConversationItemCreated(const OpenAiMessageServerConversationItemCreated& event)
+{
+    if (m_answerDue && event.item.id && *event.item.id == m_promptItemId)
+        m_promptItemCreated = true;
+    co_await BaseAgent::onConversationItemCreated(event);
+}
+
+QCoro::Task<void> SubAgent::onResponseCreated(const OpenAiMessageServerResponseCreated& event)
+{
+    // The service answers in order: a response created after the prompt's item has seen the prompt.
+    if (m_answerDue && m_promptItemCreated)
+        m_promptResponses.insert(event.response.id);
+    co_await BaseAgent::onResponseCreated(event);
+}
+
+bool SubAgent::endsTheWait(const OpenAiResponse& response) const
+{
+    return !m_answerDue || !m_waiting || belongsToPrompt(response);
 }
 
 DomainFunctionCallController::DomainFunctionCallController(LegacyToolExecutor& executor, AgentTracer& tracer,
@@ -257,7 +293,8 @@ QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem it
     auto* target = agent();
     if (!target)
         throw StateError("The controller has no agent");
-    LegacyToolExecutor::SendFunction send = [target](std::string text) { return target->sendMessage(std::move(text)); };
+    // The tool may outlive the agent: its answer goes only while the agent is there.
+    LegacyToolExecutor::SendFunction send = target->guardedSender();
     co_await m_executor.handleFunctionCallDone(std::move(item), std::move(send));
     co_return true;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tandrel::agents {
@@ -33,9 +34,10 @@ struct SubAgentServices {
 
 // One domain agent: a text-only conversation that does the DAW work the main agent delegates.
 //
-// One prompt at a time. A prompt while an answer is due fails at once rather than replacing it,
-// so a late answer can never complete the wrong prompt; the answer, a disconnect or a second
-// time-out frees the agent.
+// One prompt at a time. A prompt while an answer is due fails at once rather than replacing it;
+// the answer, a disconnect or a second time-out frees the agent. An answer counts for the prompt
+// only when its response was created after the prompt's item: a late answer to an earlier prompt
+// (a tool turn asks for two) is dropped, never taken for the next prompt's.
 class SubAgent : public realtime::BaseAgent {
 public:
     SubAgent(YoxAgentConfig config, std::unique_ptr<realtime::AgentConnector> connector,
@@ -68,12 +70,16 @@ protected:
     QCoro::Task<void> onResponseDone(const OpenAiMessageServerResponseDone& event) override;
     // Not live any more: the next prompt connects again.
     void onConnectionLost(const realtime::ConnectorClosed& closed) override;
+    QCoro::Task<void> onResponseCreated(const OpenAiMessageServerResponseCreated& event) override;
+    QCoro::Task<void> onConversationItemCreated(const OpenAiMessageServerConversationItemCreated& event) override;
+    bool endsTheWait(const OpenAiResponse& response) const override;
 
 private:
     QCoro::Task<void> releaseAfterSecondTimeout(std::uint64_t prompt);
     void freePrompt();
     // Ends the waits of those who joined the connect under way.
     void settleJoiners(std::exception_ptr failure);
+    bool belongsToPrompt(const OpenAiResponse& response) const;
 
     YoxAgentConfig m_config;
     realtime::AgentConnector* m_transport;
@@ -88,6 +94,11 @@ private:
     bool m_waiting = false;
     std::uint64_t m_prompt = 0;
     std::optional<std::vector<OpenAiItem>> m_finalOutput;
+    // The prompt's conversation item, whether the service has created it, and the responses
+    // created after it: only these answer the prompt.
+    std::string m_promptItemId;
+    bool m_promptItemCreated = false;
+    std::unordered_set<std::string> m_promptResponses;
     std::uint64_t m_connection = 0;
     bool m_live = false;
     bool m_connecting = false;

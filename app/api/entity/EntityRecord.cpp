@@ -1,6 +1,7 @@
 #include "EntityRecord.h"
 
 #include "core/json/JsonEquality.h"
+#include "core/json/RealText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -85,16 +86,7 @@ std::size_t jsonHash(const Json& value)
 
 std::string realText(double value)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, result.ptr);
-    if (text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return text;
+    return json::realText(value);
 }
 
 std::string jsonText(const Json& value)

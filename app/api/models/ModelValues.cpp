@@ -2,6 +2,7 @@
 
 #include "api/entity/IsoDateTime.h"
 #include "core/json/JsonEquality.h"
+#include "core/json/RealText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -96,16 +97,7 @@ std::uint32_t Number::hash() const
 
 std::string realText(double value)
 {
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, error == std::errc{} ? end : buffer);
-    if (text.find_first_of(".e") == std::string::npos)
-        text += ".0";
-    return text;
+    return json::realText(value, {.nan = "NaN", .infinity = "INF", .negativeInfinity = "-INF"});
 }
 
 std::string Number::toString() const

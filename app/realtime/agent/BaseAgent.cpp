@@ -54,6 +54,33 @@ std::string instructionsOf(const Json& update)
     return instructions->is_string() ? instructions->get<std::string>() : json::dumpSafe(*instructions);
 }
 
+// The agent went away while its work waited: what is left of the work is dropped, not a fault.
+bool gone(const Alive& alive, const char* dropped)
+{
+    if (!alive.expired())
+        return false;
+    LogService::d(std::string("The agent went away; ") + dropped + " dropped");
+    return true;
+}
+
+// A free function: a coroutine lambda's captures would dangle, its parameters do not.
+QCoro::Task<void> sendWhileAlive(Alive alive, BaseAgent* agent, std::string text)
+{
+    if (gone(alive, "a message to send is"))
+        co_return;
+    co_await agent->sendMessage(std::move(text));
+}
+
+QCoro::Task<void> updateWhileAlive(Alive alive, BaseAgent* agent, bool requestResponse)
+{
+    if (gone(alive, "a session update is"))
+        co_return;
+    co_await agent->sendSessionUpdate(requestResponse);
+}
+
+// Enough for any one conversation's calls; the oldest are forgotten past it.
+constexpr std::size_t kRememberedCallIds = 4096;
+
 bool debugOn()
 {
     return LogService::enabled(LogLevel::debug);
@@ -107,6 +134,20 @@ std::string BaseAgent::line(const std::string& text) const
 QCoro::Task<void> BaseAgent::sendMessage(std::string text)
 {
     co_await m_connector->sendMessage(std::move(text));
+}
+
+BaseAgent::SendFunction BaseAgent::guardedSender()
+{
+    return [alive = Alive(m_alive), agent = this](std::string text) {
+        return sendWhileAlive(alive, agent, std::move(text));
+    };
+}
+
+std::function<QCoro::Task<void>(bool)> BaseAgent::guardedSessionUpdater()
+{
+    return [alive = Alive(m_alive), agent = this](bool requestResponse) {
+        return updateWhileAlive(alive, agent, requestResponse);
+    };
 }
 
 QCoro::Task<void> BaseAgent::sendMessageAndRequestResponse(std::string text, std::optional<std::string> id)
@@ -350,6 +391,9 @@ QCoro::Task<void> BaseAgent::onSessionCreated(const OpenAiMessageServerSessionCr
     const auto& id = event.session.id;
     LogService::i(line("Session created, updating session state to ready " + (id ? *id : std::string("null"))));
     m_sessionId = id ? *id : std::string("unknown_session");
+    // A new conversation: its call ids start afresh.
+    m_answeredCallIds.clear();
+    m_answeredCallOrder.clear();
     m_sessionPass.setRealtimeSessionId(m_sessionId);
     runDetached(sendSessionUpdate(false));
     co_return;
@@ -507,7 +551,8 @@ QCoro::Task<void> BaseAgent::onResponseDone(const OpenAiMessageServerResponseDon
 
     if (response.usage) {
         co_await recordUsage(response);
-        ensureAlive(alive, "handling a response");
+        if (gone(alive, "the rest of a response is"))
+            co_return;
     }
 
     std::string names;
@@ -516,32 +561,62 @@ QCoro::Task<void> BaseAgent::onResponseDone(const OpenAiMessageServerResponseDon
     LogService::i(line("Found function calls in response.done: (" + names + ")"));
 
     if (event.functionCalls().begin() == event.functionCalls().end()) {
+        if (!endsTheWait(response)) {
+            LogService::d(line("Response " + response.id + " answers no request; the wait goes on"));
+            co_return;
+        }
         if (auto wait = std::exchange(m_responseWait, nullptr))
             wait->complete();
         co_return;
     }
 
     bool first = true;
+    bool ran = false;
     for (const auto& call : event.functionCalls()) {
         std::optional<OpenAiUsage> usage;
         if (std::exchange(first, false))
             usage = response.usage;
+        // One run and one output per call id: a replayed response or a second call under the same
+        // id would run the DAW command again.
+        if (!firstSightOfCall(call)) {
+            LogService::d(line("Call " + *call.functionCallId + " (" + *call.name + ") was run already; not again"));
+            continue;
+        }
+        ran = true;
         std::exception_ptr failure;
         try {
             co_await handleFunctionCallDone(call, std::move(usage));
         } catch (...) {
             failure = std::current_exception();
         }
-        ensureAlive(alive, "handling a function call");
+        if (gone(alive, "the rest of a response is"))
+            co_return;
         if (failure) {
             // The model waits for an output per call: a failed call still gets one, and the
             // remaining calls and the response request go on.
             LogService::e(line("Function call " + *call.name + " failed"), errorText(failure));
             co_await sendFunctionCallError(call, errorText(failure));
-            ensureAlive(alive, "handling a function call");
+            if (gone(alive, "the rest of a response is"))
+                co_return;
         }
     }
-    co_await sendMessage(kResponseRequest);
+    // Nothing new ran: the model has had its outputs and asked on already.
+    if (ran)
+        co_await sendMessage(kResponseRequest);
+}
+
+bool BaseAgent::firstSightOfCall(const OpenAiItem& call)
+{
+    if (!call.functionCallId)
+        return true;
+    if (!m_answeredCallIds.insert(*call.functionCallId).second)
+        return false;
+    m_answeredCallOrder.push_back(*call.functionCallId);
+    if (m_answeredCallOrder.size() > kRememberedCallIds) {
+        m_answeredCallIds.erase(m_answeredCallOrder.front());
+        m_answeredCallOrder.pop_front();
+    }
+    return true;
 }
 
 QCoro::Task<void> BaseAgent::recordUsage(const OpenAiResponse& response)

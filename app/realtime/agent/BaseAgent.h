@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tandrel::realtime {
@@ -44,6 +47,12 @@ public:
     virtual std::string agentType() const = 0;
 
     QCoro::Task<void> sendMessage(std::string text);
+    // For work that may outlive the agent (a tool still running when it goes): sends through the
+    // agent while it lives; afterwards the text is dropped with a debug line.
+    using SendFunction = std::function<QCoro::Task<void>(std::string text)>;
+    SendFunction guardedSender();
+    // The same for the session update; the argument asks for a response.
+    std::function<QCoro::Task<void>(bool requestResponse)> guardedSessionUpdater();
     // Completes once the model has answered without function calls. A failed send is logged and
     // completes at once; a closed connection or the time-out fails it.
     QCoro::Task<void> sendMessageAndRequestResponse(std::string text, std::optional<std::string> id = std::nullopt);
@@ -63,6 +72,8 @@ public:
     bool isWaitingForResponse() const { return m_responseWait && m_responseWait->isPending(); }
 
     AgentConnector& connector() { return *m_connector; }
+    // Expires when the agent goes: whoever keeps a pointer to it checks this first.
+    std::weak_ptr<const int> liveness() const { return m_alive; }
 
     // Shared by every agent: the sequence number the next usage report gets.
     static std::int64_t usageSequenceNo() { return s_usageSequenceNo.load(); }
@@ -86,6 +97,11 @@ protected:
     QCoro::Task<void> onInputAudioBufferSpeechStopped(
         const OpenAiMessageServerInputAudioBufferSpeechStopped& event) override;
     QCoro::Task<void> onResponseDone(const OpenAiMessageServerResponseDone& event) override;
+    QCoro::Task<void> onResponseCreated(const OpenAiMessageServerResponseCreated& event) override;
+
+    // Whether a finished response without function calls ends the wait for an answer; an agent
+    // that ties answers to its own requests says no to a response that belongs to none of them.
+    virtual bool endsTheWait(const OpenAiResponse&) const { return true; }
 
     // The fixed handlers.
     QCoro::Task<void> onError(const OpenAiMessageServerError& event) final;
@@ -93,7 +109,6 @@ protected:
     QCoro::Task<void> onConversationItemInputAudioTranscriptionFailed(
         const OpenAiMessageServerConversationItemInputAudioTranscriptionFailed& event) final;
     QCoro::Task<void> onInputAudioBufferCommitted(const OpenAiMessageServerInputAudioBufferCommitted& event) final;
-    QCoro::Task<void> onResponseCreated(const OpenAiMessageServerResponseCreated& event) final;
     QCoro::Task<void> onResponseOutputItemDone(const OpenAiMessageServerResponseOutputItemDone& event) final;
     QCoro::Task<void> onResponseContentPartDone(const OpenAiMessageServerResponseContentPartDone& event) final;
     QCoro::Task<void> onResponseTextDelta(const OpenAiMessageServerResponseTextDelta& event) final;
@@ -124,6 +139,8 @@ private:
     void failWaits(const std::string& why);
     QCoro::Task<void> sendFunctionCallError(const OpenAiItem& call, const std::string& why);
     QCoro::Task<void> recordUsage(const OpenAiResponse& response);
+    // True the first time a call id is seen in this conversation; a repeat is not run again.
+    bool firstSightOfCall(const OpenAiItem& call);
     // "<AgentType> " + text
     std::string line(const std::string& text) const;
 
@@ -145,6 +162,9 @@ private:
     std::uint64_t m_connectGeneration = 0;
     std::shared_ptr<AgentWait> m_sessionUpdatedWait;
     std::shared_ptr<AgentWait> m_responseWait;
+    // The call ids this conversation has run, oldest first; bounded, a new conversation forgets them.
+    std::unordered_set<std::string> m_answeredCallIds;
+    std::deque<std::string> m_answeredCallOrder;
 
     // Expires when the agent goes; a coroutine checks it after each wait before touching members.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -1,13 +1,47 @@
 #include "realtime/agent/OpenAiMessageHandlerMixin.h"
 
+#include "core/log/LogService.h"
+
+#include <optional>
+
 namespace tandrel::realtime {
 
 QCoro::Task<void> OpenAiMessageHandlerMixin::handleServerMessage(std::string text)
 {
-    const OpenAiMessageServer message = decodeServerFrame(text, m_limits);
+    std::optional<OpenAiMessageServer> message;
+    try {
+        message.emplace(decodeServerFrame(text, m_limits));
+    } catch (const UnknownServerEventType& unknown) {
+        noteUnknownType(unknown.eventType());
+    }
+    if (!message)
+        co_return;
     // The text is no longer needed while the handler waits; a 100 KB frame need not stay twice.
     std::string().swap(text);
-    co_await message.visit([this](const auto& event) { return dispatch(event); });
+    if (message->as<OpenAiMessageServerSessionCreated>())
+        m_unknownTypes.clear();
+    co_await message->visit([this](const auto& event) { return dispatch(event); });
+}
+
+void OpenAiMessageHandlerMixin::noteUnknownType(const std::string& name)
+{
+    // The name comes from the peer: a long one is cut for the log (a whole code point kept).
+    constexpr std::size_t kMaxShown = 80;
+    std::string type = name;
+    if (type.size() > kMaxShown) {
+        std::size_t cut = kMaxShown;
+        while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
+            --cut;
+        type = type.substr(0, cut) + "…";
+    }
+    // Bounded: a peer inventing a new kind per frame cannot grow the set without end.
+    constexpr std::size_t kMaxRemembered = 256;
+    if (m_unknownTypes.contains(name) || m_unknownTypes.size() >= kMaxRemembered) {
+        LogService::d("Dropped a realtime event of the unknown type \"" + type + "\"");
+        return;
+    }
+    m_unknownTypes.insert(name);
+    LogService::w("Realtime events of the unknown type \"" + type + "\" are dropped");
 }
 
 QCoro::Task<void> OpenAiMessageHandlerMixin::ignored()

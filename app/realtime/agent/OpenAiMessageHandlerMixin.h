@@ -5,11 +5,15 @@
 #include <QCoro/QCoroTask>
 
 #include <string>
+#include <unordered_set>
 
 namespace tandrel::realtime {
 
 // Reads one received frame into its server event and runs the handler of that kind. Kinds the
 // conversation has no use for are read (so that a broken one is still noticed) and dropped.
+//
+// A kind the reader does not know (the service adds kinds over time) is dropped with one warning
+// per kind and conversation; a known kind keeps its strict reading.
 //
 // Each handler gets the event by reference; it lives until the handler's task completes.
 class OpenAiMessageHandlerMixin {
@@ -17,7 +21,7 @@ public:
     virtual ~OpenAiMessageHandlerMixin() = default;
 
     // Fails (FormatError, JsonReadException) for a frame that is too large or too deep, no JSON
-    // object, of an unknown type or with a broken field; also when the handler fails.
+    // object, without a textual type or with a broken field; also when the handler fails.
     QCoro::Task<void> handleServerMessage(std::string text);
 
 protected:
@@ -128,8 +132,11 @@ private:
     QCoro::Task<void> dispatch(const OpenAiMessageServerOutputAudioBufferCleared&) { return ignored(); }
 
     static QCoro::Task<void> ignored();
+    void noteUnknownType(const std::string& type);
 
     ServerFrameLimits m_limits;
+    // The unknown kinds already warned about; a new conversation (session.created) starts afresh.
+    std::unordered_set<std::string> m_unknownTypes;
 };
 
 } // namespace tandrel::realtime

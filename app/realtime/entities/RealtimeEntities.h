@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 // The records that realtime server events carry. They share the backend entities' mechanism
@@ -35,6 +36,34 @@ struct JsonCodec<RawJsonObject> {
     static Json write(const RawJsonObject& v) { return v.value; }
 };
 
+// A response's token limit: the service writes a count of tokens or the text "inf". Either is
+// kept as it came, so it is written back the same way; the text form shows the count or the text.
+struct OpenAiTokenLimit {
+    std::variant<std::string, std::int64_t> value;
+
+    bool operator==(const OpenAiTokenLimit& other) const { return value == other.value; }
+    std::string toString() const
+    {
+        if (const auto* count = std::get_if<std::int64_t>(&value))
+            return std::to_string(*count);
+        return std::get<std::string>(value);
+    }
+};
+
+template <>
+struct JsonCodec<OpenAiTokenLimit> {
+    static OpenAiTokenLimit read(const Json& v, std::string_view where)
+    {
+        if (v.is_string())
+            return {v.get<std::string>()};
+        return {JsonCodec<std::int64_t>::read(v, where)};
+    }
+    static Json write(const OpenAiTokenLimit& v)
+    {
+        return std::visit([](const auto& held) { return Json(held); }, v.value);
+    }
+};
+
 } // namespace tandrel
 
 template <>
@@ -42,6 +71,14 @@ struct std::hash<tandrel::RawJsonObject> {
     std::size_t operator()(const tandrel::RawJsonObject& object) const noexcept
     {
         return tandrel::entity::jsonHash(object.value);
+    }
+};
+
+template <>
+struct std::hash<tandrel::OpenAiTokenLimit> {
+    std::size_t operator()(const tandrel::OpenAiTokenLimit& limit) const noexcept
+    {
+        return std::hash<std::variant<std::string, std::int64_t>>{}(limit.value);
     }
 };
 
@@ -103,8 +140,7 @@ struct OpenAiSession {
     std::optional<std::vector<OpenAiTool>> tools;
     std::optional<std::string> toolChoice;
     std::optional<double> temperature;
-    // Text only: the service sends "inf"; a number here is a type error.
-    std::optional<std::string> maxResponseOutputTokens;
+    std::optional<OpenAiTokenLimit> maxResponseOutputTokens;
     std::optional<double> speed;
     std::optional<std::string> tracing;
 

@@ -12,6 +12,19 @@ bool isCompleteFunctionCall(const OpenAiItem& item)
     return item.type == "function_call" && item.name && item.arguments;
 }
 
+Json OpenAiMessageServerTranscriptionSessionUpdated::keyAliases(const Json& object)
+{
+    if (json::find(object, "transcription_session"))
+        return object;
+    Json renamed = object;
+    if (auto session = renamed.find("session"); session != renamed.end()) {
+        Json data = std::move(*session);
+        renamed.erase(session);
+        renamed["transcription_session"] = std::move(data);
+    }
+    return renamed;
+}
+
 JsonReadException::JsonReadException(Json json, std::string key, std::string recordName, std::string message)
     : FormatError("JsonReadException\nCould not create `" + recordName + "`.\nThere is a problem with \"" + key
                   + "\".\n" + message),
@@ -19,6 +32,12 @@ JsonReadException::JsonReadException(Json json, std::string key, std::string rec
       m_key(std::move(key)),
       m_recordName(std::move(recordName)),
       m_message(std::move(message))
+{
+}
+
+UnknownServerEventType::UnknownServerEventType(Json json, std::string eventType)
+    : JsonReadException(std::move(json), "type", "OpenAiMessageServer", "Invalid union type \"" + eventType + "\"!"),
+      m_eventType(std::move(eventType))
 {
 }
 
@@ -151,8 +170,10 @@ OpenAiMessageServer OpenAiMessageServer::fromJson(const Json& object)
     const Json* type = json::find(object, "type");
     if (type && type->is_string()) {
         const auto& table = readers();
-        if (const auto found = table.find(type->get_ref<const std::string&>()); found != table.end())
+        const auto& name = type->get_ref<const std::string&>();
+        if (const auto found = table.find(name); found != table.end())
             return found->second(object);
+        throw UnknownServerEventType(object, name);
     }
     throw JsonReadException(object, "type", "OpenAiMessageServer", "Invalid union type \"" + typeText(type) + "\"!");
 }

@@ -51,7 +51,13 @@ Json serverEventJson(const R& event)
 template <class R>
 R readServerEvent(const Json& object)
 {
-    R event = entity::readEntity<R>(object, R::wireType);
+    R event = [&] {
+        // An event whose data may come under another key reads it from there.
+        if constexpr (requires { R::keyAliases(object); })
+            return entity::readEntity<R>(R::keyAliases(object), R::wireType);
+        else
+            return entity::readEntity<R>(object, R::wireType);
+    }();
     // The dispatcher has matched "type" already; a reader called directly keeps its own default.
     if (const Json* type = json::find(object, "type"); type && type->is_string())
         event.type = type->get<std::string>();
@@ -517,6 +523,8 @@ struct OpenAiMessageServerTranscriptionSessionUpdated {
         using R = OpenAiMessageServerTranscriptionSessionUpdated;
         return std::tuple{eventIdField<R>(), entityField("transcriptionSession", "transcription_session", &R::transcriptionSession)};
     }
+    // The service's current form carries the data under "session".
+    static Json keyAliases(const Json& object);
     TANDREL_SERVER_EVENT(OpenAiMessageServerTranscriptionSessionUpdated, "transcriptionSessionUpdated", "transcription_session.updated")
 };
 
@@ -595,6 +603,16 @@ private:
     std::string m_message;
 };
 
+// "type" is a text that names none of the events: a kind the service added after this reader.
+class UnknownServerEventType : public JsonReadException {
+public:
+    UnknownServerEventType(Json json, std::string eventType);
+    const std::string& eventType() const { return m_eventType; }
+
+private:
+    std::string m_eventType;
+};
+
 // One server event of any type. Handlers dispatch with `visit` (or `as<E>()`); the alternatives
 // stand in the order the reader tests the types.
 class OpenAiMessageServer {
@@ -641,8 +659,8 @@ public:
     {
     }
 
-    // Reads one decoded object by its "type": JsonReadException when the type names no event,
-    // FormatError when a field breaks its rule.
+    // Reads one decoded object by its "type": JsonReadException when the type names no event
+    // (UnknownServerEventType when it is a text), FormatError when a field breaks its rule.
     static OpenAiMessageServer fromJson(const Json& object);
 
     const Event& event() const { return m_event; }

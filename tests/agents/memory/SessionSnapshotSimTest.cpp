@@ -1,6 +1,7 @@
 // The session snapshot against the DAW simulator: every query the snapshot makes, failing in
 // turn, gives the fallback for that query and leaves the rest of the snapshot as it was.
 
+#include "agents/memory/OptimizedSessionMemoryProvider.h"
 #include "agents/memory/SessionInfoBuilder.h"
 
 #include "FacadeSimTest.h"
@@ -156,6 +157,43 @@ TEST_F(SessionSnapshotSimTest, EachFailingQueryGivesItsFallback)
         SetUp();
         ASSERT_EQ(build().toJson(), working.toJson()) << "the simulator did not come back to the working session";
     }
+}
+
+TEST_F(SessionSnapshotSimTest, TheTurnsStateOfAHugeSessionIsBuiltOnceAndStaysWithinItsSize)
+{
+    const auto generated = sim().runScript("dawsim.generate", {"40", "10000"});
+    ASSERT_EQ(generated.exitCode, 0) << generated.stderrText;
+    std::shared_ptr<DAWFacade> borrowed(std::shared_ptr<DAWFacade>(), &facade);
+    agents::OptimizedSessionMemoryProvider provider(borrowed);
+    const std::size_t asked = sim().requestLog().size();
+
+    const auto payload = run(provider.createUpdatePayload());
+    const std::string text = payload.toJsonText();
+    EXPECT_LE(text.size(), agents::kSessionStateMaxBytes);
+    ASSERT_TRUE(payload.sessionStateCut.has_value());
+    EXPECT_GE(payload.sessionStateCut->at("clips").at("total").get<std::size_t>(), 10000u);
+    EXPECT_EQ(payload.sessionStateCut->at("clips").at("shown").get<std::size_t>(),
+              payload.fullSessionState.clips.size());
+    EXPECT_EQ(payload.fullSessionState.name, "Snapshot Song");
+
+    // One snapshot: each of the twelve queries asked once (a long list may come in pages).
+    const auto log = sim().requestLog();
+    const auto nameQueries = std::count_if(log.begin() + static_cast<std::ptrdiff_t>(asked), log.end(),
+                                           [](const auto& request) { return request.commandId == id(CommandId::GetSessionName); });
+    EXPECT_EQ(nameQueries, 1);
+}
+
+TEST_F(SessionSnapshotSimTest, TheSessionNameAloneTakesOneQuery)
+{
+    std::shared_ptr<DAWFacade> borrowed(std::shared_ptr<DAWFacade>(), &facade);
+    const std::size_t asked = sim().requestLog().size();
+    EXPECT_EQ(run(SessionInfoBuilder::sessionName(borrowed)), "Snapshot Song");
+    const auto log = sim().requestLog();
+    std::vector<std::int32_t> queries;
+    for (std::size_t i = asked; i < log.size(); ++i)
+        if (std::find(kQueries.begin(), kQueries.end(), log[i].commandId) != kQueries.end())
+            queries.push_back(log[i].commandId);
+    EXPECT_EQ(queries, (std::vector<std::int32_t>{id(CommandId::GetSessionName)}));
 }
 
 TEST_F(SessionSnapshotSimTest, DefaultStateHasTheDocumentedValues)

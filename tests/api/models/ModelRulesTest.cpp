@@ -197,7 +197,8 @@ TEST(ModelText, RealsShowShortestWithAPoint)
     EXPECT_EQ(Number(1.0).toString(), "1.0");
     EXPECT_EQ(Number(0.1).toString(), "0.1");
     EXPECT_EQ(Number(-6).toString(), "-6");
-    EXPECT_EQ(Number(1e21).toString(), "1e+21");
+    EXPECT_EQ(Number(1e21).toString(), "1000000000000000000000.0");
+    EXPECT_EQ(Number(5e-05).toString(), "0.00005");
 }
 
 // ---- enums ----

@@ -86,7 +86,8 @@ TEST_F(BaseAgentPeerTest, MalformedFramesAreDroppedAndTheAgentKeepsWorking)
     for (const auto& frame : fakerealtime::malformedFrames()) {
         SCOPED_TRACE(frame.name);
         const auto dropped = [&] {
-            return log.countLinesStartingWith("Uncaught error") + log.countLinesStartingWith("WebSocket: Binary frame");
+            return log.countLinesStartingWith("Uncaught error") + log.countLinesStartingWith("WebSocket: Binary frame")
+                   + log.countLinesStartingWith("Realtime events of the unknown type");
         };
         const int before = dropped();
         peer.sendMalformed(frame);

@@ -365,7 +365,8 @@ TEST_F(BaseAgentTest, FramesThatCannotBeReadAndFailingHandlersAreDroppedAndTheNe
     connector->deliver(frames::itemCreated("i7"));
     ASSERT_TRUE(waitUntil([&] { return !agent->conversationItemIds().empty(); }));
     EXPECT_EQ(agent->conversationItemIds(), (std::vector<std::string>{"i7"}));
-    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 4);
+    // The unknown kind is dropped with a warning; the other three are faults.
+    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 3);
 }
 
 // --- Waits ------------------------------------------------------------------------------------------

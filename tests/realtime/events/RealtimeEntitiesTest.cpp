@@ -65,7 +65,14 @@ const EntityCase entityCases[] = {
      "inputAudioFormat: null, outputAudioFormat: null, inputAudioTranscription: null, turnDetection: null, "
      "tools: null, toolChoice: null, temperature: 1.0, maxResponseOutputTokens: inf, speed: null, tracing: null)",
      R"({"id":null,"object":null,"model":null,"modalities":[],"instructions":null,"voice":null,"input_audio_format":null,"output_audio_format":null,"input_audio_transcription":null,"turn_detection":null,"tools":null,"tool_choice":null,"temperature":1.0,"max_response_output_tokens":"inf","speed":null,"tracing":null})"},
-    {"SessionNumericMaxTokens", session, R"({"max_response_output_tokens":4096})", true,
+    {"SessionNumericMaxTokensAndTinyReal", session, R"({"temperature":5e-05,"max_response_output_tokens":4096,"speed":1e5})",
+     false,
+     "OpenAiSession(id: null, object: null, model: null, modalities: [], instructions: null, voice: null, "
+     "inputAudioFormat: null, outputAudioFormat: null, inputAudioTranscription: null, turnDetection: null, "
+     "tools: null, toolChoice: null, temperature: 0.00005, maxResponseOutputTokens: 4096, speed: 100000.0, "
+     "tracing: null)",
+     R"({"id":null,"object":null,"model":null,"modalities":[],"instructions":null,"voice":null,"input_audio_format":null,"output_audio_format":null,"input_audio_transcription":null,"turn_detection":null,"tools":null,"tool_choice":null,"temperature":5e-05,"max_response_output_tokens":4096,"speed":100000.0,"tracing":null})"},
+    {"SessionRealMaxTokens", session, R"({"max_response_output_tokens":4096.5})", true,
      "\"max_response_output_tokens\"", ""},
     {"SessionTracingObject", session, R"({"tracing":{"workflow_name":"w"}})", true, "\"tracing\"", ""},
     {"SessionModalityNotText", session, R"({"modalities":["text",1]})", true, "\"modalities\"", ""},

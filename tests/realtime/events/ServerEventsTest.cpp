@@ -148,6 +148,54 @@ TEST(ServerEvents, WrittenFormsKeepTheirKeysOnly)
               R"({"event_id":null,"rate_limits":[{"b":[1,{"c":null}],"a":2.5}],"type":"rate_limits.updated"})");
 }
 
+TEST(ServerEvents, TheTokenLimitIsACountOrTheTextInfAndIsWrittenAsItCame)
+{
+    for (const auto& [given, shown] : {std::pair<std::string, std::string>{"4096", "4096"}, {"\"inf\"", "inf"}}) {
+        SCOPED_TRACE(given);
+        const auto event = decodeServerFrame(R"({"type":"session.updated","session":{"max_response_output_tokens":)"
+                                             + given + "}}");
+        const auto* updated = event.as<OpenAiMessageServerSessionUpdated>();
+        ASSERT_NE(updated, nullptr);
+        ASSERT_TRUE(updated->session.maxResponseOutputTokens.has_value());
+        EXPECT_EQ(updated->session.maxResponseOutputTokens->toString(), shown);
+        EXPECT_NE(event.toString().find("maxResponseOutputTokens: " + shown + ","), std::string::npos);
+        EXPECT_EQ(event.toJson()["session"]["max_response_output_tokens"].dump(), given);
+        EXPECT_EQ(OpenAiMessageServer::fromJson(event.toJson()), event);
+    }
+}
+
+TEST(ServerEvents, TheTranscriptionSessionIsReadUnderEitherKey)
+{
+    const auto under = [](const char* key) {
+        return decodeServerFrame(std::string(R"({"type":"transcription_session.updated",")") + key
+                                 + R"(":{"model":"m","input_audio_format":"pcm16"}})");
+    };
+    const auto published = under("session");
+    const auto older = under("transcription_session");
+    EXPECT_EQ(published, older);
+    EXPECT_EQ(published.as<OpenAiMessageServerTranscriptionSessionUpdated>()->transcriptionSession.model, "m");
+}
+
+TEST(ServerEvents, AnUnknownTextualTypeNamesItself)
+{
+    try {
+        decodeServerFrame(R"({"type":"conversation.item.added","item":{}})");
+        FAIL() << "decoded";
+    } catch (const UnknownServerEventType& e) {
+        EXPECT_EQ(e.eventType(), "conversation.item.added");
+    }
+    // A type that is no text is a broken frame, not a newer kind.
+    EXPECT_THROW(
+        {
+            try {
+                decodeServerFrame(R"({"type":7})");
+            } catch (const UnknownServerEventType&) {
+                FAIL() << "taken for a newer kind";
+            }
+        },
+        JsonReadException);
+}
+
 enum class Failure { format, unknownType };
 
 struct MalformedCase {
@@ -197,8 +245,12 @@ const MalformedCase malformedCases[] = {
     {"RateLimitNotObject", R"({"type":"rate_limits.updated","rate_limits":[{"name":"a"},3]})", Failure::format,
      "\"rate_limits\""},
     {"SessionAsArray", R"({"type":"session.updated","session":[]})", Failure::format, "\"session\""},
-    {"SessionNumericMaxTokens", R"({"type":"session.updated","session":{"max_response_output_tokens":4096}})",
+    {"SessionRealMaxTokens", R"({"type":"session.updated","session":{"max_response_output_tokens":40.5}})",
      Failure::format, "\"max_response_output_tokens\""},
+    {"SessionBooleanMaxTokens", R"({"type":"session.updated","session":{"max_response_output_tokens":true}})",
+     Failure::format, "\"max_response_output_tokens\""},
+    {"TranscriptionSessionWithoutData", R"({"type":"transcription_session.updated"})", Failure::format,
+     "\"transcription_session\""},
     {"ErrorWithoutMessage", R"({"type":"error","error":{"code":"x"}})", Failure::format, "\"message\""},
     {"ResponseOutputNotList",
      R"({"type":"response.done","response":{"id":"r","object":"o","status":"s","output":{}}})", Failure::format,
