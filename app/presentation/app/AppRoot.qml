@@ -26,6 +26,13 @@ TandrelApp {
         }
     }
 
+    NoticeBanner {
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+    }
+
     Component { id: authPage; AuthLoginScreen {} }
     Component { id: signUpPage; AuthSingUpScreen {} }
     Component { id: miniPage; MiniScreen {} }
