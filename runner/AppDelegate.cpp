@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "SceneGraphChoice.h"
+#include "StopRequests.h"
 
 #include "core/paths/AppPaths.h"
 #include "core/platform/MethodChannel.h"
@@ -9,12 +10,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
 #include <QWindow>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 namespace tandrel::runner {
 
@@ -33,46 +29,6 @@ void launchFromApplicationConstructor()
         launching->applicationDidFinishLaunching();
 }
 
-// A stop request (Ctrl-C, a service manager's SIGTERM) ends the event loop like closing the window,
-// so the simulator is stopped too. A second one acts as it would without us.
-int stopPipe[2] = {-1, -1};
-bool stopSignalsTaken = false;
-
-void onStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(stopPipe[1], &byte, 1);
-}
-
-void quitOnStopSignals(QObject* owner)
-{
-    if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char byte;
-        while (::read(stopPipe[0], &byte, 1) > 0) {
-        }
-        QCoreApplication::quit();
-    });
-    struct sigaction action{};
-    action.sa_handler = onStopSignal;
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
-    stopSignalsTaken = true;
-}
-
-void releaseStopSignals()
-{
-    if (!stopSignalsTaken)
-        return;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        ::signal(signal, SIG_DFL);
-    stopSignalsTaken = false;
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(RunnerOptions options, std::shared_ptr<AudioDeviceEnumerator> devices)
@@ -84,7 +40,7 @@ AppDelegate::AppDelegate(RunnerOptions options, std::shared_ptr<AudioDeviceEnume
 AppDelegate::~AppDelegate()
 {
     MethodChannel::setHandler(channelName, {});
-    releaseStopSignals();
+    stopRequests::release();
     if (launching == this)
         launching = nullptr;
 }
@@ -118,7 +74,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (chooseSceneGraph())
         qCInfo(runnerLog) << "No OpenGL driver on this display: the scene graph renders in software";
 
-    if (m_options.startDawSimulator) {
+    // Asked to stop while starting: the loop ends as soon as it runs, with nothing to stop.
+    if (m_options.startDawSimulator && !stopRequests::received()) {
         const std::string program = m_options.dawSimulatorProgram.empty()
                                         ? (QCoreApplication::applicationDirPath() + QStringLiteral("/dawsim")).toStdString()
                                         : m_options.dawSimulatorProgram;
@@ -145,7 +102,9 @@ void AppDelegate::applicationDidFinishLaunching()
     if (auto* app = QCoreApplication::instance()) {
         app->installEventFilter(this);
         QObject::connect(app, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
-        quitOnStopSignals(this);
+        // A stop request (Ctrl-C, a service manager's SIGTERM) ends the event loop like closing
+        // the window, so the simulator is stopped too.
+        stopRequests::quitOnRequest(this);
     }
 }
 

@@ -2,12 +2,9 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tandrel::runner {
 
@@ -25,19 +22,10 @@ bool fail(std::string* problem, std::string reason)
 // meanwhile, the simulator ends at once and the launch tries another.
 int freeLoopbackPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    return probe.serverPort();
 }
 
 // An environment variable as it was, to put back.

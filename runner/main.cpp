@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "StopRequests.h"
 #include "entry/TandrelEntry.h"
 #include "realtime/webrtc/GstAudioDevices.h"
 
@@ -8,6 +9,8 @@
 // lives there.
 int main(int argc, char** argv)
 {
+    // Before anything else: a stop request during start-up ends the program in order.
+    tandrel::runner::stopRequests::take();
     auto options = tandrel::runner::RunnerOptions::fromCommandLine(argc, argv, [](const char* name) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;

@@ -1,6 +1,7 @@
 #include "UsageRecords.h"
 
 #include "core/log/LogService.h"
+#include "core/time/EpochTime.h"
 
 #include <QDateTime>
 #include <QString>
@@ -41,15 +42,11 @@ double realOr(const Json& object, std::string_view key, double fallback)
     return value && value->is_number() ? value->get<double>() : fallback;
 }
 
-// The system clock counts nanoseconds and so spans only the years 1678 to 2262; a date outside
-// that cannot be held and reads like an unreadable one.
+// A date outside the clock's range cannot be held and reads like an unreadable one.
 std::optional<IsoDateTime> fromMillis(qint64 ms)
 {
-    using namespace std::chrono;
-    constexpr qint64 limit = duration_cast<milliseconds>(system_clock::duration::max()).count();
-    if (ms > limit || ms < -limit)
-        return std::nullopt;
-    return IsoDateTime::utc(system_clock::time_point(milliseconds(ms)));
+    const auto time = timeFromEpochMillis(ms);
+    return time ? std::optional<IsoDateTime>(IsoDateTime::utc(*time)) : std::nullopt;
 }
 
 // An ISO-8601 text turned into UTC (a text without zone is local time); now when unreadable.

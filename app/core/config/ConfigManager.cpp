@@ -1,5 +1,6 @@
 #include "ConfigManager.h"
 
+#include "core/config/AppConfigReading.h"
 #include "core/config/PlainPrint.h"
 #include "core/config/RemoteAppConfigRepository.h"
 #include "core/errors/AppError.h"
@@ -120,7 +121,7 @@ QCoro::Task<AppConfig> ConfigManager::loadLocalConfig()
             plainPrint("⚠️ Invalid config format, using defaults.");
             co_return AppConfig{};
         }
-        co_return AppConfig::fromJson(document);
+        co_return readAppConfig(document, path);
     } catch (const std::exception& error) {
         plainPrint("⚠️ Error loading config: " + errorText(error) + ". Using defaults.");
         co_return AppConfig{};
@@ -185,6 +186,7 @@ void ConfigManager::reset()
     s.appConfig.reset();
     s.repository.reset();
     s.testSettings = {};
+    takeAppConfigProblems();
 }
 
 void ConfigManager::setAppConfigForTesting(std::optional<AppConfig> config)

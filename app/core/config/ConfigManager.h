@@ -20,7 +20,8 @@ struct ConfigManagerTestSettings {
 };
 
 // Loads the configuration once at start-up and holds it for the process. Messages go to standard
-// output with a plain print: logging is configured from the record being loaded.
+// output with a plain print: logging is configured from the record being loaded. An entry is read
+// field by field (readAppConfig): a wrong-typed field keeps its default, the others are kept.
 class ConfigManager {
 public:
     // Never fails: every path ends with a record in place. The remote step runs only when there is

@@ -1,5 +1,6 @@
 #include "RemoteAppConfigRepository.h"
 
+#include "core/config/AppConfigReading.h"
 #include "core/config/PlainPrint.h"
 #include "core/errors/AppError.h"
 #include "core/log/StackTrace.h"
@@ -74,7 +75,7 @@ AppConfig RemoteAppConfigRepository::entryFor(const std::string& body, const std
         if (!entry || entry->is_null())
             json::throwMissing("default");
     }
-    return AppConfig::fromJson(*entry);
+    return readAppConfig(*entry, "the remote configuration");
 }
 
 } // namespace tandrel

@@ -49,7 +49,10 @@ std::int64_t toStoredSeconds(DateTime time)
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
-DateTime fromStoredSeconds(std::int64_t seconds) { return DateTime(std::chrono::seconds(seconds)); }
+DateTime fromStoredSeconds(std::int64_t seconds, std::string_view column)
+{
+    return requireTimeFromEpochSeconds(seconds, "Stored " + std::string(column));
+}
 
 std::string dateTimeText(DateTime time) { return localDateAndTime(time); }
 
@@ -139,7 +142,7 @@ ColumnValues SessionTable::values(const OpenAISessionDBCompanion& row)
 
 OpenAISessionEntity SessionTable::read(const Statement& statement)
 {
-    return {statement.text(0), fromStoredSeconds(statement.integer(1))};
+    return {statement.text(0), fromStoredSeconds(statement.integer(1), "updated_at")};
 }
 
 ColumnValues MessageTable::values(const MessageDBCompanion& row)
@@ -179,7 +182,7 @@ MessageEntity MessageTable::read(const Statement& statement)
     row.proToolsSessionPath = statement.optionalText(4);
     row.senderType = readEnum<MessageSenderType>(statement, 5, "sender_type");
     row.modality = readEnum<AgentModality>(statement, 6, "modality");
-    row.createdAt = fromStoredSeconds(statement.integer(7));
+    row.createdAt = fromStoredSeconds(statement.integer(7), "created_at");
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "core/database/Sqlite.h"
 #include "core/entities/ChatEnums.h"
 #include "core/json/Json.h"
+#include "core/time/EpochTime.h"
 
 #include <array>
 #include <chrono>
@@ -15,11 +16,10 @@
 
 namespace tandrel {
 
-using DateTime = std::chrono::system_clock::time_point;
-
-// The store keeps whole seconds since the epoch; the fraction is dropped on writing.
+// The store keeps whole seconds since the epoch; the fraction is dropped on writing. A stored
+// count outside the clock's range raises FormatError naming the column.
 std::int64_t toStoredSeconds(DateTime time);
-DateTime fromStoredSeconds(std::int64_t seconds);
+DateTime fromStoredSeconds(std::int64_t seconds, std::string_view column = "time");
 // "2024-03-05 14:07:09.000": how the records show a date-time (local time).
 std::string dateTimeText(DateTime time);
 std::int64_t toEpochMillis(DateTime time);

@@ -1,5 +1,8 @@
 #include "YoxDatabase.h"
 
+#include "core/config/PlainPrint.h"
+#include "core/log/LogService.h"
+#include "core/notices/NoticeLine.h"
 #include "core/paths/AppPaths.h"
 
 #include <QDir>
@@ -19,14 +22,43 @@
 
 namespace tandrel {
 
+namespace {
+constexpr const char* kStoreNotice = "chat-store";
+} // namespace
+
 DatabaseConnection DatabaseConnection::applicationSupportFile()
 {
-    return {[] { return (QDir(QString::fromStdString(AppPaths::applicationSupport())).filePath("yox_database.sqlite")).toStdString(); }};
+    DatabaseConnection connection;
+    connection.path = [] {
+        return QDir(QString::fromStdString(AppPaths::applicationSupport())).filePath("yox_database.sqlite").toStdString();
+    };
+    connection.onOpenChange = [](const std::string& path, const std::optional<std::string>& error) {
+        if (!error) {
+            LogService::i("The chat store at " + path + " is open again");
+            NoticeLine::withdraw(kStoreNotice);
+            return;
+        }
+        const std::string text = "Cannot open the chat store at " + path
+                                 + "; chat history is not kept on this computer until it opens. To fix: make sure "
+                                   "the folder exists and is writable and the disk has free space, close any other "
+                                   "program that holds the file, or move a damaged file aside (a new one is made). "
+                                   "The store tries again at its next use.";
+        // Before the log runs (the configuration is still loading) the line goes where the
+        // configuration's own messages go.
+        if (LogService::enabled(LogLevel::error))
+            LogService::e(text, *error);
+        else
+            plainPrint(text + " Error: " + *error);
+        NoticeLine::post(kStoreNotice, "Chat history cannot be saved on this computer (see the log)");
+    };
+    return connection;
 }
 
 DatabaseConnection DatabaseConnection::file(std::string path)
 {
-    return {[path = std::move(path)] { return path; }};
+    DatabaseConnection connection;
+    connection.path = [path = std::move(path)] { return path; };
+    return connection;
 }
 
 namespace {
@@ -42,6 +74,12 @@ void setTemporaryFolderOnce()
 }
 
 bool isInternalTable(const char* name) { return std::string_view(name).starts_with("sqlite_"); }
+
+// Rows already reported as unreadable, by file, table and id.
+struct UnreadableRows {
+    std::mutex mutex;
+    std::set<std::string> reported;
+};
 
 } // namespace
 
@@ -61,7 +99,9 @@ struct YoxDatabase::Worker {
 
     DatabaseConnection connection;
     sqlite3* db = nullptr;
-    std::exception_ptr openError; // sticky: every later statement fails with it
+    // The last opening failure; the next statement tries again.
+    std::exception_ptr openError;
+    bool reportedFailure = false;
     std::set<std::string> changed; // tables touched since the last notification (worker only)
 
     std::mutex mutex;
@@ -185,14 +225,22 @@ struct YoxDatabase::Worker {
             static_cast<Worker*>(self)->changed.insert(table);
     }
 
+    // A failed opening is not kept: a lock that has gone or space freed lets the next statement
+    // in. The owner hears of the change from usable to failed and back, not of every try.
     bool ensureOpen()
     {
         if (db)
             return true;
-        if (openError)
-            return false;
+        std::string path;
         try {
-            open();
+            path = connection.path();
+            open(path);
+            openError = nullptr;
+            if (reportedFailure) {
+                reportedFailure = false;
+                if (connection.onOpenChange)
+                    connection.onOpenChange(path, std::nullopt);
+            }
             return true;
         } catch (...) {
             if (db) {
@@ -200,20 +248,25 @@ struct YoxDatabase::Worker {
                 db = nullptr;
             }
             openError = std::current_exception();
+            if (!reportedFailure) {
+                reportedFailure = true;
+                if (connection.onOpenChange)
+                    connection.onOpenChange(path, errorText(openError));
+            }
             return false;
         }
     }
 
-    void open()
+    void open(const std::string& path)
     {
         setTemporaryFolderOnce();
-        const auto path = connection.path();
         QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
         const int rc = sqlite3_open_v2(path.c_str(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             db::throwSqlite(db, rc);
         sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, static_cast<int>(connection.lockWait.count()));
         std::int64_t version = 0;
         {
             db::Statement statement(db, "PRAGMA user_version");
@@ -253,6 +306,11 @@ struct YoxDatabase::Worker {
 YoxDatabase::YoxDatabase(DatabaseConnection connection) : worker_(std::make_unique<Worker>(std::move(connection))) {}
 
 YoxDatabase::~YoxDatabase() = default;
+
+void YoxDatabase::openSoon()
+{
+    post([](sqlite3*) {}, [](std::exception_ptr) {});
+}
 
 std::vector<std::string_view> YoxDatabase::allTables() { return {db::SessionTable::name, db::MessageTable::name}; }
 
@@ -298,6 +356,21 @@ void YoxDatabase::inTransaction(sqlite3* connection, const std::function<void()>
             sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void YoxDatabase::reportUnreadableRow(sqlite3* connection, std::string_view table, const std::string& id,
+                                      const FormatError& error)
+{
+    static UnreadableRows rows;
+    const char* file = sqlite3_db_filename(connection, "main");
+    std::string key = std::string(file ? file : "") + '\n' + std::string(table) + '\n' + id;
+    {
+        std::lock_guard lock(rows.mutex);
+        if (!rows.reported.insert(std::move(key)).second)
+            return;
+    }
+    LogService::e("A stored row of " + std::string(table) + " (id " + id + ") cannot be read and is left out",
+                  error.what());
 }
 
 std::string YoxDatabase::insertSql(std::string_view table, const db::ColumnValues& values)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,11 +20,18 @@
 
 namespace tandrel {
 
-// Where the database file lies; resolved when the file is first opened.
+// Where the database file lies (resolved when the file is first opened), and how the store
+// meets a file it cannot use.
 struct DatabaseConnection {
     std::function<std::string()> path;
+    // How long a statement waits for another connection's lock before it fails.
+    std::chrono::milliseconds lockWait = std::chrono::seconds(5);
+    // Told when opening fails after the file was usable (or at the first try), with the path
+    // and SQLite's error; and when it opens again after a failure, with no error.
+    std::function<void(const std::string& path, const std::optional<std::string>& error)> onOpenChange;
 
-    // "yox_database.sqlite" in the application-support folder.
+    // "yox_database.sqlite" in the application-support folder; a failure to open it is logged
+    // with what to do and shown in the window's notice line until the file opens.
     static DatabaseConnection applicationSupportFile();
     static DatabaseConnection file(std::string path);
 };
@@ -46,8 +54,9 @@ struct Query {
 
 // The local chat store: one SQLite file, two tables, schema version 1. Every statement runs on
 // one worker thread of its own, in the order submitted; callers on the event loop await the
-// results. The file is opened by the first statement; an opening failure stays, and every later
-// statement fails with it.
+// results. The file is opened by the first statement; a failed opening is tried again by the next
+// statement, so the store recovers once the file can be opened. A locked file is waited for up to
+// a bound before a statement fails.
 class YoxDatabase {
 public:
     explicit YoxDatabase(DatabaseConnection connection);
@@ -56,6 +65,10 @@ public:
     YoxDatabase& operator=(const YoxDatabase&) = delete;
 
     static constexpr int schemaVersion = 1;
+
+    // Opens the file now, not at the first statement, so a file that cannot be opened is
+    // reported at start; a failure is only reported (to the connection's onOpenChange).
+    void openSoon();
     static std::vector<std::string_view> allTables();
 
     // Empties both tables in one transaction (messages, then sessions) and switches foreign-key
@@ -239,10 +252,21 @@ private:
         if (query.where)
             statement.bind(1, query.where->second);
         std::vector<typename Table::Row> rows;
-        while (statement.step())
-            rows.push_back(Table::read(statement));
+        while (statement.step()) {
+            // One unreadable row (a date out of range, an unknown enum name) is left out; the
+            // rest of the list still shows.
+            try {
+                rows.push_back(Table::read(statement));
+            } catch (const FormatError& error) {
+                reportUnreadableRow(connection, Table::name, statement.text(0), error);
+            }
+        }
         return rows;
     }
+
+    // Logs the row's error once per file, table and id: watched queries read it again and again.
+    static void reportUnreadableRow(sqlite3* connection, std::string_view table, const std::string& id,
+                                    const FormatError& error);
 
     std::atomic<std::uint64_t> generation_{0};
     std::unique_ptr<Worker> worker_;

@@ -11,6 +11,7 @@
 #include "core/assets/AssetBundleImpl.h"
 #include "core/async/Detached.h"
 #include "core/async/WorkerResult.h"
+#include "core/config/AppConfigReading.h"
 #include "core/config/ConfigManager.h"
 #include "core/config/PlainPrint.h"
 #include "core/debug/YoxDebugServer.h"
@@ -43,6 +44,7 @@ QCoro::Task<std::shared_ptr<AppConfig>> ConfigManagerModule::appConfig(std::stri
         plainPrint("Failed to initialize LogService: " + errorText(error));
     }
     LogService::i("🚀 App started");
+    logAppConfigProblems();
     co_return std::make_shared<AppConfig>(std::move(config));
 }
 

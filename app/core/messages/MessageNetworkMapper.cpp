@@ -1,6 +1,7 @@
 #include "MessageNetworkMapper.h"
 
 #include "core/errors/AppError.h"
+#include "core/time/EpochTime.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,11 +29,9 @@ std::uint32_t shortHash(std::string_view role, std::string_view content)
 
 DateTime fromEpochMillis(std::int64_t millis)
 {
-    using Clock = std::chrono::system_clock;
-    constexpr auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::duration::max()).count();
-    if (millis > limit || millis < -limit)
-        throw ArgumentError("Message timestamp " + std::to_string(millis) + " is out of range");
-    return DateTime(std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(millis)));
+    if (auto time = timeFromEpochMillis(millis))
+        return *time;
+    throw ArgumentError("Message timestamp " + std::to_string(millis) + " is out of range");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "MessageRepositoryImpl.h"
 
+#include "core/async/Delay.h"
 #include "core/async/Detached.h"
 #include "core/json/Json.h"
 #include "core/log/LogService.h"
+#include "core/notices/NoticeLine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -43,9 +46,11 @@ MessageRepositoryImpl::MessageRepositoryImpl(std::shared_ptr<YoxDatabase> databa
     : database_(std::move(database)), sessionDao_(std::move(sessionDao)), messageDao_(std::move(messageDao)),
       api_(std::move(api)), sessionState_(std::move(sessionState))
 {
+    // A store that cannot be opened is reported at start, not at the first message.
+    database_->openSoon();
 }
 
-MessageRepositoryImpl::~MessageRepositoryImpl() = default;
+MessageRepositoryImpl::~MessageRepositoryImpl() { *alive_ = false; }
 
 db::WatchStream<std::vector<Message>> MessageRepositoryImpl::getMessagesStream()
 {
@@ -188,13 +193,19 @@ QCoro::Task<std::vector<MessageEntity>> MessageRepositoryImpl::fetchMessages(std
 QCoro::Task<void> MessageRepositoryImpl::addMessages(std::vector<Message> messages, std::string sessionId)
 {
     const auto state = co_await sessionState_->getCurrentSessionState();
-    const auto session = sessionMapper_.fromDb(co_await sessionDao_->getMessageSessionById(sessionId));
+    const auto session = co_await sessionForUpload(sessionId);
     std::vector<MessageEntity> rows;
     rows.reserve(messages.size());
     for (const auto& message : messages)
         rows.push_back(messageMapper_.toDb(message));
-    co_await messageDao_->addMessage(std::move(rows));
-    co_await sessionDao_->updateSessionUpdateTime(sessionId, std::nullopt);
+    // What the store refuses is still sent, and kept for the store: nothing typed is lost.
+    if (co_await storeOrKeep(std::move(rows))) {
+        try {
+            co_await sessionDao_->updateSessionUpdateTime(sessionId, std::nullopt);
+        } catch (const db::SqliteError& error) {
+            LogService::w("The time of chat session " + sessionId + " was not updated", error.what());
+        }
+    }
 
     for (const auto& message : messages) {
         const auto body = networkMapper_.toNetwork(message, session, state);
@@ -206,6 +217,104 @@ QCoro::Task<void> MessageRepositoryImpl::addMessages(std::vector<Message> messag
             LogService::e("Error saving message: " + json::dumpSafe(body.toJson()), errorText(error));
         }
     }
+}
+
+namespace {
+
+bool storeRefused(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::SqliteError&) {
+        return true;
+    } catch (const db::SchemaVersionError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+constexpr const char* kUnsavedNotice = "unsaved-messages";
+
+} // namespace
+
+QCoro::Task<MessageSession> MessageRepositoryImpl::sessionForUpload(std::string sessionId)
+{
+    std::exception_ptr failure;
+    try {
+        co_return sessionMapper_.fromDb(co_await sessionDao_->getMessageSessionById(sessionId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A session with no row is an error of the caller; a store that cannot answer only means the
+    // upload names the session without its stored time, which the upload does not carry.
+    if (!storeRefused(failure))
+        std::rethrow_exception(failure);
+    LogService::w("The chat store did not answer for session " + sessionId + "; the messages are sent anyway",
+                  errorText(failure));
+    co_return MessageSession{sessionId, std::chrono::system_clock::now()};
+}
+
+QCoro::Task<bool> MessageRepositoryImpl::storeOrKeep(std::vector<MessageEntity> rows)
+{
+    std::vector<MessageEntity> batch = unsaved_;
+    batch.insert(batch.end(), rows.begin(), rows.end());
+    std::exception_ptr failure;
+    try {
+        co_await messageDao_->addMessage(batch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        // Only what this batch held: rows kept meanwhile stay for the next try.
+        std::erase_if(unsaved_, [&](const MessageEntity& row) {
+            return std::any_of(batch.begin(), batch.end(), [&](const MessageEntity& b) { return b == row; });
+        });
+        if (unsaved_.empty())
+            NoticeLine::withdraw(kUnsavedNotice);
+        co_return true;
+    }
+    if (!storeRefused(failure))
+        std::rethrow_exception(failure);
+    if (rows.empty()) {
+        LogService::d("The chat store still refuses the kept messages: " + errorText(failure));
+        co_return false;
+    }
+    unsaved_.insert(unsaved_.end(), rows.begin(), rows.end());
+    LogService::e("The chat store refused " + std::to_string(rows.size())
+                      + " message(s); they are sent and kept to be stored again every "
+                      + std::to_string(storeRetryInterval_.count()) + " ms. To fix: close any other program that "
+                        "holds the chat store, or free disk space.",
+                  errorText(failure));
+    NoticeLine::post(kUnsavedNotice, "Some messages are not saved on this computer yet; they were sent and are kept");
+    if (!retrying_) {
+        retrying_ = true;
+        runDetached(retryUnsaved(alive_));
+    }
+    co_return false;
+}
+
+QCoro::Task<void> MessageRepositoryImpl::retryUnsaved(std::shared_ptr<bool> alive)
+{
+    while (true) {
+        co_await delay(storeRetryInterval_);
+        if (!*alive)
+            co_return;
+        if (unsaved_.empty())
+            break;
+        std::vector<MessageEntity> rows;
+        bool stored = false;
+        try {
+            stored = co_await storeOrKeep(std::move(rows));
+        } catch (const std::exception& error) {
+            LogService::e("Storing the kept messages failed", errorText(error));
+        }
+        if (!*alive)
+            co_return;
+        if (stored)
+            break;
+    }
+    retrying_ = false;
 }
 
 QCoro::Task<void> MessageRepositoryImpl::addMessageSession(MessageSession session)

@@ -37,6 +37,11 @@ public:
     // A backend that never ends its pages is cut off here, with a warning.
     static constexpr int maxPages = 10000;
 
+    // How often messages the store refused are offered to it again.
+    void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetryInterval_ = interval; }
+    // Messages sent but not yet in the local store.
+    std::size_t unsavedCount() const { return unsaved_.size(); }
+
 private:
     struct Sync;
 
@@ -45,6 +50,11 @@ private:
     QCoro::Task<void> fetchUserSessionsAndMessages(std::uint64_t generation);
     QCoro::Task<std::vector<MessageEntity>> fetchMessages(std::string sessionId, std::uint64_t generation);
     void requireGeneration(std::uint64_t generation) const;
+    QCoro::Task<MessageSession> sessionForUpload(std::string sessionId);
+    // Stores the rows, after those still waiting; when the store refuses, keeps them all for
+    // the retry. True when stored.
+    QCoro::Task<bool> storeOrKeep(std::vector<MessageEntity> rows);
+    QCoro::Task<void> retryUnsaved(std::shared_ptr<bool> alive);
 
     std::shared_ptr<YoxDatabase> database_;
     std::shared_ptr<OpenAiSessionDao> sessionDao_;
@@ -55,6 +65,11 @@ private:
     MessageDbMapper messageMapper_;
     MessageNetworkMapper networkMapper_;
     std::shared_ptr<Sync> sync_;
+    std::vector<MessageEntity> unsaved_;
+    bool retrying_ = false;
+    std::chrono::milliseconds storeRetryInterval_ = std::chrono::seconds(10);
+    // Cleared in the destructor: a retry that wakes after it ends there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tandrel

@@ -11,7 +11,8 @@ TandrelApp {
     property var pages: ({ auth: authPage, signUp: signUpPage, mini: miniPage, desktopShell: shellPage })
 
     BlocRestorationWidget {
-        anchors.fill: parent
+        // The pages end above the notice line, which takes no room while it is hidden.
+        anchors { top: parent.top; left: parent.left; right: parent.right; bottom: noticeBanner.top }
         DesktopWindowManagerHandler {
             anchors.fill: parent
             YoxAgentWrapperWidget {
@@ -24,6 +25,13 @@ TandrelApp {
                 }
             }
         }
+    }
+
+    NoticeBanner {
+        id: noticeBanner
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
     }
 
     Component { id: authPage; AuthLoginScreen {} }

@@ -1,6 +1,8 @@
 #include "RemoteConfigPeer.h"
 
+#include "core/config/AppConfigReading.h"
 #include "core/config/ConfigManager.h"
+#include "core/notices/NoticeLine.h"
 #include "core/config/RemoteAppConfigRepository.h"
 #include "core/errors/AppError.h"
 #include "core/paths/AppPaths.h"
@@ -135,8 +137,10 @@ std::vector<LocalCase> localCases(const std::string& path)
         {"valid", R"({"environment":"localhost","extra":1})", {pathLine}, withEnvironment("localhost")},
         {"notAnObject", R"(["localhost"])", {pathLine, "⚠️ Invalid config format, using defaults."}, AppConfig{}},
         {"malformed", R"({"environment":)", {pathLine, "⚠️ Error loading config: "}, AppConfig{}},
+        // The wrong-typed field keeps its default, named in one warning; the others stay.
         {"wrongType", R"({"environment":"localhost","prettyLogs":"true"})",
-         {pathLine, "⚠️ Error loading config: Expected a boolean for \"prettyLogs\""}, AppConfig{}},
+         {pathLine, "⚠️ Config field prettyLogs in " + path + " ignored, using its default: Expected a boolean"},
+         withEnvironment("localhost")},
     };
 }
 
@@ -229,6 +233,34 @@ TEST_F(ConfigManagerTest, LocalFileWhenTheRemoteStepRaises)
                                      "🔧 Loading config file..."});
         expectLines(output, lines);
     }
+}
+
+TEST_F(ConfigManagerTest, EachWrongTypedFieldIsNamedOnceTheGoodOnesAreKeptAndTheWindowIsTold)
+{
+    NoticeLine::reset();
+    writeConfigFile(R"({"environment":"staging","logLevel":3,"useFileLogging":true,)"
+                    R"("grafanaResourceAttributes":{"team":"core","size":1},"grafanaServiceName":"mine"})");
+    ConfigManager::setTestSettings({.remoteSwitchOff = true});
+
+    const auto output = init();
+
+    AppConfig expected;
+    expected.environment = "staging";
+    expected.useFileLogging = true;
+    expected.grafanaServiceName = "mine";
+    EXPECT_EQ(loaded(), expected);
+    expectLines(output, {"🔧 Loading config file...", "Config file path: " + configFile(),
+                         "⚠️ Config field logLevel in " + configFile() + " ignored, using its default: ",
+                         "⚠️ Config field grafanaResourceAttributes in " + configFile() + " ignored"});
+    EXPECT_NE(NoticeLine::text().find("configuration"), std::string::npos) << NoticeLine::text();
+
+    // For the log, once it runs: one line each, saying what to do.
+    const auto problems = takeAppConfigProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("logLevel"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find("To fix: correct or remove the field"), std::string::npos) << problems[0];
+    EXPECT_TRUE(takeAppConfigProblems().empty()) << "taken once";
+    NoticeLine::reset();
 }
 
 TEST_F(ConfigManagerTest, UnreadableConfigFileGivesDefaults)

@@ -31,6 +31,13 @@ AppConfig localhostConfig()
     return config;
 }
 
+AppConfig withEnvironment(const char* environment)
+{
+    AppConfig config;
+    config.environment = environment;
+    return config;
+}
+
 struct FetchResult {
     AppConfig config;
     std::string output;
@@ -74,9 +81,11 @@ TEST(RemoteAppConfigRepositoryTest, PicksTheEntryOrFallsBackToDefaults)
         {"notJson", 200, "<html>hello</html>", AppConfig{}, false, true},
         {"jsonArray", 200, "[1,2]", AppConfig{}, false, true},
         {"entryNotAnObject", 200, R"({"1.2.3":"staging"})", AppConfig{}, false, true},
+        // A wrong-typed member keeps its default; the entry's other members stay.
         {"wrongTypedMember", 200, R"({"1.2.3":{"environment":"staging","prettyLogs":"yes"},"default":)" + localhostJson + "}",
-         AppConfig{}, false, true},
-        {"wrongTypedDefault", 200, R"({"default":{"logLevel":2}})", AppConfig{}, true, true},
+         withEnvironment("staging"), false, false},
+        {"wrongTypedDefault", 200, R"({"default":{"logLevel":2,"environment":"localhost"}})",
+         withEnvironment("localhost"), true, false},
     };
 
     test::RemoteConfigPeer peer;
@@ -97,13 +106,13 @@ TEST(RemoteAppConfigRepositoryTest, PicksTheEntryOrFallsBackToDefaults)
 TEST(RemoteAppConfigRepositoryTest, TheErrorMessageCarriesTheErrorAndAStackTrace)
 {
     test::RemoteConfigPeer peer;
-    peer.serve("bad", 200, R"({"default":{"prettyLogs":"yes"}})");
+    peer.serve("bad", 200, R"({"default":["staging"]})");
     const auto result = fetch(peer.url("bad"));
     const std::string head = "⚠️ Error while getting remote config from " + peer.url("bad") + "\n";
     ASSERT_NE(result.output.find(head), std::string::npos) << result.output;
     const auto rest = result.output.substr(result.output.find(head) + head.size());
     // The error's own text, a line break, then the frames.
-    EXPECT_TRUE(rest.starts_with("Expected a boolean for \"prettyLogs\"")) << rest;
+    EXPECT_TRUE(rest.starts_with("Expected an object for \"AppConfig\"")) << rest;
     EXPECT_NE(rest.find("\n 0# "), std::string::npos) << rest;
 }
 

@@ -32,13 +32,25 @@ struct Emissions {
     }
 };
 
-// A store in a fresh temporary folder.
+// A store in a fresh temporary folder; a statement waits up to `lockWait` for another's lock.
 struct ChatStore {
+    ChatStore() : ChatStore(std::chrono::seconds(5)) {}
+    explicit ChatStore(std::chrono::milliseconds lockWait) : database(std::make_shared<YoxDatabase>(connection(lockWait)))
+    {
+    }
+
     QTemporaryDir dir;
     std::string path = dir.filePath("yox_database.sqlite").toStdString();
-    std::shared_ptr<YoxDatabase> database = std::make_shared<YoxDatabase>(DatabaseConnection::file(path));
+    std::shared_ptr<YoxDatabase> database;
     std::shared_ptr<MessageDao> messages = std::make_shared<MessageDao>(database);
     std::shared_ptr<OpenAiSessionDao> sessions = std::make_shared<OpenAiSessionDao>(database);
+
+    DatabaseConnection connection(std::chrono::milliseconds lockWait) const
+    {
+        auto out = DatabaseConnection::file(path);
+        out.lockWait = lockWait;
+        return out;
+    }
 
     // What the sqlite3 shell reads from the file; it waits out a write of the worker.
     std::string shell(const std::string& sql) const

@@ -1,6 +1,13 @@
 #include "ChatStoreFixture.h"
 
+#include "support/LogCapture.h"
+
 #include <QFile>
+
+#include <sqlite3.h>
+#include <sys/mount.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -162,17 +169,153 @@ TEST(YoxDatabase, AFileThatCannotBeOpenedFailsEveryStatementWithTheSameError)
     }
 }
 
-TEST(YoxDatabase, AStoredEnumNameThatIsNotKnownFailsTheWholeQuery)
+TEST(YoxDatabase, AStoredRowThatCannotBeReadIsLeftOutWithOneErrorAndTheOthersShow)
+{
+    struct Case {
+        const char* name;
+        const char* damage; // run by the sqlite3 shell on row "b"
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a date past the clock's range", "UPDATE message_d_b SET created_at = 99999999999999999 WHERE id = 'b'",
+         "Stored created_at 99999999999999999"},
+        {"a date before it", "UPDATE message_d_b SET created_at = -99999999999999999 WHERE id = 'b'",
+         "Stored created_at -99999999999999999"},
+        {"an unknown enum name", "UPDATE message_d_b SET modality = 'telepathy' WHERE id = 'b'", "telepathy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatStore store;
+        LogCapture log;
+        run(store.messages->addMessage({messageRow("a", 1), messageRow("b", 2), messageRow("c", 3)}));
+        ASSERT_EQ(store.shell(std::string(c.damage) + "; SELECT changes()"), "1");
+
+        Emissions<std::vector<MessageEntity>> watched;
+        watched.listenTo(store.messages->getMessageStream());
+        ASSERT_TRUE(watched.waitFor(1));
+        ASSERT_TRUE(watched.errors.empty()) << watched.errors[0];
+        EXPECT_EQ(ids(watched.values[0]), (std::vector<std::string>{"c", "a"}));
+        // Read again after a change: still left out, and not reported again.
+        run(store.messages->addMessage({messageRow("d", 4)}));
+        ASSERT_TRUE(watched.waitFor(2));
+        EXPECT_EQ(ids(watched.values.back()), (std::vector<std::string>{"d", "c", "a"}));
+        EXPECT_EQ(log.countLinesStartingWith("A stored row of message_d_b (id b) cannot be read"), 1) << log.text();
+        EXPECT_TRUE(log.contains(c.error)) << log.text();
+    }
+}
+
+TEST(YoxDatabase, ASessionRowWithADateOutOfRangeIsLeftOut)
 {
     ChatStore store;
-    run(store.messages->addMessage({messageRow("a", 1), messageRow("b", 2)}));
-    ASSERT_EQ(store.shell("UPDATE message_d_b SET modality = 'telepathy' WHERE id = 'b'; SELECT changes()"), "1");
-
-    Emissions<std::vector<MessageEntity>> watched;
-    watched.listenTo(store.messages->getMessageStream());
+    LogCapture log;
+    run(store.sessions->addMessageSessions({{"kept", at(10)}, {"far", at(20)}}));
+    ASSERT_EQ(store.shell("UPDATE open_a_i_session_d_b SET updated_at = 9223372036854775807 WHERE id = 'far'; "
+                          "SELECT changes()"),
+              "1");
+    Emissions<std::vector<OpenAISessionEntity>> watched;
+    watched.listenTo(store.sessions->getMessageSessions());
     ASSERT_TRUE(watched.waitFor(1));
-    ASSERT_EQ(watched.errors.size(), 1u);
-    EXPECT_NE(watched.errors[0].find("telepathy"), std::string::npos) << watched.errors[0];
+    ASSERT_EQ(watched.values.size(), 1u);
+    ASSERT_EQ(watched.values[0].size(), 1u);
+    EXPECT_EQ(watched.values[0][0].id, "kept");
+    EXPECT_TRUE(log.contains("Stored updated_at 9223372036854775807")) << log.text();
+}
+
+namespace {
+
+// Another connection to the same file, as another process would hold it.
+struct OtherConnection {
+    sqlite3* db = nullptr;
+    explicit OtherConnection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~OtherConnection() { sqlite3_close(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+DatabaseConnection waitingUpTo(const std::string& path, std::chrono::milliseconds wait,
+                               std::vector<std::string>* changes = nullptr)
+{
+    auto connection = DatabaseConnection::file(path);
+    connection.lockWait = wait;
+    if (changes)
+        connection.onOpenChange = [changes](const std::string&, const std::optional<std::string>& error) {
+            changes->push_back(error ? "failed: " + *error : "open");
+        };
+    return connection;
+}
+
+} // namespace
+
+TEST(YoxDatabase, AWriteWaitsForALockAnotherConnectionHoldsForASecond)
+{
+    ChatStore store;
+    run(store.messages->addMessage({messageRow("before", 1)}));
+    OtherConnection other(store.path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        other.exec("COMMIT");
+    });
+    EXPECT_NO_THROW(run(store.messages->addMessage({messageRow("after", 2)})));
+    release.join();
+    EXPECT_EQ(store.shell("SELECT id FROM message_d_b ORDER BY id"), "after\nbefore");
+}
+
+TEST(YoxDatabase, AnOpeningThatFailedIsTriedAgainByTheNextStatement)
+{
+    QTemporaryDir dir;
+    const auto path = dir.filePath("yox_database.sqlite").toStdString();
+    OtherConnection other(path);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+
+    std::vector<std::string> changes;
+    auto database = std::make_shared<YoxDatabase>(waitingUpTo(path, std::chrono::milliseconds(100), &changes));
+    MessageDao dao(database);
+    try {
+        run(dao.addMessage({messageRow("first", 1)}));
+        FAIL() << "the file is locked";
+    } catch (const db::SqliteError& e) {
+        EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY) << e.what();
+    }
+    other.exec("ROLLBACK");
+
+    run(dao.addMessage({messageRow("second", 2)}));
+    auto rows = run(awaited(database->select<db::MessageTable>({})));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "second");
+    ASSERT_EQ(changes.size(), 2u) << "told once of the failure and once of the recovery";
+    EXPECT_TRUE(changes[0].starts_with("failed: ")) << changes[0];
+    EXPECT_EQ(changes[1], "open");
+}
+
+TEST(YoxDatabase, AFullDiskAtTheFirstOpeningRecoversOnceSpaceIsFreed)
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = dir.path().toLocal8Bit();
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "a small file system needs the right to mount one";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
+    // Fill the file system to the last byte.
+    const auto filler = dir.filePath("filler");
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+    const auto path = dir.filePath("yox_database.sqlite").toStdString();
+    auto database = std::make_shared<YoxDatabase>(waitingUpTo(path, std::chrono::milliseconds(100)));
+    MessageDao dao(database);
+    EXPECT_THROW(run(dao.addMessage({messageRow("refused", 1)})), db::SqliteError);
+
+    ASSERT_TRUE(QFile::remove(filler));
+    run(dao.addMessage({messageRow("kept", 2)}));
+    auto rows = run(awaited(database->select<db::MessageTable>({})));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, "kept");
 }
 
 TEST(YoxDatabase, AFullDiskFailsTheStatementWithSqlitesErrorAndKeepsCommittedRows)

@@ -3,6 +3,11 @@
 #include "core/messages/MessageRepositoryImpl.h"
 #include "fakebackend/FakeHistory.h"
 #include "support/LogCapture.h"
+#include "core/notices/NoticeLine.h"
+
+#include <QProcess>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,9 @@ public:
 };
 
 struct Repo {
+    Repo() = default;
+    explicit Repo(std::chrono::milliseconds lockWait) : store(lockWait) {}
+
     ChatStore store;
     BackendTestBed bed;
     std::shared_ptr<FakeSessionState> state = std::make_shared<FakeSessionState>();
@@ -140,6 +148,80 @@ TEST(MessageRepository, AddMessagesStoresThenUploadsEachAndLogsWhatTheBackendRef
     EXPECT_NE(body.find(R"("proToolsSession":{"name":"none","path":"TBD"})"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("timestamp":100250)"), std::string::npos) << body;
     EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's1'"), "3");
+}
+
+namespace {
+
+// The sqlite3 shell in another process, holding the store's file locked until told to let go.
+struct LockingProcess {
+    QProcess shell;
+    explicit LockingProcess(const std::string& path)
+    {
+        // It waits, as the store does, for a read of the store's own to end.
+        shell.start("sqlite3", {"-cmd", ".timeout 5000", QString::fromStdString(path)});
+        shell.waitForStarted();
+        shell.write("BEGIN EXCLUSIVE;\n");
+        shell.waitForBytesWritten();
+    }
+    ~LockingProcess()
+    {
+        if (shell.state() != QProcess::NotRunning) {
+            shell.kill();
+            shell.waitForFinished();
+        }
+    }
+    void release()
+    {
+        shell.write("COMMIT;\n");
+        shell.closeWriteChannel();
+        shell.waitForFinished(10000);
+    }
+    // True once nobody else may write the file.
+    static bool holds(const std::string& path)
+    {
+        sqlite3* probe = nullptr;
+        sqlite3_open(path.c_str(), &probe);
+        const int rc = sqlite3_exec(probe, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(probe);
+        return rc == SQLITE_BUSY;
+    }
+};
+
+} // namespace
+
+TEST(MessageRepository, AMessageALockedStoreRefusesIsStillSentShownAsUnsavedAndStoredOnceTheLockGoes)
+{
+    NoticeLine::reset();
+    Repo repo(100ms);
+    LogCapture log;
+    repo.repository.setStoreRetryInterval(50ms);
+    run(repo.repository.addMessageSession({"s1", at(1)}));
+    Emissions<std::vector<Message>> messages;
+    messages.listenTo(repo.repository.getMessagesStream());
+    ASSERT_TRUE(messages.waitFor(1));
+
+    LockingProcess other(repo.store.path);
+    ASSERT_TRUE(waitUntil([&] { return LockingProcess::holds(repo.store.path); }));
+    const Message typed{"m1", "s1", std::nullopt, "keep me", MessageSenderType::user, AgentModality::text, at(100)};
+    run(repo.repository.addMessages({typed}, "s1"));
+
+    EXPECT_EQ(repo.requestsTo("saveUserMessage"), 1) << "sent although the store refused it";
+    EXPECT_NE(repo.bed.backend.requests().back().body.find("keep me"), std::string::npos);
+    EXPECT_EQ(repo.repository.unsavedCount(), 1u);
+    EXPECT_NE(NoticeLine::text().find("not saved on this computer"), std::string::npos) << NoticeLine::text();
+    EXPECT_TRUE(log.contains("The chat store refused 1 message(s)")) << log.text();
+
+    other.release();
+    ASSERT_TRUE(waitUntil([&] {
+        return !messages.values.empty() && messages.values.back().size() == 1 && messages.values.back()[0] == typed;
+    })) << "stored by the retry, and listed";
+    EXPECT_EQ(repo.repository.unsavedCount(), 0u);
+    EXPECT_EQ(repo.requestsTo("saveUserMessage"), 1) << "not sent twice";
+    processEvents();
+    EXPECT_EQ(NoticeLine::text(), "");
+    NoticeLine::reset();
 }
 
 TEST(MessageRepository, AMessageWithoutSessionIsStoredAsNullAndListedWithAnEmptyId)

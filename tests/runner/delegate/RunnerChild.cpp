@@ -2,6 +2,7 @@
 // as soon as it shows (or, with --stay, leaves it open). Reports what it saw on standard output,
 // one "KEY value" line each.
 #include "AppDelegate.h"
+#include "StopRequests.h"
 #include "entry/TandrelEntry.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    tandrel::runner::stopRequests::take(); // as the program does
     auto options = tandrel::runner::RunnerOptions::fromCommandLine(argc, argv, [](const char* name) {
         const char* value = std::getenv(name);
         return value ? std::optional<std::string>(value) : std::nullopt;

@@ -1,0 +1,82 @@
+#include "AppConfigReading.h"
+
+#include "core/config/PlainPrint.h"
+#include "core/log/LogService.h"
+#include "core/notices/NoticeLine.h"
+
+#include <mutex>
+#include <tuple>
+#include <utility>
+
+namespace tandrel {
+
+namespace {
+
+struct Problems {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+Problems& problems()
+{
+    static Problems instance;
+    return instance;
+}
+
+} // namespace
+
+AppConfig readAppConfig(const Json& entry, std::string_view source)
+{
+    if (!entry.is_object())
+        json::throwNotObject("AppConfig", entry);
+    AppConfig config;
+    std::vector<std::string> rejected;
+    std::apply(
+        [&](const auto&... fields) {
+            (
+                [&](const auto& f) {
+                    // One field at a time through the record's own reading, so the rules (null
+                    // is the default, the types) stay those of the JSON mapping.
+                    const Json* member = json::find(entry, f.key);
+                    if (!member)
+                        return;
+                    try {
+                        Json single = Json::object();
+                        single[std::string(f.key)] = *member;
+                        config.*(f.member) = AppConfig::fromJson(single).*(f.member);
+                    } catch (const std::exception& error) {
+                        rejected.push_back(std::string(f.key) + ": " + error.what());
+                    }
+                }(fields),
+                ...);
+        },
+        AppConfig::jsonFields());
+
+    if (rejected.empty())
+        return config;
+    std::lock_guard lock(problems().mutex);
+    for (const auto& field : rejected) {
+        const auto name = field.substr(0, field.find(':'));
+        plainPrint("⚠️ Config field " + name + " in " + std::string(source) + " ignored, using its default: "
+                   + field.substr(name.size() + 2));
+        problems().lines.push_back("The configuration field " + name + " in " + std::string(source)
+                                   + " has the wrong type and was ignored (its default is used): "
+                                   + field.substr(name.size() + 2) + ". To fix: correct or remove the field.");
+    }
+    NoticeLine::post("configuration", "Part of the configuration could not be read; defaults are used (see the log)");
+    return config;
+}
+
+std::vector<std::string> takeAppConfigProblems()
+{
+    std::lock_guard lock(problems().mutex);
+    return std::exchange(problems().lines, {});
+}
+
+void logAppConfigProblems()
+{
+    for (const auto& line : takeAppConfigProblems())
+        LogService::w(line);
+}
+
+} // namespace tandrel
