@@ -29,6 +29,7 @@ HttpClientOptions ApiConfig::yoxApiClientOptions(const std::string& environment)
     options.baseUrl = getBaseUrl(environment);
     options.connectTimeout = std::chrono::seconds(30);
     options.receiveTimeout = std::chrono::seconds(30);
+    options.deadline = 2 * options.receiveTimeout;
     options.defaultHeaders = {{"Content-Type", "application/json"}};
     return options;
 }

@@ -59,24 +59,41 @@ const char* reason(int status)
     case 200: return "OK";
     case 201: return "Created";
     case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
 }
 
-QByteArray httpReply(const ScriptedAnswer& answer)
+QByteArray httpHead(const ScriptedAnswer& answer)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
     out += "Content-Type: application/json\r\n";
+    for (const auto& [name, value] : answer.headers)
+        out += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
     out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(answer.body.size())) + "\r\n\r\n";
-    out += QByteArray::fromStdString(answer.body);
     return out;
+}
+
+// Writes the body a byte at a time until it is out or the socket is gone.
+void trickle(QPointer<QTcpSocket> target, std::string body, std::size_t next, std::chrono::milliseconds interval)
+{
+    if (!target || next >= body.size())
+        return;
+    target->write(body.data() + next, 1);
+    QTimer::singleShot(interval, target, [target, body = std::move(body), next, interval]() mutable {
+        trickle(target, std::move(body), next + 1, interval);
+    });
 }
 
 } // namespace
@@ -102,6 +119,7 @@ public:
     std::map<std::string, std::deque<ScriptedAnswer>> scripts;
     std::map<std::string, ScriptedAnswer> answers;
     std::function<void(const RecordedRequest&, const ScriptedAnswer&)> listener;
+    ScriptedAnswer unknownRouteAnswer{404, R"({"detail":"Not Found"})"};
 
     Server()
     {
@@ -136,7 +154,7 @@ protected:
             recorded.headers.emplace_back(text(name), text(value));
         recorded.body = text(request.body());
 
-        ScriptedAnswer answer{404, R"({"detail":"Not Found"})"};
+        ScriptedAnswer answer = unknownRouteAnswer;
         for (const auto& route : fakeRoutes()) {
             if (!matches(route, recorded.method, recorded.path))
                 continue;
@@ -160,10 +178,15 @@ protected:
         const auto respond = [target, answer] {
             if (!target)
                 return;
-            if (answer.dropConnection)
+            if (answer.dropConnection) {
                 target->abort();
+                return;
+            }
+            target->write(httpHead(answer));
+            if (answer.trickle.count() > 0)
+                trickle(target, answer.body, 0, answer.trickle);
             else
-                target->write(httpReply(answer));
+                target->write(QByteArray::fromStdString(answer.body));
         };
         if (answer.delay.count() > 0)
             QTimer::singleShot(answer.delay, this, respond);
@@ -206,6 +229,11 @@ void FakeBackend::setAnswer(const std::string& route, ScriptedAnswer answer)
 {
     server_->requireRoute(route);
     server_->answers[route] = std::move(answer);
+}
+
+void FakeBackend::setUnknownRouteAnswer(ScriptedAnswer answer)
+{
+    server_->unknownRouteAnswer = std::move(answer);
 }
 
 const std::vector<RecordedRequest>& FakeBackend::requests() const

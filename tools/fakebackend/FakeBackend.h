@@ -21,6 +21,9 @@ struct ScriptedAnswer {
     std::string body;
     std::chrono::milliseconds delay{0};
     bool dropConnection = false; // close the connection instead of answering (after the delay)
+    std::vector<std::pair<std::string, std::string>> headers; // sent besides the usual ones (Location, Retry-After)
+    // When set, the body goes out one byte per interval after the headers: a slow but live peer.
+    std::chrono::milliseconds trickle{0};
 };
 
 // One route of the backend: a method and a path, or a path prefix followed by exactly one
@@ -68,6 +71,8 @@ public:
     void script(const std::string& route, std::vector<ScriptedAnswer> answers);
     // Replaces the route's own answer for the rest of this backend's life.
     void setAnswer(const std::string& route, ScriptedAnswer answer);
+    // The answer to requests that match no route (404 unless set): a stand-in for another service.
+    void setUnknownRouteAnswer(ScriptedAnswer answer);
 
     const std::vector<RecordedRequest>& requests() const;
     void clearRequests();

@@ -13,6 +13,7 @@ HttpClientOptions clientOptions(std::string baseUrl)
     options.baseUrl = std::move(baseUrl);
     options.connectTimeout = std::chrono::seconds(30);
     options.receiveTimeout = std::chrono::seconds(30);
+    options.deadline = 2 * options.receiveTimeout;
     // No default headers: each route sets its own content type.
     return options;
 }

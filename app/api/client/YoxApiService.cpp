@@ -15,12 +15,17 @@ namespace tandrel::api {
 
 namespace {
 
-// The decoded reply body's text form ({detail: boom}); a body that is not JSON as it came.
-// Nothing when the error carries no reply body.
+// The decoded reply body's text form ({detail: boom}); a body that is not JSON as it came; for a
+// body past the JSON bounds, the bound it broke. Nothing when the error carries no reply body.
 std::optional<std::string> replyBodyText(const HttpError& error)
 {
     if (error.replyBody().empty())
         return std::nullopt;
+    try {
+        tandrel::json::checkBounds(error.replyBody(), {}, error.route() + ": the error reply");
+    } catch (const FormatError& bounds) {
+        return std::string(bounds.what());
+    }
     const std::optional<Json> decoded = tandrel::json::tryParse(error.replyBody());
     if (!decoded)
         return error.replyBody();

@@ -3,11 +3,15 @@
 #include "core/errors/AppError.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <optional>
 
 namespace tandrel {
 
@@ -21,6 +25,7 @@ struct DeleteLater {
 // coroutine frame by a few events.
 struct ExchangeWatch {
     bool timedOut = false;
+    bool pastDeadline = false;
     bool connected = false;
     bool tooLarge = false;
     std::vector<std::string> redirects;
@@ -44,6 +49,27 @@ std::string networkErrorText(QNetworkReply::NetworkError error)
     }
 }
 
+// RFC 9110: delay-seconds or an HTTP-date. Nothing when absent or unreadable; a date in the past
+// is no wait at all.
+std::optional<std::chrono::seconds> readRetryAfter(const QNetworkReply& reply)
+{
+    const QByteArray value = reply.rawHeader("Retry-After").trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qlonglong seconds = value.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds < 0 ? std::nullopt : std::optional(std::chrono::seconds(seconds));
+    // Qt reads RFC 2822 dates, which write the zone as "+0000" where HTTP-dates write "GMT".
+    QString date = QString::fromLatin1(value);
+    if (date.endsWith(u" GMT"))
+        date = date.chopped(4) + QStringLiteral(" +0000");
+    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
+    if (!at.isValid())
+        return std::nullopt;
+    return std::chrono::seconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)));
+}
+
 QUrl composeUrl(const std::string& baseUrl, const HttpRequest& request)
 {
     std::string text = baseUrl;
@@ -60,32 +86,6 @@ QUrl composeUrl(const std::string& baseUrl, const HttpRequest& request)
 }
 
 } // namespace
-
-void checkNesting(std::string_view text, int maxDepth, const std::string& route)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                throw FormatError(route + ": the reply nests deeper than " + std::to_string(maxDepth) + " levels");
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-}
 
 HttpClient::HttpClient(HttpClientOptions options, std::vector<std::shared_ptr<HttpInterceptor>> interceptors)
     : options_(std::move(options)), interceptors_(std::move(interceptors)),
@@ -123,8 +123,9 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
     const std::string route = request.route();
     const auto connectTimeout = options_.connectTimeout;
     const auto receiveTimeout = options_.receiveTimeout;
+    const auto deadline = options_.deadline;
     const auto maxBytes = options_.maxReplyBytes;
-    const int maxDepth = options_.maxNestingDepth;
+    const json::JsonBounds bounds{static_cast<std::size_t>(maxBytes), options_.maxNestingDepth};
 
     QNetworkRequest networkRequest(composeUrl(options_.baseUrl, request));
     for (const auto& [name, value] : request.headers)
@@ -132,6 +133,8 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
     // Our own timer watches the exchange: Qt's transfer time-out cannot tell connecting from
     // waiting for the reply.
     networkRequest.setTransferTimeout(0);
+    // Qt's default follows a redirect to any host, with our Authorization header and body.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
     QByteArray payload;
     if (request.body)
@@ -145,8 +148,15 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
                      : network_->sendCustomRequest(networkRequest, QByteArray::fromStdString(request.method)));
     std::unique_ptr<QTimer, DeleteLater> timer(new QTimer);
     timer->setSingleShot(true);
+    std::unique_ptr<QTimer, DeleteLater> deadlineTimer(new QTimer);
+    deadlineTimer->setSingleShot(true);
     QNetworkReply* rawReply = reply.get();
     QTimer* rawTimer = timer.get();
+
+    QObject::connect(deadlineTimer.get(), &QTimer::timeout, rawReply, [watch, rawReply] {
+        watch->pastDeadline = true;
+        rawReply->abort();
+    });
 
     QObject::connect(rawTimer, &QTimer::timeout, rawReply, [watch, rawReply] {
         watch->timedOut = true;
@@ -172,14 +182,20 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
         watch->redirects.push_back(location.toString(QUrl::FullyEncoded).toStdString());
     });
     rawTimer->start(connectTimeout);
+    if (deadline.count() > 0)
+        deadlineTimer->start(deadline);
 
     co_await rawReply;
     rawTimer->stop();
+    deadlineTimer->stop();
     QObject::disconnect(rawReply, nullptr, rawTimer, nullptr);
 
     if (watch->tooLarge)
         throw HttpError(HttpErrorKind::replyTooLarge, route,
                         "the reply is larger than " + std::to_string(maxBytes) + " bytes");
+    if (watch->pastDeadline)
+        throw HttpError(HttpErrorKind::receiveTimeout, route,
+                        "no complete reply within " + std::to_string(deadline.count()) + " ms");
     if (watch->timedOut) {
         if (watch->connected)
             throw HttpError(HttpErrorKind::receiveTimeout, route,
@@ -187,6 +203,9 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
         throw HttpError(HttpErrorKind::connectionTimeout, route,
                         "no connection within " + std::to_string(connectTimeout.count()) + " ms");
     }
+
+    if (rawReply->error() == QNetworkReply::InsecureRedirectError)
+        throw HttpError(HttpErrorKind::redirectRefused, route, "the server redirected to another origin");
 
     const QVariant statusAttribute = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray bytes = rawReply->readAll();
@@ -197,7 +216,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
         const int status = statusAttribute.toInt();
         if (status < 200 || status > 299)
             throw HttpError(HttpErrorKind::badResponse, route, "the reply has status " + std::to_string(status),
-                            status, bodyText(bytes));
+                            status, bodyText(bytes), readRetryAfter(*rawReply));
     }
     if (rawReply->error() != QNetworkReply::NoError || !statusAttribute.isValid()) {
         const bool connectionFailed = rawReply->error() < QNetworkReply::ProxyConnectionRefusedError;
@@ -213,8 +232,8 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
     response.redirects = std::move(watch->redirects);
     const std::string text = bodyText(bytes);
     if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
-        checkNesting(text, maxDepth, route);
-        auto parsed = json::tryParse(text);
+        json::checkBounds(text, bounds, route + ": the reply");
+        auto parsed = json::tryParse(text, bounds);
         if (!parsed)
             throw FormatError(route + ": the reply is not JSON");
         response.body = std::move(*parsed);

@@ -2,6 +2,7 @@
 
 #include "core/errors/AppError.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -9,10 +10,11 @@ namespace tandrel {
 
 enum class HttpErrorKind {
     connectionTimeout, // no connection within the connect time-out
-    receiveTimeout,    // the reply stalled longer than the receive time-out
+    receiveTimeout,    // the reply stalled longer than the receive time-out, or passed the deadline
     badResponse,       // a status outside 200 to 299
     connectionError,   // refused, reset or dropped
     replyTooLarge,     // the reply body passed the size cap
+    redirectRefused,   // a redirect to another origin, not followed
     other,
 };
 
@@ -22,18 +24,22 @@ enum class HttpErrorKind {
 class HttpError : public AppError {
 public:
     HttpError(HttpErrorKind kind, std::string route, std::string message, std::optional<int> status = std::nullopt,
-              std::string replyBody = {});
+              std::string replyBody = {}, std::optional<std::chrono::seconds> retryAfter = std::nullopt);
 
     HttpErrorKind kind() const { return kind_; }
     const std::string& route() const { return route_; }
     std::optional<int> status() const { return status_; }
     const std::string& replyBody() const { return replyBody_; }
+    // The reply's Retry-After (a 429 or 503 sends it), as the server wrote it: a caller that waits
+    // bounds it itself.
+    std::optional<std::chrono::seconds> retryAfter() const { return retryAfter_; }
 
 private:
     HttpErrorKind kind_;
     std::string route_;
     std::optional<int> status_;
     std::string replyBody_;
+    std::optional<std::chrono::seconds> retryAfter_;
 };
 
 // A reply that decoded to JSON null where a record was expected.

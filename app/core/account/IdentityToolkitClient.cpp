@@ -27,6 +27,7 @@ HttpClientOptions optionsFor(std::string baseUrl, std::chrono::milliseconds time
     options.baseUrl = std::move(baseUrl);
     options.connectTimeout = timeout;
     options.receiveTimeout = timeout;
+    options.deadline = 2 * timeout;
     options.defaultHeaders = {{"Content-Type", "application/json"}};
     options.maxReplyBytes = 1024 * 1024;
     return options;

@@ -9,8 +9,49 @@ std::string dumpSafe(const Json& value, int indent)
     return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-Json parse(std::string_view text)
+namespace {
+
+// Whether arrays and objects nest past `maxDepth`.
+bool nestsDeeper(std::string_view text, int maxDepth)
 {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void checkBounds(std::string_view text, const JsonBounds& bounds, const std::string& what)
+{
+    if (text.size() > bounds.maxBytes)
+        throw FormatError(what + " is larger than " + std::to_string(bounds.maxBytes) + " bytes");
+    if (nestsDeeper(text, bounds.maxDepth))
+        throw FormatError(what + " nests deeper than " + std::to_string(bounds.maxDepth) + " levels");
+}
+
+Json parse(std::string_view text, const JsonBounds& bounds)
+{
+    checkBounds(text, bounds, "The JSON text");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& e) {
@@ -18,8 +59,10 @@ Json parse(std::string_view text)
     }
 }
 
-std::optional<Json> tryParse(std::string_view text)
+std::optional<Json> tryParse(std::string_view text, const JsonBounds& bounds)
 {
+    if (text.size() > bounds.maxBytes || nestsDeeper(text, bounds.maxDepth))
+        return std::nullopt;
     Json value = Json::parse(text.begin(), text.end(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "Logger.h"
 
+#include "core/text/Utf8.h"
+
 #include <spdlog/logger.h>
 
 namespace tandrel {
@@ -18,6 +20,18 @@ spdlog::level::level_enum spdlogLevel(LogLevel level)
     case LogLevel::off: break;
     }
     return spdlog::level::off;
+}
+
+// Messages quote what servers, files and the model wrote: the log stays valid UTF-8 whatever came.
+LogEvent withValidText(const LogEvent& event)
+{
+    LogEvent valid = event;
+    valid.message = replaceInvalidUtf8(event.message);
+    if (event.error)
+        valid.error = replaceInvalidUtf8(*event.error);
+    if (event.stackTrace)
+        valid.stackTrace = replaceInvalidUtf8(*event.stackTrace);
+    return valid;
 }
 
 } // namespace
@@ -39,7 +53,7 @@ void Logger::log(const LogEvent& event)
 {
     if (!filter_.shouldLog(event.level))
         return;
-    const auto lines = printer_->log(event);
+    const auto lines = printer_->log(withValidText(event));
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)

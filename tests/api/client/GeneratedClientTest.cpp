@@ -252,6 +252,7 @@ TEST(GeneratedClientTest, TandrelApiClientHasTheRouteTimeOutsAndNoDefaultHeaders
     EXPECT_EQ(options.baseUrl, "http://127.0.0.1:9");
     EXPECT_EQ(options.connectTimeout, std::chrono::seconds(30));
     EXPECT_EQ(options.receiveTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(options.deadline, std::chrono::seconds(60));
     EXPECT_TRUE(options.defaultHeaders.empty());
 }
 

@@ -77,6 +77,54 @@ TEST(YoxApiServiceTest, ErrorStatusLogsTheBodysTextFormAndFailsWithTheStatus)
     EXPECT_TRUE(log.contains(failedPrefix + "{detail: boom, code: 7}")) << log.text();
 }
 
+TEST(YoxApiServiceTest, DeepErrorBodyLogsTheBoundItBrokeAndFailsWithTheStatus)
+{
+    for (const std::size_t depth : {10'000u, 1'000'000u}) {
+        test::LogCapture log;
+        test::ClientTestBed bed;
+        bed.backend.script("processMessage", {{500, std::string(depth, '[') + std::string(depth, ']')}});
+
+        const GeneralError error = processMessageFailure(bed.service);
+
+        EXPECT_EQ(error.message(), "API Request Failed: 500");
+        EXPECT_EQ(log.countLinesStartingWith(failedPrefix
+                                             + "POST /message: the error reply nests deeper than 64 levels"),
+                  1)
+            << log.text().substr(0, 400);
+    }
+}
+
+TEST(YoxApiServiceTest, DeepReplyIsAClearError)
+{
+    for (const std::size_t depth : {10'000u, 1'000'000u}) {
+        test::ClientTestBed bed;
+        bed.backend.script("processMessage", {{200, std::string(depth, '[') + std::string(depth, ']')}});
+        try {
+            test::run(bed.service.processMessage(sampleRequest()));
+            ADD_FAILURE() << depth << " parsed";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(std::string(error.what()), "POST /message: the reply nests deeper than 64 levels");
+        }
+    }
+}
+
+TEST(YoxApiServiceTest, RedirectToAnotherOriginIsRefusedAndTheOtherHostSeesNothing)
+{
+    test::LogCapture log;
+    test::ClientTestBed bed;
+    fakebackend::FakeBackend elsewhere;
+    bed.tokens->token = "tok-private";
+    fakebackend::ScriptedAnswer redirect{307, ""};
+    redirect.headers = {{"Location", elsewhere.baseUrl() + "/message"}};
+    bed.backend.script("processMessage", {redirect});
+
+    const GeneralError error = processMessageFailure(bed.service);
+
+    EXPECT_EQ(error.message(), "API Request Failed: Unknown");
+    EXPECT_TRUE(log.contains(failedPrefix + "POST /message: the server redirected to another origin")) << log.text();
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(YoxApiServiceTest, RefusedConnectionLogsTheErrorMessageAndFailsWithUnknown)
 {
     test::LogCapture log;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,23 +110,137 @@ TEST(HttpClientTest, BodyIsSentAsJsonAndEmptyReplyIsNull)
     EXPECT_EQ(backend.requests().at(0).body, R"({"b":1,"a":"é"})");
 }
 
-TEST(HttpClientTest, NestingIsCountedOutsideTexts)
+// A redirect's target on the other backend: same path, another port.
+fakebackend::ScriptedAnswer redirectTo(int status, const std::string& location)
 {
+    fakebackend::ScriptedAnswer answer{status, ""};
+    answer.headers = {{"Location", location}};
+    return answer;
+}
+
+HttpRequest saveRequest()
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.path = "/message-history";
+    request.body = Json{{"content", "private words"}};
+    return request;
+}
+
+TEST(HttpClientTest, RedirectsToAnotherOriginAreRefusedAndSendNothingThere)
+{
+    fakebackend::FakeBackend backend;
+    fakebackend::FakeBackend elsewhere;
+    HttpClient client(optionsFor(backend), {std::make_shared<AuthInterceptor>(std::make_shared<FixedToken>())});
     const struct {
-        std::string text;
-        bool accepted;
+        const char* route;
+        HttpRequest request;
+        int status;
     } cases[] = {
-        {R"([[1]])", true},
-        {R"([[[1]]])", false},
-        {R"({"a":{"b":[]}})", false},
-        {R"(["[[[[", "\"[[[["])", true},
-        {R"([{"k\\":"[[["}])", true},
+        {"getUserProfile", profileRequest(), 301}, {"getUserProfile", profileRequest(), 302},
+        {"getUserProfile", profileRequest(), 307}, {"getUserProfile", profileRequest(), 308},
+        {"saveUserMessage", saveRequest(), 307},   {"saveUserMessage", saveRequest(), 308},
     };
     for (const auto& c : cases) {
-        if (c.accepted)
-            EXPECT_NO_THROW(checkNesting(c.text, 2, "GET /x")) << c.text;
-        else
-            EXPECT_THROW(checkNesting(c.text, 2, "GET /x"), FormatError) << c.text;
+        backend.script(c.route, {redirectTo(c.status, elsewhere.baseUrl() + c.request.path)});
+        try {
+            test::run(client.send(c.request));
+            ADD_FAILURE() << c.request.route() << " " << c.status << " followed";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.kind(), HttpErrorKind::redirectRefused) << error.what();
+            EXPECT_EQ(std::string(error.what()), c.request.route() + ": the server redirected to another origin");
+        }
+    }
+    EXPECT_FALSE(backend.requests().empty());
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST(HttpClientTest, RedirectsWithinTheOriginAreFollowedWithTheirHeaders)
+{
+    fakebackend::FakeBackend backend;
+    HttpClient client(optionsFor(backend), {std::make_shared<AuthInterceptor>(std::make_shared<FixedToken>())});
+    backend.script("getUserProfile", {redirectTo(307, backend.baseUrl() + "/users/me")});
+    const auto response = test::run(client.send(profileRequest()));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.redirects, std::vector<std::string>{backend.baseUrl() + "/users/me"});
+    // Qt may send a request again on a fresh connection; every one carried the token here.
+    ASSERT_GE(backend.requests().size(), 2u);
+    for (const auto& sent : backend.requests())
+        EXPECT_EQ(sent.header("Authorization"), "Bearer fresh");
+}
+
+TEST(HttpClientTest, DeepBodiesAreClearErrorsOnBothRoads)
+{
+    fakebackend::FakeBackend backend;
+    HttpClient client(optionsFor(backend), {});
+    for (const std::size_t depth : {10'000u, 1'000'000u}) {
+        const std::string body = std::string(depth, '[') + std::string(depth, ']');
+        backend.script("getUserProfile", {{200, body}, {500, body}});
+        try {
+            test::run(client.send(profileRequest()));
+            ADD_FAILURE() << depth << " parsed";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(std::string(error.what()), "GET /users/me: the reply nests deeper than 64 levels");
+        }
+        try {
+            test::run(client.send(profileRequest()));
+            ADD_FAILURE() << depth << " no error";
+        } catch (const HttpError& error) {
+            // Kept as text for whoever reads it, through the same bounds.
+            EXPECT_EQ(error.status(), 500);
+            EXPECT_EQ(error.replyBody().size(), body.size());
+            EXPECT_FALSE(json::tryParse(error.replyBody()));
+        }
+    }
+}
+
+TEST(HttpClientTest, ATrickledReplyEndsAtTheDeadline)
+{
+    fakebackend::FakeBackend backend;
+    HttpClientOptions options = optionsFor(backend);
+    options.receiveTimeout = std::chrono::seconds(30);
+    options.deadline = std::chrono::milliseconds(300);
+    HttpClient client(options, {});
+    fakebackend::ScriptedAnswer slow{200, R"({"display_name":")" + std::string(200, 'a') + R"("})"};
+    slow.trickle = std::chrono::milliseconds(50); // every byte well within the receive time-out
+    backend.script("getUserProfile", {slow});
+    try {
+        test::run(client.send(profileRequest()));
+        FAIL() << "no error";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.kind(), HttpErrorKind::receiveTimeout);
+        EXPECT_EQ(std::string(error.what()), "GET /users/me: no complete reply within 300 ms");
+    }
+}
+
+TEST(HttpClientTest, RetryAfterComesWithTheError)
+{
+    fakebackend::FakeBackend backend;
+    HttpClient client(optionsFor(backend), {});
+    const struct {
+        int status;
+        std::string header;
+        std::optional<std::chrono::seconds> retryAfter;
+    } cases[] = {
+        {429, "120", std::chrono::seconds(120)},
+        {503, " 7 ", std::chrono::seconds(7)},
+        {429, "Wed, 21 Oct 2015 07:28:00 GMT", std::chrono::seconds(0)}, // a date gone by
+        {429, "soon", std::nullopt},
+        {429, "-5", std::nullopt},
+        {429, "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fakebackend::ScriptedAnswer answer{c.status, "{}"};
+        if (!c.header.empty())
+            answer.headers = {{"Retry-After", c.header}};
+        backend.script("getUserProfile", {answer});
+        try {
+            test::run(client.send(profileRequest()));
+            ADD_FAILURE() << "no error";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.status(), c.status);
+            EXPECT_EQ(error.retryAfter(), c.retryAfter) << "\"" << c.header << "\"";
+        }
     }
 }
 

@@ -65,6 +65,7 @@ TEST(ApiConfigTest, YoxApiClientHasThirtySecondTimeoutsAndJson)
     EXPECT_EQ(options.baseUrl, ApiConfig::stagingUrl());
     EXPECT_EQ(options.connectTimeout, std::chrono::seconds(30));
     EXPECT_EQ(options.receiveTimeout, std::chrono::seconds(30));
+    EXPECT_EQ(options.deadline, std::chrono::seconds(60));
     EXPECT_EQ(options.defaultHeaders, (HttpHeaders{{"Content-Type", "application/json"}}));
 }
 

@@ -187,6 +187,43 @@ TEST_P(YoxApiRouteTest, FailedTokenFailsAtOnceWithoutSending)
     EXPECT_TRUE(bed.backend.requests().empty());
 }
 
+TEST_P(YoxApiRouteTest, RedirectToAnotherOriginIsRefusedAndTheOtherHostSeesNothing)
+{
+    const auto& c = GetParam();
+    test::BackendTestBed bed;
+    fakebackend::FakeBackend elsewhere;
+    bed.tokens->token = "tok-private";
+    for (const int status : {302, 307, 308}) {
+        ScriptedAnswer redirect{status, ""};
+        redirect.headers = {{"Location", elsewhere.baseUrl() + c.path}};
+        bed.backend.script(c.route, {redirect});
+        try {
+            test::run(c.call(bed.api));
+            ADD_FAILURE() << status << " followed";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.kind(), HttpErrorKind::redirectRefused) << error.what();
+            EXPECT_NE(std::string(error.what()).find("redirected to another origin"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_P(YoxApiRouteTest, DeepReplyIsAClearError)
+{
+    const auto& c = GetParam();
+    test::BackendTestBed bed;
+    for (const std::size_t depth : {10'000u, 1'000'000u}) {
+        bed.backend.script(c.route, {{200, std::string(depth, '{') + std::string(depth, '}')}});
+        try {
+            test::run(c.call(bed.api));
+            ADD_FAILURE() << depth << " parsed";
+        } catch (const FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find("the reply nests deeper than 64 levels"), std::string::npos)
+                << error.what();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, YoxApiRouteTest, testing::ValuesIn(routeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 #include "core/log/FileOutput.h"
 #include "core/log/LogService.h"
 #include "core/paths/AppPaths.h"
+#include "core/text/Utf8.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,19 @@ TEST_F(LogServiceTest, DebugAndInfoLines)
     EXPECT_TRUE(std::regex_match(output, expected)) << output;
 }
 
+TEST_F(LogServiceTest, BrokenUtf8FromOutsideIsReplacedInEveryPart)
+{
+    for (const bool pretty : {false, true}) {
+        AppConfig config = withLevel("debug");
+        config.prettyLogs = pretty;
+        init(config);
+        const auto output = printedBy([] { LogService::error("reply \xC0\xAF", "body \xFF", "#0 \xED\xA0\x80"); });
+        EXPECT_TRUE(isValidUtf8(output)) << output;
+        for (const std::string piece : {"reply \uFFFD\uFFFD", "body \uFFFD", "#0 \uFFFD\uFFFD\uFFFD"})
+            EXPECT_NE(output.find(piece), std::string::npos) << pretty << ": " << output;
+    }
+}
+
 TEST_F(LogServiceTest, BoxedFormatShape)
 {
     AppConfig config = withLevel("debug");
@@ -231,7 +245,7 @@ TEST_F(LogServiceTest, FileLoggingCreatesTheFolderAndWritesWithoutColours)
     EXPECT_TRUE(std::regex_match(file, std::regex("\\[E\\] TIME: " + isoTime
                                                   + " upload failed\nError: disk full  ERROR: disk full\n"
                                                     "\\[I\\] TIME: "
-                                                  + isoTime + " done \xFF\xFE\n")))
+                                                  + isoTime + " done \uFFFD\uFFFD\n")))
         << file;
 
     struct stat info {};
