@@ -11,8 +11,8 @@
 
 namespace tandrel::peers {
 
-// The command line of a test peer run by hand: "--name N" whole numbers in a range and "--name"
-// flags, nothing else. read() says what is wrong on stderr and gives false.
+// The command line of a test peer run by hand: "--name N" whole numbers in a range, "--name TEXT"
+// texts and "--name" flags, nothing else. read() says what is wrong on stderr and gives false.
 class PeerArguments {
 public:
     explicit PeerArguments(const char* program) : m_program(program) {}
@@ -29,6 +29,15 @@ public:
                           long min = std::numeric_limits<T>::min(), long max = std::numeric_limits<T>::max())
     {
         return addNumber(name, placeholder, min, max, [&target](long value) { target = static_cast<T>(value); });
+    }
+
+    PeerArguments& text(const char* name, const char* placeholder, std::string& target)
+    {
+        m_options.push_back({name, placeholder, [&target](const char* value) {
+                                 target = value;
+                                 return true;
+                             }});
+        return *this;
     }
 
     PeerArguments& flag(const char* name, bool& target)

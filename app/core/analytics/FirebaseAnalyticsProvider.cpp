@@ -35,8 +35,19 @@ Json withoutNulls(const Json& parameters)
     return kept;
 }
 
+FirebaseAnalyticsProvider::FirebaseAnalyticsProvider(std::shared_ptr<MeasurementProtocolClient> client)
+    : client_(std::move(client))
+{
+}
+
 void FirebaseAnalyticsProvider::write(const std::string& name, const Json& parameters) const
 {
+    if (client_) {
+        Json merged = defaults_;
+        for (const auto& [key, value] : parameters.items())
+            merged[key] = value;
+        client_->send(name, merged, userId_);
+    }
     if (!LogService::enabled(LogLevel::debug))
         return;
     std::string line = "Analytics event " + name;

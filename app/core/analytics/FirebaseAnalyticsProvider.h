@@ -1,14 +1,20 @@
 #pragma once
 
 #include "core/analytics/AnalyticsProvider.h"
+#include "core/analytics/MeasurementProtocolClient.h"
+
+#include <memory>
 
 namespace tandrel {
 
-// The analytics service's provider. The service is not reachable from here, so each event is
-// written to the log at debug level, as the service would receive it: name and parameters, with
-// the default parameters and the user id that it would attach.
+// The analytics service's provider. Each event is written to the log at debug level as the
+// service receives it: name and parameters, with the default parameters and the user id that it
+// attaches. With a client, the event also goes to the service (the default parameters merged
+// under the event's own); without one nothing leaves the machine.
 class FirebaseAnalyticsProvider : public AnalyticsProvider {
 public:
+    explicit FirebaseAnalyticsProvider(std::shared_ptr<MeasurementProtocolClient> client = nullptr);
+
     QCoro::Task<void> logEvent(std::string name, Json parameters) override;
     QCoro::Task<void> logScreenView(std::string screenClass, std::string screenName) override;
     QCoro::Task<void> logLogin(std::string method) override;
@@ -20,6 +26,7 @@ public:
 private:
     void write(const std::string& name, const Json& parameters) const;
 
+    std::shared_ptr<MeasurementProtocolClient> client_;
     std::optional<std::string> userId_;
     Json defaults_ = Json::object();
 };

@@ -1,5 +1,7 @@
 #include "core/crash/CrashEvent.h"
 
+#include "core/errors/AppError.h"
+
 #include <boost/stacktrace.hpp>
 
 #include <QSysInfo>
@@ -111,6 +113,33 @@ std::vector<CrashFrame> currentFrames(std::size_t skip)
     return frames;
 }
 
+std::vector<CrashFrame> errorFrames(std::exception_ptr error, std::size_t skip)
+{
+    const std::vector<void*>* raisedAt = nullptr;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        raisedAt = &e.raisedAt();
+    } catch (...) {
+    }
+    // The addresses live in the error, which `error` keeps alive.
+    if (!raisedAt || raisedAt->empty())
+        return currentFrames(skip + 1);
+    std::vector<CrashFrame> frames;
+    try {
+        for (void* address : *raisedAt) {
+            const boost::stacktrace::frame frame(address);
+            CrashFrame out;
+            out.address = reinterpret_cast<std::uintptr_t>(address);
+            out.function = frame.name();
+            frames.push_back(std::move(out));
+        }
+    } catch (...) {
+    }
+    return frames;
+}
+
 std::string scrubSecrets(const std::string& text)
 {
     static const std::regex patterns[] = {
@@ -132,7 +161,7 @@ std::string scrubSecrets(const std::string& text)
 }
 
 Json makeEvent(const std::string& eventId, std::int64_t unixMillis, const std::string& level,
-               const CrashEventScope& scope, const CrashException& exception)
+               const CrashEventScope& scope, const CrashException& exception, const std::vector<LoadedImage>& images)
 {
     Json frames = Json::array();
     // The protocol lists frames oldest first.
@@ -177,6 +206,8 @@ Json makeEvent(const std::string& eventId, std::int64_t unixMillis, const std::s
                     {"kernel_version", QSysInfo::kernelVersion().toStdString()}}},
         {"app", Json{{"app_name", "Tandrel"}, {"app_version", scope.release}}},
     };
+    if (!images.empty())
+        event["debug_meta"] = debugMetaJson(images);
     return event;
 }
 

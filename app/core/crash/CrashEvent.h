@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/account/CrashReporterUser.h"
+#include "core/crash/LoadedImages.h"
 #include "core/crash/SentryDsn.h"
 #include "core/json/Json.h"
 
@@ -45,14 +46,19 @@ std::int64_t nowUnixMillis();
 CrashException describeError(std::exception_ptr error);
 // The frames of the current call stack, innermost first, with `skip` frames of our own left out.
 std::vector<CrashFrame> currentFrames(std::size_t skip = 0);
+// Where the error was raised when it is one of ours that knows; else where this is called (less
+// `skip` frames of our own).
+std::vector<CrashFrame> errorFrames(std::exception_ptr error, std::size_t skip = 0);
 
 // Tokens, passwords and keys in an error text are replaced by "[Filtered]", and the text is cut to
 // a bounded length, so a request body or credential never leaves the machine inside a report.
 std::string scrubSecrets(const std::string& text);
 
-// The event payload; the exception's texts are scrubbed here.
+// The event payload; the exception's texts are scrubbed here. With images, it carries them as its
+// "debug_meta", so the frames' addresses can be named by the service.
 Json makeEvent(const std::string& eventId, std::int64_t unixMillis, const std::string& level,
-               const CrashEventScope& scope, const CrashException& exception);
+               const CrashEventScope& scope, const CrashException& exception,
+               const std::vector<LoadedImage>& images = {});
 
 // The envelope around one event: header line, item header line, payload line.
 std::string makeEnvelope(const SentryDsn& dsn, const Json& event, std::int64_t sentAtMillis);

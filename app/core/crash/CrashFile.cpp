@@ -201,6 +201,7 @@ void armCrashFile(const std::string& directory, const CrashEventScope& scope)
         prepared.written.store(false);
     }
     storeScope(scope);
+    prepareLoadedImages();
     prepared.armed.store(true);
 }
 
@@ -229,6 +230,7 @@ void writeSignalCrashFile(int signal) noexcept
         putNumber(fd, reinterpret_cast<std::uintptr_t>(frames[i]), 16);
         put(fd, "\n");
     }
+    writeLoadedImages(fd);
     ::close(fd);
 }
 
@@ -248,6 +250,7 @@ void writeTerminateCrashFile(const CrashException& exception) noexcept
             }() + " " + oneLine(frame.function) + "\n";
             put(fd, line.data(), line.size());
         }
+        writeLoadedImages(fd);
         ::close(fd);
     } catch (...) {
         // Nothing more can be done while the process ends.
@@ -293,6 +296,11 @@ std::optional<CrashFileContents> parseCrashFile(std::string_view text)
                 frame.function = value.substr(gap + 1);
             out.exception.frames.push_back(std::move(frame));
         }
+        else if (key == "image") {
+            // A line cut off by the dying process is left out; the frames still go.
+            if (auto image = parseImageLine(value))
+                out.images.push_back(std::move(*image));
+        }
     }
     const bool idOk = out.eventId.size() == 32 && std::all_of(out.eventId.begin(), out.eventId.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -333,7 +341,8 @@ std::vector<PendingCrash> readPendingCrashes(const std::string& directory)
             continue;
         }
         out.push_back(PendingCrash{info.absoluteFilePath().toStdString(),
-                                   makeEvent(crash->eventId, crash->unixMillis, "fatal", crash->scope, crash->exception)});
+                                   makeEvent(crash->eventId, crash->unixMillis, "fatal", crash->scope, crash->exception,
+                                             crash->images)});
     }
     return out;
 }

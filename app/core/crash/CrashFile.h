@@ -34,6 +34,7 @@ struct CrashFileContents {
     std::int64_t unixMillis = 0;
     CrashEventScope scope;
     CrashException exception; // never handled
+    std::vector<LoadedImage> images; // the process's images, to name its frames by
 };
 
 // One crash file's bytes as written above; nothing when they are not a whole crash file (another

@@ -8,6 +8,7 @@
 #include "core/paths/AppPaths.h"
 
 #include <QFile>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -155,6 +156,12 @@ struct CrashReporter::Sender {
                 pausedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
                 queue.clear();
             }
+            if (status < 200 || status >= 300) {
+                const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
+                warn("Crash report not sent ("
+                     + (status != 0 ? "HTTP " + std::to_string(status) : std::string(name ? name : "network error"))
+                     + (file.empty() ? std::string(")") : std::string("); the crash file waits for the next start)")));
+            }
             // Taken, or refused for good: the crash file has served its purpose. A network
             // failure keeps it for the next start.
             if (!file.empty() && status >= 200 && status < 500 && status != 429)
@@ -210,8 +217,8 @@ bool CrashReporter::captureException(std::exception_ptr error, const std::string
         CrashException exception = describeError(error);
         exception.mechanism = mechanism;
         exception.handled = handled;
-        exception.frames = currentFrames(1);
-        const Json event = makeEvent(newEventId(), nowUnixMillis(), level, scope(), exception);
+        exception.frames = errorFrames(error, 1);
+        const Json event = makeEvent(newEventId(), nowUnixMillis(), level, scope(), exception, loadedImages());
         return enqueue(makeEnvelope(*m_dsn, event, nowUnixMillis()), {});
     } catch (...) {
         // Reporting must never add an error of its own.
@@ -238,6 +245,18 @@ QCoro::Task<void> CrashReporter::setUser(CrashReportUser user)
     if (m_sender)
         updateCrashFileScope(now);
     co_return;
+}
+
+void CrashReporter::setEnvironment(std::string environment)
+{
+    CrashEventScope now;
+    {
+        std::lock_guard lock(m_mutex);
+        m_scope.environment = std::move(environment);
+        now = m_scope;
+    }
+    if (m_sender)
+        updateCrashFileScope(now);
 }
 
 CrashEventScope CrashReporter::scope() const
@@ -288,7 +307,7 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     }
     exception.mechanism = "terminate";
     exception.handled = false;
-    exception.frames = currentFrames(1);
+    exception.frames = errorFrames(std::current_exception(), 1);
     writeTerminateCrashFile(exception);
     if (previousTerminate)
         previousTerminate();
@@ -297,10 +316,12 @@ void onFatalSignal(int signal, siginfo_t*, void*)
 
 void installProcessHandlers(const std::weak_ptr<CrashReporter>& reporter)
 {
+    // An error that escapes once the reporter runs is a fatal, unhandled event; only one the
+    // reporter could not take is logged instead.
     setUncaughtErrorHandler([reporter](std::exception_ptr error) {
-        if (auto r = reporter.lock())
-            r->captureException(error, "background", false, "error");
-        LogService::e("Uncaught error", errorText(error));
+        const auto r = reporter.lock();
+        if (!r || !r->captureException(error, "background", false, "fatal"))
+            LogService::e("Uncaught error", errorText(error));
     });
     previousTerminate = std::set_terminate(onTerminate);
 
@@ -360,6 +381,17 @@ std::shared_ptr<CrashReporter> startCrashReporter(CrashReporterOptions options)
     armCrashFile(reporter->pendingDirectory(), reporter->scope());
     reporter->sendPendingCrashes();
     return reporter;
+}
+
+void setCrashReportEnvironment(const std::string& environment)
+{
+    std::shared_ptr<CrashReporter> reporter;
+    {
+        std::lock_guard lock(runningMutex);
+        reporter = running.lock();
+    }
+    if (reporter)
+        reporter->setEnvironment(environment);
 }
 
 std::shared_ptr<CrashReporterUser> crashReporterUser()

@@ -45,8 +45,9 @@ public:
     // False when the DSN is empty or malformed.
     bool enabled() const;
 
-    // Queues an error event for `error`; the frames are those of the caller. Returns at once;
-    // false when nothing was queued (disabled, queue full, or sending paused by the service).
+    // Queues an error event for `error` with the process's images; the frames are those of where
+    // one of our errors was raised, else of the caller. Returns at once; false when nothing was
+    // queued (disabled, queue full, or sending paused by the service).
     bool captureException(std::exception_ptr error, const std::string& mechanism = "generic",
                           bool handled = true, const std::string& level = "error");
 
@@ -55,6 +56,8 @@ public:
     void sendPendingCrashes();
 
     QCoro::Task<void> setUser(CrashReportUser user) override;
+    // The configuration's environment name, once it is loaded (the reporter starts before it).
+    void setEnvironment(std::string environment);
     CrashEventScope scope() const;
     const std::string& pendingDirectory() const { return m_options.pendingDirectory; }
 
@@ -81,5 +84,8 @@ std::shared_ptr<CrashReporter> startCrashReporter(CrashReporterOptions options =
 
 // The running reporter as the sign-in's scope; one that does nothing when none runs.
 std::shared_ptr<CrashReporterUser> crashReporterUser();
+
+// Gives the running reporter, if any, the configuration's environment name.
+void setCrashReportEnvironment(const std::string& environment);
 
 } // namespace tandrel

@@ -2,6 +2,7 @@
 
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+#include "core/telemetry/Tracer.h"
 #include "otlp_trace.pb.h"
 
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 
 namespace tandrel {
@@ -32,11 +34,11 @@ void fillValue(pb::AnyValue& out, const SpanAttributeValue& value)
             else if constexpr (std::is_same_v<T, double>)
                 out.set_double_value(v);
             else if constexpr (std::is_same_v<T, std::string>)
-                out.set_string_value(v);
+                out.set_string_value(validUtf8(v));
             else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
                 auto* array = out.mutable_array_value();
                 for (const auto& item : v)
-                    array->add_values()->set_string_value(item);
+                    array->add_values()->set_string_value(validUtf8(item));
             }
             // A null value leaves the oneof empty, which is how the schema spells "no value".
         },
@@ -48,7 +50,7 @@ void fillAttributes(Repeated& out, const SpanAttributes& attributes)
 {
     for (const auto& [key, value] : attributes) {
         auto* entry = out.Add();
-        entry->set_key(key);
+        entry->set_key(validUtf8(key));
         fillValue(*entry->mutable_value(), value);
     }
 }
@@ -65,7 +67,7 @@ void fillSpan(pb::Span& out, const FinishedSpan& span)
     out.set_span_id(bytes(span.spanId));
     if (span.parentSpanId)
         out.set_parent_span_id(bytes(*span.parentSpanId));
-    out.set_name(span.name);
+    out.set_name(validUtf8(span.name));
     out.set_kind(static_cast<pb::Span::SpanKind>(static_cast<int>(span.kind)));
     out.set_start_time_unix_nano(span.startUnixNano);
     out.set_end_time_unix_nano(span.endUnixNano);
@@ -74,13 +76,13 @@ void fillSpan(pb::Span& out, const FinishedSpan& span)
     for (const auto& event : span.events) {
         auto* e = out.add_events();
         e->set_time_unix_nano(event.timeUnixNano);
-        e->set_name(event.name);
+        e->set_name(validUtf8(event.name));
         fillAttributes(*e->mutable_attributes(), event.attributes);
     }
     out.set_dropped_events_count(span.droppedEvents);
     auto* status = out.mutable_status();
     status->set_code(static_cast<pb::Status::StatusCode>(static_cast<int>(span.status)));
-    status->set_message(span.statusMessage);
+    status->set_message(validUtf8(span.statusMessage));
 }
 
 } // namespace
@@ -97,8 +99,8 @@ std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans)
                 fillAttributes(*resourceSpans->mutable_resource()->mutable_attributes(), span.origin->resource);
             scope = resourceSpans->add_scope_spans();
             if (span.origin) {
-                scope->mutable_scope()->set_name(span.origin->scopeName);
-                scope->mutable_scope()->set_version(span.origin->scopeVersion);
+                scope->mutable_scope()->set_name(validUtf8(span.origin->scopeName));
+                scope->mutable_scope()->set_version(validUtf8(span.origin->scopeVersion));
             }
         }
         fillSpan(*scope->add_spans(), span);
@@ -106,6 +108,48 @@ std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans)
     std::string body;
     request.SerializeToString(&body);
     return body;
+}
+
+namespace {
+
+// Worth another try: the collector was unreachable or overloaded for a moment.
+bool isTransient(int status, QNetworkReply::NetworkError error)
+{
+    if (status != 0)
+        return status == 429 || status == 502 || status == 503 || status == 504;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer time-out; a shut-down exporter stops before
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::chrono::milliseconds OtlpHttpSpanExporter::retryWait(int attempt, const QByteArray& retryAfter) const
+{
+    using std::chrono::milliseconds;
+    const milliseconds grown = options_.retryDelay * (1LL << std::min(attempt, 20));
+    milliseconds wait = std::min(grown, options_.maxRetryDelay);
+    bool isNumber = false;
+    const qlonglong seconds = retryAfter.trimmed().toLongLong(&isNumber);
+    if (isNumber && seconds >= 0)
+        wait = std::min(std::max(wait, milliseconds(seconds * 1000)), options_.maxRetryDelay);
+    return wait;
+}
+
+std::string OtlpHttpSpanExporter::collector() const
+{
+    const QUrl url(QString::fromStdString(options_.url));
+    const int port = url.port();
+    return url.host().toStdString() + (port >= 0 ? ":" + std::to_string(port) : std::string());
 }
 
 class OtlpHttpSpanExporter::Client {
@@ -157,29 +201,31 @@ void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt,
             const QByteArray answer = reply->readAll();
             if (response.ParseFromArray(answer.constData(), static_cast<int>(answer.size()))
                 && response.partial_success().rejected_spans() > 0)
-                LogService::w("Trace collector rejected " + std::to_string(response.partial_success().rejected_spans())
+                LogService::w("Trace collector " + collector() + " rejected " + std::to_string(response.partial_success().rejected_spans())
                               + " of " + std::to_string(count) + " spans");
             done(ExportResult::success);
             return;
         }
-        // The collector asks to be tried again later: a few more attempts, further apart each
-        // time, on a timer (the loop goes on meanwhile).
-        const bool retryable = status == 429 || status == 502 || status == 503 || status == 504;
-        if (retryable && attempt < options_.maxRetries && !client_->shutDown) {
-            const auto wait = options_.retryDelay * (1 << attempt);
+        const QNetworkReply::NetworkError error = reply->error();
+        const char* errorName = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+        // The address and the credentials stay out of the log (Qt's error texts carry the
+        // address): the collector's host and port and the status or the error's name say enough.
+        const std::string why = status != 0 ? "HTTP " + std::to_string(status)
+                                            : std::string(errorName ? errorName : "network error");
+        if (isTransient(status, error) && attempt < options_.maxRetries && !client_->shutDown) {
+            // Further apart each time, on a timer (the loop goes on meanwhile).
+            const auto wait = retryWait(attempt, reply->rawHeader("Retry-After"));
+            LogService::w("Trace export to " + collector() + " failed (" + why + "); trying again in "
+                          + std::to_string(wait.count()) + " ms");
             QTimer::singleShot(wait, &client_->network, [this, body, count, attempt, done] {
-                post(body, count, attempt + 1, done);
+                if (client_->shutDown)
+                    done(ExportResult::failure);
+                else
+                    post(body, count, attempt + 1, done);
             });
             return;
         }
-        // The address and the credentials stay out of the log (Qt's error texts carry the
-        // address): the status or the error's name says enough.
-        if (status != 0) {
-            LogService::w("Trace export answered HTTP " + std::to_string(status));
-        } else {
-            const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-            LogService::w("Trace export failed", std::string(name ? name : "network error"));
-        }
+        LogService::w("Trace export to " + collector() + " failed (" + why + ")");
         done(ExportResult::failure);
     });
 }

@@ -15,14 +15,18 @@ struct OtlpHttpExporterOptions {
     std::string url;        // the collector's traces address, as configured
     std::string authString; // sent as "Authorization: Basic <authString>"; never logged
     std::chrono::milliseconds timeout{10000};
-    // Answers 429, 502, 503 and 504 are tried again after retryDelay, then twice that, ...
-    int maxRetries = 2;
+    // Transient failures (refused or cut connections, time-outs, answers 429, 502, 503 and 504)
+    // are tried again after retryDelay, then twice that, ..., never waiting longer than
+    // maxRetryDelay (nor than a Retry-After the collector names, within the same bound).
+    int maxRetries = 4;
     std::chrono::milliseconds retryDelay{1000};
+    std::chrono::milliseconds maxRetryDelay{8000};
 };
 
 // Posts spans as one protobuf ExportTraceServiceRequest per batch. The request runs on the event
-// loop without blocking it and gives up after the time-out; a collector that asks for a retry
-// gets a few more tries, and any other answer but 200 fails the batch (the processor drops it). Needs the event loop of the thread that made it.
+// loop without blocking it and gives up after the time-out; a transient failure gets a few more
+// tries, and any other answer but 200 fails the batch (the processor drops it). The log names
+// the collector by host and port only. Needs the event loop of the thread that made it.
 class OtlpHttpSpanExporter : public SpanExporter {
 public:
     explicit OtlpHttpSpanExporter(OtlpHttpExporterOptions options);
@@ -37,11 +41,15 @@ public:
 private:
     class Client;
     void post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done);
+    std::string collector() const;
+    std::chrono::milliseconds retryWait(int attempt, const QByteArray& retryAfter) const;
     OtlpHttpExporterOptions options_;
     std::unique_ptr<Client> client_;
 };
 
-// The request body for these spans; spans of one origin share a resource and scope entry.
+// The request body for these spans; spans of one origin share a resource and scope entry. Texts
+// that are not valid UTF-8 have their bad bytes replaced, since a collector refuses the whole
+// request over one of them.
 std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans);
 
 } // namespace tandrel

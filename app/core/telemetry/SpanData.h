@@ -65,6 +65,8 @@ public:
     // Starts sending what is queued; returns at once.
     virtual void forceFlush() {}
     virtual void shutdown() {}
+    // Nothing queued and nothing on its way.
+    virtual bool isIdle() const { return true; }
 };
 
 } // namespace tandrel

@@ -137,6 +137,11 @@ void BatchSpanProcessor::shutdown()
     state_->shutDown = true;
 }
 
+bool BatchSpanProcessor::isIdle() const
+{
+    return state_->queue.empty() && !state_->exporting;
+}
+
 std::size_t BatchSpanProcessor::queuedCount() const
 {
     return state_->queue.size();

@@ -50,6 +50,7 @@ public:
 
     // What the timer does: send one batch of what is queued.
     void exportDue();
+    bool isIdle() const override;
 
     std::size_t queuedCount() const;
     std::uint64_t droppedCount() const;

@@ -224,6 +224,12 @@ void TracerProvider::shutdown()
     sink_->shutDown = true;
 }
 
+bool TracerProvider::isIdle() const
+{
+    return std::all_of(sink_->processors.begin(), sink_->processors.end(),
+                       [](const std::shared_ptr<SpanProcessor>& p) { return p->isIdle(); });
+}
+
 void TracerProvider::setGlobal(std::shared_ptr<TracerProvider> provider)
 {
     std::lock_guard lock(globalMutex());
@@ -268,6 +274,74 @@ std::string truncateUtf8(std::string text, std::size_t maxBytes)
         --cut;
     text.resize(cut);
     return text;
+}
+
+namespace {
+
+// The length of the well-formed character at `i`, or 0 (RFC 3629: no overlongs, no surrogates,
+// nothing past U+10FFFF).
+std::size_t utf8CharLength(const std::string& text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        if (b0 == 0xE0)
+            low = 0xA0;
+        else if (b0 == 0xED)
+            high = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        if (b0 == 0xF0)
+            low = 0x90;
+        else if (b0 == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size())
+        return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string validUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t length = utf8CharLength(text, i);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    if (i == text.size())
+        return text;
+    std::string out(text, 0, i);
+    out.reserve(text.size() + 8);
+    while (i < text.size()) {
+        const std::size_t length = utf8CharLength(text, i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
 }
 
 } // namespace tandrel

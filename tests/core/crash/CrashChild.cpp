@@ -7,8 +7,20 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <thread>
+
+namespace {
+
+[[gnu::noinline]] void crashHere()
+{
+    std::raise(SIGSEGV);
+    // Not a tail call, so this frame stays on the stack.
+    std::puts("survived");
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,7 +41,7 @@ int main(int argc, char** argv)
         // An error escaping a thread ends the process through std::terminate.
         std::thread([] { throw tandrel::StateError("worker gave up"); }).join();
     } else if (std::strcmp(argv[3], "signal") == 0) {
-        std::raise(SIGSEGV);
+        crashHere();
     }
     return 3;
 }

@@ -3,6 +3,7 @@
 #include "core/crash/CrashReporter.h"
 #include "core/errors/AppError.h"
 #include "crashpeer/CrashPeer.h"
+#include "FrameNames.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -58,7 +59,7 @@ QStringList crashFiles(const QTemporaryDir& dir)
 
 } // namespace
 
-TEST(CrashReporter, BackgroundErrorIsLoggedAndSentAsOneNonFatalEnvelope)
+TEST(CrashReporter, AnEscapedErrorIsSentAsOneFatalUnhandledEnvelope)
 {
     test::LogCapture log;
     CrashPeer peer;
@@ -89,7 +90,7 @@ TEST(CrashReporter, BackgroundErrorIsLoggedAndSentAsOneNonFatalEnvelope)
     const Json& event = envelope.items[0].payload;
     EXPECT_TRUE(isEventId(event["event_id"]));
     EXPECT_EQ(event["event_id"], envelope.header["event_id"]);
-    EXPECT_EQ(event["level"], "error");
+    EXPECT_EQ(event["level"], "fatal");
     EXPECT_EQ(event["platform"], "native");
     EXPECT_EQ(event["release"], "tandrel@9.9.9");
     EXPECT_EQ(event["environment"], "test");
@@ -102,8 +103,12 @@ TEST(CrashReporter, BackgroundErrorIsLoggedAndSentAsOneNonFatalEnvelope)
     ASSERT_FALSE(exception["stacktrace"]["frames"].empty());
     for (const auto& frame : exception["stacktrace"]["frames"])
         EXPECT_TRUE(frame.contains("instruction_addr") && frame.contains("function")) << frame.dump();
+    // The stack is the one where the error was raised, and the listed images name its frames.
+    const auto names = test::frameNamesThroughImages(event);
+    EXPECT_TRUE(test::anyNameContains(names, "failingSync")) << testing::PrintToString(names);
 
-    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 1) << log.text();
+    // The reporter took it: the log stays quiet about it.
+    EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 0) << log.text();
 
     // The application runs on: the next error is one more envelope.
     runDetached(failingSync());
@@ -172,6 +177,51 @@ TEST(CrashReporter, RateLimitPausesSending)
     EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("second"))));
 }
 
+TEST(CrashReporter, AFailedSendLogsOneWarning)
+{
+    struct Case {
+        const char* name;
+        PeerAnswer answer;
+        bool peerUp;
+        const char* warning;
+    };
+    const std::vector<Case> cases{
+        {"the service fails", PeerAnswer{500, std::nullopt, false}, true, "Crash report not sent (HTTP 500)"},
+        {"nobody listens", PeerAnswer{}, false, "Crash report not sent (ConnectionRefusedError)"},
+        {"the service takes it", PeerAnswer{}, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        QTemporaryDir pending;
+        auto peer = std::make_unique<CrashPeer>();
+        peer->setAnswer(c.answer);
+        const std::string dsn = peer->dsn();
+        if (!c.peerUp)
+            peer.reset();
+        auto reporter = startCrashReporter(optionsFor(dsn, pending));
+        ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("lost"))));
+        ASSERT_TRUE(test::waitUntil([&] { return reporter->pending() == 0; }));
+        EXPECT_EQ(log.countLinesStartingWith("Crash report not sent"), c.warning ? 1 : 0) << log.text();
+        if (c.warning)
+            EXPECT_TRUE(log.contains(c.warning)) << log.text();
+        EXPECT_FALSE(log.contains("0123456789abcdef0123456789abcdef")) << "the key stays out of the log";
+    }
+}
+
+TEST(CrashReporter, EventsCarryTheConfigurationsEnvironmentOnceItIsKnown)
+{
+    CrashPeer peer;
+    QTemporaryDir pending;
+    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("before"))));
+    setCrashReportEnvironment("staging");
+    ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("after"))));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 2; }));
+    EXPECT_EQ(peer.envelopes()[0].items.at(0).payload["environment"], "test");
+    EXPECT_EQ(peer.envelopes()[1].items.at(0).payload["environment"], "staging");
+}
+
 TEST(CrashReporter, EnvelopeCarriesNoSecret)
 {
     CrashPeer peer;
@@ -229,6 +279,7 @@ struct FatalCase {
     const char* type;
     const char* value;
     const char* mechanism;
+    const char* raisedIn; // a function the named frames include: where the error was raised
 };
 
 class FatalCrashTest : public ::testing::TestWithParam<FatalCase> {};
@@ -262,8 +313,22 @@ TEST_P(FatalCrashTest, IsWrittenByTheDyingProcessAndSentAtTheNextStart)
     EXPECT_EQ(exception["mechanism"], (Json{{"type", c.mechanism}, {"handled", false}}));
     EXPECT_FALSE(exception["stacktrace"]["frames"].empty());
     EXPECT_TRUE(crashFiles(pending).isEmpty()); // taken by the service: not sent twice
+
+    // Under address-space randomisation only the image list makes the addresses readable: the
+    // program's own image is listed with its build id, and through it the frames have names.
+    bool childListed = false;
+    for (const auto& image : event["debug_meta"]["images"]) {
+        EXPECT_EQ(image["type"], "elf");
+        if (image["code_file"] == CRASH_CHILD_PROGRAM) {
+            childListed = true;
+            EXPECT_EQ(image["code_id"], test::buildIdOnDisk(CRASH_CHILD_PROGRAM));
+        }
+    }
+    EXPECT_TRUE(childListed) << event["debug_meta"].dump();
+    const auto names = test::frameNamesThroughImages(event);
+    EXPECT_TRUE(test::anyNameContains(names, c.raisedIn)) << testing::PrintToString(names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, FatalCrashTest,
-                         ::testing::Values(FatalCase{"terminate", "tandrel::StateError", "worker gave up", "terminate"},
-                                           FatalCase{"signal", "SIGSEGV", "Segmentation fault", "signal"}));
+                         ::testing::Values(FatalCase{"terminate", "tandrel::StateError", "worker gave up", "terminate", "StateError::AppError("},
+                                           FatalCase{"signal", "SIGSEGV", "Segmentation fault", "signal", "crashHere"}));

@@ -1,9 +1,12 @@
 #include "core/telemetry/SpanProcessors.h"
+#include "core/telemetry/TraceShutdown.h"
 #include "core/telemetry/Tracer.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 using namespace tandrel;
 
@@ -168,4 +171,25 @@ TEST(BatchSpanProcessor, ItsTimerSendsWhatWaits)
     processor.onEnd(named("alone"));
     EXPECT_TRUE(test::waitUntil([&] { return !exporter->batches.empty(); }));
     EXPECT_EQ(exporter->names, (std::vector<std::string>{"alone"}));
+}
+
+// At exit the provider runs the loop until its batches have gone, within its bound.
+TEST(BatchSpanProcessor, ShutDownAtExitWaitsForTheLastBatchWithinItsBound)
+{
+    for (const bool collectorAnswers : {true, false}) {
+        SCOPED_TRACE(collectorAnswers ? "the collector answers" : "the collector never answers");
+        auto exporter = std::make_shared<HeldExporter>();
+        auto processor = std::make_shared<BatchSpanProcessor>(exporter, manual());
+        TracerProvider provider({}, {processor});
+        provider.getTracer("t")->startSpan("last before quit")->end();
+        EXPECT_FALSE(provider.isIdle());
+        if (collectorAnswers)
+            QTimer::singleShot(20, [exporter] { exporter->finish(); });
+        test::LogCapture log;
+        EXPECT_EQ(flushAndShutDown(provider, std::chrono::milliseconds(300)), collectorAnswers);
+        EXPECT_EQ(exporter->names, std::vector<std::string>{"last before quit"});
+        EXPECT_EQ(log.contains("unsent at exit"), !collectorAnswers);
+        provider.getTracer("t")->startSpan("after")->end();
+        EXPECT_EQ(exporter->batches.size(), 1u) << "a shut-down provider sends nothing more";
+    }
 }

@@ -114,7 +114,7 @@ TEST(OtlpHttpSpanExporter, ACollectorThatFailsOrIsSlowFailsTheBatchWithoutHoldin
         {"answers 400", {400, false}, false, 1},
         {"keeps answering 429", {429, false}, false, 3},
         {"keeps answering 503", {503, false}, false, 3},
-        {"never answers", {200, true}, false, 1},
+        {"never answers", {200, true}, false, 3},
         {"is not there", {}, true, 0},
     };
     for (const auto& c : cases) {
@@ -162,6 +162,51 @@ TEST(OtlpHttpSpanExporter, ACollectorAskingForARetryGetsTheSameBatchAgain)
     ASSERT_EQ(receiver.requests().size(), 3u);
     EXPECT_EQ(receiver.requests()[0].body, receiver.requests()[2].body);
     EXPECT_EQ(receiver.requests()[2].header("Authorization"), "Basic " + secret);
+}
+
+TEST(OtlpHttpSpanExporter, ACollectorThatRefusesAndThenAnswersGetsTheBatchOnce)
+{
+    // A port that was free a moment ago; the collector comes up there after the first refusal.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const auto port = probe.serverPort();
+    probe.close();
+    test::LogCapture log;
+    auto exporter = std::make_shared<OtlpHttpSpanExporter>(OtlpHttpExporterOptions{
+        "http://127.0.0.1:" + std::to_string(port) + "/v1/traces", secret, std::chrono::milliseconds(2000), 4,
+        std::chrono::milliseconds(200), std::chrono::milliseconds(400)});
+    Outcome outcome;
+    exporter->exportSpans(sampleSpans(), [&](ExportResult r) { outcome = {true, r}; });
+    ASSERT_TRUE(test::waitUntil([&] { return log.contains("ConnectionRefusedError"); }));
+    EXPECT_TRUE(log.contains("Trace export to 127.0.0.1:" + std::to_string(port) + " failed"))
+        << "the log names the collector";
+    OtlpReceiver receiver(port);
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }, std::chrono::milliseconds(5000)));
+    EXPECT_EQ(outcome.result, ExportResult::success);
+    EXPECT_EQ(receiver.requests().size(), 1u);
+    EXPECT_EQ(receiver.spans().size(), 2u);
+    EXPECT_FALSE(log.contains(secret));
+}
+
+TEST(OtlpHttpSpanExporter, ASpanWithBrokenTextStillGoesAndTheCollectorAcceptsTheBatch)
+{
+    OtlpReceiver receiver;
+    auto exporter = exporterFor(receiver.tracesUrl());
+    TracerProvider provider({{"service.name", std::string("t\xFF")}}, {});
+    auto span = provider.getTracer("agent_tracer")->startSpan("execute_command \xC3", {{"result", std::string("ok\xFE")}});
+    span->addEvent("done\x80");
+    span->end();
+    Outcome outcome;
+    exporter->exportSpans({span->data()}, [&](ExportResult r) { outcome = {true, r}; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_EQ(outcome.result, ExportResult::success);
+    ASSERT_EQ(receiver.requests().size(), 1u);
+    ASSERT_TRUE(receiver.requests()[0].decoded) << "a strict reader takes the whole batch";
+    const auto received = receiver.spans();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].name, "execute_command \xEF\xBF\xBD");
+    EXPECT_EQ(received[0].attributes, (SpanAttributes{{"result", std::string("ok\xEF\xBF\xBD")}}));
+    EXPECT_EQ(received[0].events.at(0).name, "done\xEF\xBF\xBD");
 }
 
 TEST(OtlpHttpSpanExporter, AnExporterThatIsShutDownSendsNothing)

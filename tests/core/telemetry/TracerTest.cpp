@@ -153,6 +153,24 @@ TEST(Tracer, TruncationNeverSplitsACharacter)
         EXPECT_EQ(truncateUtf8(c.text, c.max), c.expected) << c.text << " at " << c.max;
 }
 
+TEST(Tracer, BadUtf8BytesAreReplacedAndGoodTextIsKept)
+{
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", ""},
+        {"plain", "plain"},
+        {"h\xC3\xA9llo \xE2\x99\xAA \xF0\x9F\x98\x80", "h\xC3\xA9llo \xE2\x99\xAA \xF0\x9F\x98\x80"},
+        {"a\xFF" "b", "a" + bad + "b"},
+        {"cut \xC3", "cut " + bad},
+        {"\xC0\xAF overlong", bad + bad + " overlong"},
+        {"\xED\xA0\x80 surrogate", bad + bad + bad + " surrogate"},
+        {"\xF4\x90\x80\x80 too high", bad + bad + bad + bad + " too high"},
+        {"\x80 lone continuation", bad + " lone continuation"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(validUtf8(text), expected) << text;
+}
+
 TEST(Tracer, AProcessorThatThrowsNeitherFailsTheCallerNorStopsTheOthers)
 {
     test::LogCapture log;

@@ -1,0 +1,158 @@
+#include "analyticspeer/AnalyticsPeer.h"
+#include "core/analytics/AnalyticsRouteObserver.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/FirebaseAnalyticsProvider.h"
+#include "core/analytics/MeasurementLimits.h"
+#include "core/analytics/MeasurementProtocolClient.h"
+#include "core/analytics/ScreenClasses.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace tandrel {
+namespace {
+
+using analyticspeer::AnalyticsPeer;
+
+const std::string kAppId = "1:1234567890:android:0123456789abcdef";
+const std::string kSecret = "peer-secret-XYZ";
+const std::string kInstance = "0123456789abcdef0123456789abcdef";
+
+MeasurementProtocolOptions optionsFor(const AnalyticsPeer& peer)
+{
+    MeasurementProtocolOptions options;
+    options.url = peer.url();
+    options.firebaseAppId = kAppId;
+    options.apiSecret = kSecret;
+    return options;
+}
+
+struct LimitCase {
+    const char* label;
+    std::string name;
+    Json parameters;
+    bool accepted;
+};
+
+TEST(MeasurementLimits, NamesAndValuesPastTheDocumentedLimitsAreRefused)
+{
+    Json many = Json::object();
+    for (int i = 0; i < 26; ++i)
+        many["p" + std::to_string(i)] = i;
+    Json twentyFive = many;
+    twentyFive.erase("p25");
+    const std::string hundredNotes = [] {
+        std::string text;
+        for (int i = 0; i < 100; ++i)
+            text += "\xE2\x99\xAA"; // 100 characters, 300 bytes
+        return text;
+    }();
+    const std::vector<LimitCase> cases{
+        {"a plain event", "screen_view", Json{{"screen_class", "TalkScreen"}, {"screen_name", "talk"}}, true},
+        {"a name of 40", std::string(40, 'a'), Json::object(), true},
+        {"a name of 41", std::string(41, 'a'), Json::object(), false},
+        {"a name starting with a digit", "1st_event", Json::object(), false},
+        {"a name with a dash", "screen-view", Json::object(), false},
+        {"an empty name", "", Json::object(), false},
+        {"a reserved name", "session_start", Json::object(), false},
+        {"a reserved prefix", "firebase_thing", Json::object(), false},
+        {"a parameter name of 41", "e", Json{{std::string(41, 'p'), 1}}, false},
+        {"a parameter with a reserved prefix", "e", Json{{"ga_source", "x"}}, false},
+        {"a value of 100 characters", "e", Json{{"v", hundredNotes}}, true},
+        {"a value of 101 characters", "e", Json{{"v", hundredNotes + "x"}}, false},
+        {"25 parameters", "e", twentyFive, true},
+        {"26 parameters", "e", many, false},
+        {"a list value", "e", Json{{"v", Json::array({1})}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!measurement::eventProblem(c.name, c.parameters), c.accepted) << c.label;
+}
+
+TEST(MeasurementProtocolClient, EventsReachTheServiceInItsWireFormat)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    test::LogCapture log;
+    MeasurementProtocolClient client(optionsFor(peer), kInstance);
+    ASSERT_TRUE(client.send("login", Json{{"method", "google"}}, std::string("uid-1")));
+    ASSERT_TRUE(client.send("app_open", Json::object(), std::nullopt));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 2; }));
+
+    for (const auto& hit : peer.hits())
+        EXPECT_TRUE(hit.problems.empty()) << testing::PrintToString(hit.problems);
+    EXPECT_EQ(peer.hits()[0].json["app_instance_id"], kInstance);
+    EXPECT_EQ(peer.hits()[0].json["user_id"], "uid-1");
+    EXPECT_FALSE(peer.hits()[1].json.contains("user_id"));
+    EXPECT_EQ(peer.hits()[0].events(), (std::vector<std::pair<std::string, Json>>{{"login", Json{{"method", "google"}}}}));
+    test::processEvents();
+    EXPECT_FALSE(log.contains(kSecret)) << "the secret stays out of the log";
+}
+
+TEST(MeasurementProtocolClient, AnEventPastTheLimitsIsRefusedBeforeSending)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    test::LogCapture log;
+    MeasurementProtocolClient client(optionsFor(peer), kInstance);
+    EXPECT_FALSE(client.send("this_event_name_is_far_longer_than_forty_chars", Json::object(), std::nullopt));
+    EXPECT_FALSE(client.send("ok", Json{{"v", std::string(101, 'x')}}, std::nullopt));
+    EXPECT_TRUE(client.send("ok", Json{{"v", std::string(100, 'x')}}, std::nullopt));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 1; }));
+    test::processEvents();
+    EXPECT_EQ(peer.hits().size(), 1u);
+    EXPECT_TRUE(peer.hits()[0].problems.empty());
+    EXPECT_EQ(log.countLinesStartingWith("Analytics event "), 2) << log.text();
+}
+
+TEST(MeasurementProtocolClient, TheInstanceIdIsMadeOnceAndKept)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("analytics/instance").toStdString();
+    const std::string first = appInstanceIdAt(path);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(appInstanceIdAt(path), first);
+}
+
+// Route changes through the observer and the service: each screen view names the screen class of
+// its route, with the defaults and the user merged in.
+TEST(MeasurementProtocolClient, RouteChangesArriveAsScreenViewsWithTheirScreenClasses)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    auto provider = std::make_shared<FirebaseAnalyticsProvider>(
+        std::make_shared<MeasurementProtocolClient>(optionsFor(peer), kInstance));
+    AnalyticsService service({provider});
+    test::run(service.setDefaultParameters(Json{{"app_version", "1.2.0"}}));
+    test::run(service.setUserId(std::string("uid-9")));
+    AnalyticsRouteObserver observer(service);
+    const auto route = [](const char* name) { return AnalyticsRoute{std::string(name), screenClassOfRoute(std::string(name))}; };
+    observer.didPush(route("auth"), std::nullopt);
+    observer.didReplace(route("talk"), route("auth"));
+    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() >= 4; }));
+    test::processEvents();
+
+    std::vector<std::pair<std::string, std::string>> screenViews; // class, name
+    for (const auto& hit : peer.hits()) {
+        EXPECT_TRUE(hit.problems.empty()) << testing::PrintToString(hit.problems);
+        EXPECT_EQ(hit.json["user_id"], "uid-9");
+        for (const auto& [name, params] : hit.events()) {
+            EXPECT_EQ(params["app_version"], "1.2.0") << name;
+            if (name == "screen_view")
+                screenViews.emplace_back(params["screen_class"], params["screen_name"]);
+        }
+    }
+    EXPECT_EQ(screenViews, (std::vector<std::pair<std::string, std::string>>{{"AuthLoginScreen", "auth"},
+                                                                             {"TalkScreen", "talk"}}));
+}
+
+TEST(ScreenClasses, EveryRouteHasItsScreenAndAnUnknownOneIsAPage)
+{
+    EXPECT_EQ(screenClassOfRoute(std::string("talk")), "TalkScreen");
+    EXPECT_EQ(screenClassOfRoute(std::string("audioSettings")), "SettingsAudioScreen");
+    EXPECT_EQ(screenClassOfRoute(std::string("nowhere")), "Page");
+    EXPECT_EQ(screenClassOfRoute(std::nullopt), "Page");
+}
+
+} // namespace
+} // namespace tandrel
