@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -96,28 +98,37 @@ OfferVerdict checkOffer(const std::string& offerSdp)
 
 std::string withAudioRefused(const std::string& answerSdp)
 {
-    const QList<QByteArray> lines = QByteArray::fromStdString(answerSdp).split('\n');
+    // The transport lines stay, the media lines (codecs, direction, candidates) go.
+    static const char* const transport[] = {"c=", "a=mid:", "a=ice-ufrag:", "a=ice-pwd:", "a=ice-options:",
+                                            "a=fingerprint:", "a=setup:", "a=rtcp-mux"};
     QList<QByteArray> kept;
     QByteArray refusedMid;
     bool inAudio = false;
-    for (QByteArray line : lines) {
+    const auto endSection = [&] {
+        if (inAudio)
+            kept.push_back("a=inactive");
+    };
+    for (QByteArray line : QByteArray::fromStdString(answerSdp).split('\n')) {
         line = line.trimmed();
         if (line.isEmpty())
             continue;
         if (line.startsWith("m=")) {
+            endSection();
             inAudio = line.startsWith("m=audio ");
             if (inAudio) {
                 QList<QByteArray> fields = line.split(' ');
                 fields[1] = "0";
                 line = fields.join(' ');
             }
-        } else if (inAudio && !line.startsWith("c=")) {
-            if (!line.startsWith("a=mid:"))
+        } else if (inAudio) {
+            if (std::none_of(std::begin(transport), std::end(transport), [&line](const char* p) { return line.startsWith(p); }))
                 continue;
-            refusedMid = line.mid(6);
+            if (line.startsWith("a=mid:"))
+                refusedMid = line.mid(6);
         }
         kept.push_back(line);
     }
+    endSection();
     for (QByteArray& line : kept)
         if (line.startsWith("a=group:BUNDLE ")) {
             QList<QByteArray> tags = line.mid(15).split(' ');

@@ -18,8 +18,9 @@ struct OfferVerdict {
 // only as opus/48000/2 (RFC 7587).
 OfferVerdict checkOffer(const std::string& offerSdp);
 
-// The answer with its audio section refused as libwebrtc refuses one: port 0, only its mid kept,
-// and the mid taken out of the BUNDLE group.
+// The answer with its audio section refused as libwebrtc refuses one: port 0, inactive, its
+// transport lines (mid, ICE, DTLS) kept and its codecs and candidates gone, and the mid taken out
+// of the BUNDLE group.
 std::string withAudioRefused(const std::string& answerSdp);
 
 } // namespace tandrel::voicepeer
