@@ -44,13 +44,21 @@ std::uint16_t pickPort()
     return port;
 }
 
-// One request to the emulator, waited for on a local loop; the status, or 0 when none came.
-int exchange(const QString& method, const QString& url, QByteArray* body = nullptr)
+// One request to the emulator, waited for on a local loop; the status, or 0 when none came. A
+// request body goes as the administrator's JSON ("owner" is the emulator's administrator token).
+int exchange(const QString& method, const QString& url, QByteArray* body = nullptr, const QJsonObject* send = nullptr)
 {
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(5000);
-    QNetworkReply* reply = network.sendCustomRequest(request, method.toLatin1());
+    QByteArray payload;
+    if (send) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer owner");
+        payload = QJsonDocument(*send).toJson(QJsonDocument::Compact);
+    }
+    QNetworkReply* reply = send ? network.sendCustomRequest(request, method.toLatin1(), payload)
+                                : network.sendCustomRequest(request, method.toLatin1());
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -158,6 +166,34 @@ void AuthEmulatorProcess::wipeAccounts()
                  QStringLiteral("http://127.0.0.1:%1/emulator/v1/projects/%2/accounts").arg(port_).arg(projectId));
     if (status != 200)
         throw std::runtime_error("the auth emulator did not wipe its accounts (status " + std::to_string(status) + ")");
+}
+
+void AuthEmulatorProcess::disableAccount(const std::string& uid)
+{
+    const QJsonObject body{{"localId", QString::fromStdString(uid)}, {"disableUser", true}};
+    const int status = exchange(
+        QStringLiteral("POST"),
+        QStringLiteral("http://127.0.0.1:%1/identitytoolkit.googleapis.com/v1/projects/%2/accounts:update")
+            .arg(port_)
+            .arg(projectId),
+        nullptr, &body);
+    if (status != 200)
+        throw std::runtime_error("the auth emulator did not disable the account (status " + std::to_string(status)
+                                 + ")");
+}
+
+void AuthEmulatorProcess::deleteAccount(const std::string& uid)
+{
+    const QJsonObject body{{"localId", QString::fromStdString(uid)}};
+    const int status = exchange(
+        QStringLiteral("POST"),
+        QStringLiteral("http://127.0.0.1:%1/identitytoolkit.googleapis.com/v1/projects/%2/accounts:delete")
+            .arg(port_)
+            .arg(projectId),
+        nullptr, &body);
+    if (status != 200)
+        throw std::runtime_error("the auth emulator did not delete the account (status " + std::to_string(status)
+                                 + ")");
 }
 
 void AuthEmulatorProcess::stop()

@@ -34,6 +34,9 @@ public:
 
     // Deletes every account. Throws std::runtime_error when the emulator does not answer.
     void wipeAccounts();
+    // As the project's administrator would: disables or deletes one account. Throw as above.
+    void disableAccount(const std::string& uid);
+    void deleteAccount(const std::string& uid);
 
     void stop();
 

@@ -1,17 +1,43 @@
 #include "AccountService.h"
 
+#include "core/account/AccountUnreachableError.h"
 #include "core/account/AuthServiceError.h"
+#include "core/account/KeptSignIn.h"
+#include "core/async/Detached.h"
 #include "core/async/Wakeup.h"
 #include "core/log/LogService.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 namespace tandrel {
+
+namespace {
+
+AccountSettings boundedByStart(AccountSettings settings)
+{
+    // Two calls (refresh, then look-up) share the bound.
+    settings.requestTimeout = std::min(settings.requestTimeout, settings.startBound / 2);
+    return settings;
+}
+
+} // namespace
 
 AccountService::AccountService(AccountSettings settings, std::shared_ptr<RefreshTokenStore> store, Clock clock)
     : settings_(std::move(settings)),
       store_(store ? std::move(store) : std::make_shared<MemoryRefreshTokenStore>()),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::system_clock::now(); })),
-      client_(settings_)
+      client_(settings_),
+      startClient_(boundedByStart(settings_)),
+      nextRetryDelay_(settings_.renewalRetryDelay),
+      retryTimer_(std::make_unique<QTimer>())
 {
+    retryTimer_->setSingleShot(true);
+    QObject::connect(retryTimer_.get(), &QTimer::timeout, [this] {
+        awaitingRetry_ = false;
+        runDetached(renewQuietly());
+    });
 }
 
 AccountService::~AccountService() = default;
@@ -33,38 +59,61 @@ void AccountService::publishUser(bool signInChanged)
 
 QCoro::Task<void> AccountService::start()
 {
-    std::optional<std::string> kept = co_await store_->read();
-    if (kept) {
-        const std::uint64_t generation = generation_;
-        std::optional<AccountTokens> restored;
-        bool expired = false;
-        try {
-            AccountTokens tokens = co_await client_.refresh(*kept);
-            AccountProfile profile = co_await client_.lookup(tokens.idToken);
-            tokens.email = profile.email;
-            tokens.displayName = profile.displayName;
-            restored = std::move(tokens);
-        } catch (const AuthServiceError& error) {
-            LogService::info("The kept sign-in has expired (" + error.code() + ")");
-            expired = true;
-        } catch (const std::exception& error) {
-            LogService::warning("The kept sign-in could not be restored", errorText(error));
-        }
-        if (expired)
-            co_await store_->remove(); // the service no longer takes it
-        if (restored && generation == generation_ && !session_) {
-            co_await adopt(std::move(*restored));
-            co_return;
-        }
+    const std::optional<std::string> text = co_await store_->read();
+    const std::optional<KeptSignIn> kept = text ? readKeptSignIn(*text) : std::nullopt;
+    if (kept && kept->user && !session_ && generation_ == 0) {
+        // Shown at once; the token is renewed in the background and only a refusal ends the sign-in.
+        ++generation_;
+        Session session;
+        session.user = *kept->user;
+        session.refreshToken = kept->refreshToken;
+        session_ = std::move(session);
+        publishUser(true);
+        runDetached(renewQuietly());
+        co_return;
     }
+    if (kept && !kept->user)
+        co_await restore(kept->refreshToken);
     // A sign-in that came meanwhile has reported its state already.
     if (generation_ == 0)
         publishUser(true);
 }
 
+QCoro::Task<void> AccountService::restore(std::string refreshToken)
+{
+    const std::uint64_t generation = generation_;
+    std::optional<AccountTokens> restored;
+    std::optional<std::string> refusal;
+    try {
+        AccountTokens tokens = co_await startClient_.refresh(refreshToken);
+        AccountProfile profile = co_await startClient_.lookup(tokens.idToken);
+        tokens.email = profile.email;
+        tokens.displayName = profile.displayName;
+        restored = std::move(tokens);
+    } catch (const AuthServiceError& error) {
+        if (refusesTheSignIn(error.code()))
+            refusal = error.code();
+        else
+            LogService::warning("The kept sign-in could not be restored now; it is kept", error.code());
+    } catch (const std::exception& error) {
+        LogService::warning("The kept sign-in could not be restored now; it is kept", errorText(error));
+    }
+    if (refusal) {
+        LogService::info("The kept sign-in was refused (" + *refusal + ")");
+        signOutRefusal_ = refusal;
+        co_await store_->remove();
+    }
+    if (restored && generation == generation_ && !session_)
+        co_await adopt(std::move(*restored));
+}
+
 QCoro::Task<AccountUser> AccountService::adopt(AccountTokens tokens)
 {
     ++generation_;
+    signOutRefusal_.reset();
+    awaitingRetry_ = false;
+    retryTimer_->stop();
+    nextRetryDelay_ = settings_.renewalRetryDelay;
     Session session;
     session.user = {tokens.uid, tokens.email, tokens.displayName};
     session.idToken = tokens.idToken;
@@ -73,8 +122,16 @@ QCoro::Task<AccountUser> AccountService::adopt(AccountTokens tokens)
     session_ = session;
     publishUser(true);
     idTokenChanges_.add(tokens.idToken);
-    co_await store_->write(std::move(tokens.refreshToken));
+    co_await keep();
     co_return session.user;
+}
+
+QCoro::Task<void> AccountService::keep()
+{
+    if (!session_)
+        co_return;
+    KeptSignIn kept{session_->refreshToken, session_->user};
+    co_await store_->write(keptSignInText(kept));
 }
 
 QCoro::Task<AccountUser> AccountService::signInWithEmailAndPassword(std::string email, std::string password)
@@ -112,8 +169,7 @@ QCoro::Task<void> AccountService::updateDisplayName(std::string displayName)
         idTokenChanges_.add(tokens->idToken);
     }
     publishUser(false);
-    if (tokens)
-        co_await store_->write(tokens->refreshToken);
+    co_await keep();
 }
 
 QCoro::Task<void> AccountService::reload()
@@ -130,11 +186,16 @@ QCoro::Task<void> AccountService::reload()
         co_return;
     session_->user = reloaded;
     publishUser(false);
+    co_await keep();
 }
 
-QCoro::Task<void> AccountService::endSession()
+QCoro::Task<void> AccountService::endSession(std::optional<std::string> refusal)
 {
     ++generation_;
+    signOutRefusal_ = std::move(refusal);
+    awaitingRetry_ = false;
+    retryTimer_->stop();
+    nextRetryDelay_ = settings_.renewalRetryDelay;
     session_.reset();
     publishUser(true);
     co_await store_->remove();
@@ -142,19 +203,35 @@ QCoro::Task<void> AccountService::endSession()
 
 QCoro::Task<void> AccountService::signOut()
 {
-    co_await endSession();
+    co_await endSession(std::nullopt);
 }
 
 QCoro::Task<std::optional<std::string>> AccountService::currentUserIdToken(bool forceRefresh)
 {
     if (!session_)
         co_return std::nullopt;
-    if (!forceRefresh && clock_() + settings_.tokenRefreshMargin < session_->expiresAt) {
+    if (!forceRefresh && !session_->idToken.empty() && clock_() + settings_.tokenRefreshMargin < session_->expiresAt) {
         // A copy by name: g++ 12 moves from a member named in co_return.
         std::optional<std::string> cached = session_->idToken;
         co_return cached;
     }
     co_return co_await refreshIdToken();
+}
+
+QCoro::Task<void> AccountService::renewQuietly()
+{
+    try {
+        co_await refreshIdToken();
+    } catch (const std::exception&) {
+        // Logged where it failed; a refusal has signed out, anything else is retried.
+    }
+}
+
+void AccountService::retryLater()
+{
+    awaitingRetry_ = true;
+    retryTimer_->start(nextRetryDelay_);
+    nextRetryDelay_ = std::min(nextRetryDelay_ * 2, settings_.renewalRetryDelayMost);
 }
 
 QCoro::Task<std::string> AccountService::refreshIdToken()
@@ -169,6 +246,8 @@ QCoro::Task<std::string> AccountService::refreshIdToken()
     }
     if (!session_)
         throw StateError("No user is signed in");
+    if (awaitingRetry_)
+        throw AccountUnreachableError("The sign-in service cannot be reached; the sign-in is renewed when it answers");
 
     auto flight = std::make_shared<RefreshFlight>();
     refreshing_ = flight;
@@ -176,10 +255,16 @@ QCoro::Task<std::string> AccountService::refreshIdToken()
     std::optional<AccountTokens> fresh;
     std::exception_ptr failure;
     std::optional<std::string> refusal;
+    std::string why;
     try {
         fresh = co_await client_.refresh(session_->refreshToken);
     } catch (const AuthServiceError& error) {
-        refusal = error.code();
+        if (refusesTheSignIn(error.code()))
+            refusal = error.code();
+        why = error.code();
+        failure = std::current_exception();
+    } catch (const std::exception& error) {
+        why = errorText(error);
         failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
@@ -189,23 +274,28 @@ QCoro::Task<std::string> AccountService::refreshIdToken()
         session_->idToken = fresh->idToken;
         session_->refreshToken = fresh->refreshToken;
         session_->expiresAt = clock_() + fresh->expiresIn;
+        nextRetryDelay_ = settings_.renewalRetryDelay;
         idTokenChanges_.add(fresh->idToken);
         flight->succeeded = true;
     }
+    if (failure && !refusal && current)
+        retryLater();
     refreshing_.reset();
     flight->done.wake();
 
     if (refusal && current) {
         // The service will not renew this sign-in: sign out rather than send stale tokens forever.
         LogService::warning("The sign-in could not be renewed; signing out", *refusal);
-        co_await endSession();
+        co_await endSession(refusal);
+    } else if (failure && current) {
+        LogService::warning("The sign-in could not be renewed now; it is tried again later", why);
     }
     if (failure)
         std::rethrow_exception(failure);
     if (!current || !session_)
         throw StateError("The user signed out while the ID token was refreshed");
     const std::string idToken = session_->idToken;
-    co_await store_->write(fresh->refreshToken);
+    co_await keep();
     co_return idToken;
 }
 

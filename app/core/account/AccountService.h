@@ -2,6 +2,7 @@
 
 #include "api/interceptor/IdTokenProvider.h"
 #include "core/account/AccountSettings.h"
+#include "core/account/AccountUser.h"
 #include "core/account/IdentityToolkitClient.h"
 #include "core/account/RefreshTokenStore.h"
 #include "core/async/Wakeup.h"
@@ -16,16 +17,9 @@
 #include <optional>
 #include <string>
 
+class QTimer;
+
 namespace tandrel {
-
-// The signed-in user as the account service reports it.
-struct AccountUser {
-    std::string uid;
-    std::optional<std::string> email;
-    std::optional<std::string> displayName;
-
-    bool operator==(const AccountUser&) const = default;
-};
 
 // Our client of the account service: the signed-in user, its ID token (cached, refreshed once at a
 // time shortly before it expires) and its refresh token (kept in the store between runs). It is the
@@ -33,6 +27,10 @@ struct AccountUser {
 //
 // Sign-in calls raise AuthServiceError when the service refuses, the HTTP client's error when the
 // exchange fails. No password or token is ever logged or put in an error text.
+//
+// A kept sign-in ends only on the service's definite refusal of the user or the token
+// (refusesTheSignIn); any other failed renewal keeps the user, fails token requests with
+// AccountUnreachableError without sending them, and is tried again after a growing delay.
 class AccountService : public IdTokenProvider {
 public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -43,8 +41,9 @@ public:
     AccountService(const AccountService&) = delete;
     AccountService& operator=(const AccountService&) = delete;
 
-    // Restores the user of the last run from the kept refresh token, then reports the first state
-    // (the user, or none). Nothing is reported before it.
+    // Reports the first state (the user, or none); nothing is reported before it. A kept user is
+    // reported at once and their token renewed in the background; a bare kept token (earlier
+    // versions) is restored over the network within the start bound.
     QCoro::Task<void> start();
 
     // Sign-in and sign-out: the current user, or none, replayed to each new listener.
@@ -64,9 +63,13 @@ public:
     QCoro::Task<void> reload();
     QCoro::Task<void> signOut();
 
+    // The service's refusal code that ended the last sign-in ("user-disabled"); nothing after the
+    // user's own sign-out, or once someone signs in again.
+    const std::optional<std::string>& signOutRefusal() const { return signOutRefusal_; }
+
     // The cached token while it has more than the refresh margin left; else (or when forced) a new
     // one, asked for once however many callers wait. A refresh the service refuses signs the user
-    // out and raises.
+    // out and raises; while a failed renewal waits for its retry, raises AccountUnreachableError.
     QCoro::Task<std::optional<std::string>> currentUserIdToken(bool forceRefresh) override;
 
 private:
@@ -78,14 +81,20 @@ private:
     };
 
     QCoro::Task<AccountUser> adopt(AccountTokens tokens);
+    QCoro::Task<void> restore(std::string refreshToken);
     QCoro::Task<std::string> refreshIdToken();
-    QCoro::Task<void> endSession();
+    QCoro::Task<void> renewQuietly();
+    void retryLater();
+    QCoro::Task<void> keep();
+    QCoro::Task<void> endSession(std::optional<std::string> refusal);
     void publishUser(bool signInChanged);
 
     AccountSettings settings_;
     std::shared_ptr<RefreshTokenStore> store_;
     Clock clock_;
     IdentityToolkitClient client_;
+    // The same calls within the start bound, for restoring a bare kept token.
+    IdentityToolkitClient startClient_;
     std::optional<Session> session_;
     // Bumped at each sign-in and sign-out: a refresh that ends after one does not touch the new state.
     std::uint64_t generation_ = 0;
@@ -94,6 +103,11 @@ private:
         bool succeeded = false;
     };
     std::shared_ptr<RefreshFlight> refreshing_;
+    std::optional<std::string> signOutRefusal_;
+    // After a failed renewal: token requests fail unsent until the retry, which the timer starts.
+    bool awaitingRetry_ = false;
+    std::chrono::milliseconds nextRetryDelay_;
+    std::unique_ptr<QTimer> retryTimer_;
     ReplayStream<std::optional<AccountUser>> authState_;
     ReplayStream<std::optional<AccountUser>> userChanges_;
     BroadcastStream<std::string> idTokenChanges_;

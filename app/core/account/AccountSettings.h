@@ -24,6 +24,13 @@ struct AccountSettings {
     // The ID token is refreshed this long before it expires.
     std::chrono::seconds tokenRefreshMargin{std::chrono::minutes(5)};
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(30)};
+    // The longest the start waits on the service (only a bare kept token from earlier versions
+    // needs it): the loading view is not held longer.
+    std::chrono::milliseconds startBound{std::chrono::seconds(4)};
+    // A renewal that failed for want of the service is tried again after this, doubled each time
+    // up to the most.
+    std::chrono::milliseconds renewalRetryDelay{std::chrono::seconds(2)};
+    std::chrono::milliseconds renewalRetryDelayMost{std::chrono::minutes(5)};
 
     // The account service's emulator on this machine ("127.0.0.1:9099").
     static AccountSettings emulator(const std::string& hostAndPort, std::string apiKey);

@@ -1,5 +1,6 @@
 #include "AuthRepositoryImpl.h"
 
+#include "api/http/HttpError.h"
 #include "core/account/AuthServiceError.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/async/Detached.h"
@@ -30,11 +31,14 @@ QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> us
     // The handler is not awaited by anyone: it checks after each wait that the repository is still there.
     std::weak_ptr<int> alive = lifetime_;
     if (!user) {
+        // Only the service's refusal of the sign-in empties the chat store here (the user's own
+        // sign-out does so itself); a start without a user, or an outage, leaves it as it is.
+        const std::optional<std::string> refusal = account_.signOutRefusal();
         runDetached(analytics_.setUserId(std::nullopt));
-        status_.add(AuthStatusUnauthorized{});
+        status_.add(AuthStatusUnauthorized{refusal ? std::optional<AuthError>(refusalReason(*refusal)) : std::nullopt});
         CrashReportUser nobody;
         co_await crashReporter_.setUser(nobody);
-        if (alive.expired())
+        if (alive.expired() || !refusal)
             co_return;
         co_await database_.clear();
         co_return;
@@ -48,6 +52,13 @@ QCoro::Task<void> AuthRepositoryImpl::followSignIn(std::optional<AccountUser> us
     status_.add(AuthStatusAuthorized{});
 }
 
+AuthError AuthRepositoryImpl::refusalReason(const std::string& code) const
+{
+    // A refusal without an entry of its own still tells the user that their sign-in has ended.
+    const AuthError mapped = mapper_(code);
+    return mapped == AuthError::unknown ? AuthError::tokenExpired : mapped;
+}
+
 QCoro::Task<std::optional<AccountUser>> AuthRepositoryImpl::runCatching(QCoro::Task<AccountUser> call)
 {
     std::optional<AuthError> refused;
@@ -58,6 +69,10 @@ QCoro::Task<std::optional<AccountUser>> AuthRepositoryImpl::runCatching(QCoro::T
         refused = mapper_(error.code());
     } catch (const std::exception& error) {
         LogService::e("Unknown create account error", errorText(error));
+        // No answer, or none from the service itself (an outage, a proxy's page): one clear line.
+        const bool unreachable =
+            dynamic_cast<const HttpError*>(&error) != nullptr || dynamic_cast<const TimeoutError*>(&error) != nullptr;
+        refused = unreachable ? AuthError::networkRequestFailed : AuthError::unknown;
     }
     if (refused)
         status_.add(AuthStatusUnauthorized{refused});
@@ -99,6 +114,8 @@ QCoro::Task<void> AuthRepositoryImpl::signInWithGoogle()
 QCoro::Task<void> AuthRepositoryImpl::signOut()
 {
     co_await account_.signOut();
+    // The user's own act: the one road besides a refusal that empties the chat store.
+    co_await database_.clear();
     std::optional<std::string> noUser;
     co_await analytics_.setUserId(noUser);
     CrashReportUser nobody;

@@ -32,6 +32,7 @@ public:
 private:
     QCoro::Task<void> followSignIn(std::optional<AccountUser> user);
     QCoro::Task<std::optional<AccountUser>> runCatching(QCoro::Task<AccountUser> call);
+    AuthError refusalReason(const std::string& code) const;
 
     FirebaseAuthErrorCodeMapper mapper_;
     AnalyticsService& analytics_;

@@ -37,7 +37,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 20> serverCo
     {"UNVERIFIED_EMAIL", "unverified-email"},
 }};
 
+// The codes above that the Identity Toolkit and the Secure Token service give for a user or token
+// they will no longer take (TOKEN_EXPIRED, USER_NOT_FOUND, INVALID_REFRESH_TOKEN, INVALID_ID_TOKEN,
+// USER_DISABLED), and the look-up that finds no user.
+constexpr std::array<std::string_view, 3> signInRefusals{"user-token-expired", "invalid-user-token", "user-disabled"};
+
 } // namespace
+
+bool refusesTheSignIn(std::string_view code)
+{
+    for (const std::string_view refusal : signInRefusals)
+        if (code == refusal)
+            return true;
+    return false;
+}
 
 std::string authErrorCodeOfServerMessage(std::string_view message)
 {

@@ -24,4 +24,9 @@ private:
 // case with dashes ("SOME_NEW_ERROR" → "some-new-error").
 std::string authErrorCodeOfServerMessage(std::string_view message);
 
+// Whether the code is the service's definite refusal of the signed-in user or of their tokens
+// (disabled, deleted, token expired or revoked): only these end a kept sign-in. Every other failure
+// (throttling, a proxy's page, an outage) passes, and the sign-in is tried again.
+bool refusesTheSignIn(std::string_view code);
+
 } // namespace tandrel

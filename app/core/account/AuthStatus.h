@@ -33,6 +33,8 @@ enum class AuthError {
     tooManyRequests,
     unverifiedEmail,
     weakPassword,
+    userDisabled,
+    networkRequestFailed,
     unknown,
 };
 
@@ -59,6 +61,8 @@ constexpr auto enumTable(AuthError)
         EnumEntry<E>{E::tooManyRequests, "tooManyRequests", "too-many-requests"},
         EnumEntry<E>{E::unverifiedEmail, "unverifiedEmail", "unverified-email"},
         EnumEntry<E>{E::weakPassword, "weakPassword", "weak-password"},
+        EnumEntry<E>{E::userDisabled, "userDisabled", "user-disabled"},
+        EnumEntry<E>{E::networkRequestFailed, "networkRequestFailed", "network-request-failed"},
         EnumEntry<E>{E::unknown, "unknown"},
     };
 }

@@ -161,6 +161,13 @@ std::string refusalCodeOfReplyBody(std::string_view body)
                                            : "internal-error";
 }
 
+bool isRefusalReplyBody(std::string_view body)
+{
+    std::optional<Json> reply = json::tryParse(body);
+    const Json* inner = reply && reply->is_object() ? json::find(*reply, "error") : nullptr;
+    return inner && inner->is_object();
+}
+
 IdentityToolkitClient::IdentityToolkitClient(const AccountSettings& settings)
     : apiKey_(settings.apiKey),
       identity_(optionsFor(settings.identityToolkitUrl, settings.requestTimeout), {}),
@@ -184,7 +191,9 @@ QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, const char* pa
         co_return std::move(response.body);
     } catch (const HttpError& error) {
         // A refusal comes as a 4xx reply with {"error": {"message": "CODE : detail"}}.
-        if (!error.status() || *error.status() < 400 || *error.status() > 499)
+        // Anything else (a proxy's page, an empty 4xx) is not the service's answer and stays a
+        // failed exchange.
+        if (!error.status() || *error.status() < 400 || *error.status() > 499 || !isRefusalReplyBody(error.replyBody()))
             throw;
         refusal = refusalCodeOfReplyBody(error.replyBody());
     }

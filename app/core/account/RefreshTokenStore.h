@@ -20,7 +20,12 @@ public:
 // Keeps the token for this run only.
 class MemoryRefreshTokenStore : public RefreshTokenStore {
 public:
-    QCoro::Task<std::optional<std::string>> read() override { co_return token_; }
+    QCoro::Task<std::optional<std::string>> read() override
+    {
+        // A copy by name: g++ 12 moves from a member named in co_return.
+        std::optional<std::string> token = token_;
+        co_return token;
+    }
     QCoro::Task<void> write(std::string refreshToken) override
     {
         token_ = std::move(refreshToken);

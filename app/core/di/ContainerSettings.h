@@ -20,8 +20,9 @@ struct DAWConnectionTimings;
 
 namespace tandrel::di {
 
-// The two option sets of the account service: production, and everything else. Read from the
-// environment (see README "Settings"); nothing is built in.
+// The two option sets of the account service: production, and everything else. Build settings
+// (empty by default), each overridden by the environment variable of its name (see README
+// "Settings").
 struct FirebaseOptions {
     std::string apiKey;
     std::string appId;
@@ -35,9 +36,12 @@ struct FirebaseOptions {
     std::string secureTokenUrl = "https://securetoken.googleapis.com";
     std::string googleClientSecret;
 
-    // TANDREL_FIREBASE_<FIELD> for production, TANDREL_FIREBASE_DEV_<FIELD> otherwise.
+    // TANDREL_FIREBASE_<FIELD> for production, TANDREL_FIREBASE_DEV_<FIELD> otherwise: the
+    // environment's value when it sets one, else the build's.
     static FirebaseOptions fromEnvironment(bool production);
     AccountSettings accountSettings() const;
+    // Whether the account service is a stand-in on this machine (the emulator on a loopback address).
+    bool isLocalService() const;
 };
 
 // What the container takes from outside besides the configuration: the bound of each awaited

@@ -25,6 +25,9 @@ class AuthLoginCubit : public CubitWithEffects<AuthLoginState, AuthLoginEffect> 
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     // The text key of the password field's error line, "" for none.
     Q_PROPERTY(QString errorLineKey READ errorLineKey NOTIFY errorChanged)
+    // Whether sign-in goes to a local stand-in of the account service (the emulator beside a
+    // development run), which the screen says.
+    Q_PROPERTY(bool localAccountService READ localAccountService CONSTANT)
 
 public:
     explicit AuthLoginCubit(std::shared_ptr<AuthRepository> authRepository);
@@ -50,6 +53,9 @@ public:
     // The platform's side: the browser for the terms page and the way out of the application.
     void setUrlLauncher(std::shared_ptr<UrlLauncher> launcher) { m_urlLauncher = std::move(launcher); }
     void setApplicationExit(std::function<void()> exit) { m_exit = std::move(exit); }
+    // Set before the screen binds.
+    void setLocalAccountService(bool local) { m_localAccountService = local; }
+    bool localAccountService() const { return m_localAccountService; }
 
     QString email() const { return QString::fromStdString(state().email); }
     QString error() const;
@@ -74,6 +80,7 @@ private:
     std::shared_ptr<AuthRepository> m_authRepository;
     std::shared_ptr<UrlLauncher> m_urlLauncher;
     std::function<void()> m_exit;
+    bool m_localAccountService = false;
     Subscription m_statusSubscription;
 };
 

@@ -36,6 +36,15 @@ BlocScope {
             font.pixelSize: Math.max(1, 24 * scope.k)
             text: TranslationProvider.text("auth.defaultTitle")
         }
+        AppText {
+            objectName: "localServiceNote"
+            visible: scope.cubit ? scope.cubit.localAccountService : false
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textStyle: "caption"
+            text: TranslationProvider.text("auth.login.localService")
+        }
         TextInputField {
             objectName: "emailField"
             width: parent.width
@@ -50,6 +59,7 @@ BlocScope {
             hintText: TranslationProvider.text("auth.login.passwordPlaceholder")
             errorText: scope.cubit && scope.cubit.errorLineKey !== "" ? TranslationProvider.text(scope.cubit.errorLineKey) : ""
             onChanged: (text) => scope.cubit.onPasswordChanged(text)
+            onSubmitted: scope.cubit.onSignInWithCredentialsTap()
         }
         Item {
             width: parent.width

@@ -68,20 +68,46 @@ Json maskedJson(const AuthSingUpState& state)
     return json;
 }
 
+namespace {
+
+// Failures that are not about what the user typed, the same line on either screen; "" for others.
+std::string serviceErrorKey(AuthError error)
+{
+    switch (error) {
+    case AuthError::networkRequestFailed:
+        return "auth.errors.noService";
+    case AuthError::tooManyRequests:
+        return "auth.errors.tooManyRequests";
+    case AuthError::tokenExpired:
+        return "auth.errors.signInEnded";
+    case AuthError::userDisabled:
+        return "auth.errors.userDisabled";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 std::string loginErrorKey(const std::optional<AuthError>& error)
 {
     if (!error)
         return {};
     if (*error == AuthError::invalidEmail || *error == AuthError::invalidLoginCredentials)
         return "auth.errors.invalidCredentials";
-    return "auth.errors.unknown";
+    std::string service = serviceErrorKey(*error);
+    return service.empty() ? "auth.errors.unknown" : service;
 }
 
 std::string signUpEmailErrorKey(const std::optional<AuthError>& error,
                                 const std::vector<SignUpValidationError>& validationErrors)
 {
-    if (error)
-        return *error == AuthError::emailAlreadyInUse ? "auth.errors.userAlreadyExist" : "auth.errors.unknown";
+    if (error && *error == AuthError::emailAlreadyInUse)
+        return "auth.errors.userAlreadyExist";
+    if (error) {
+        std::string service = serviceErrorKey(*error);
+        return service.empty() ? "auth.errors.unknown" : service;
+    }
     if (std::find(validationErrors.begin(), validationErrors.end(), SignUpValidationError::invalidEmail)
         != validationErrors.end())
         return "auth.errors.invalidEmail";

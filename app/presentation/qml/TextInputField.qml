@@ -11,6 +11,8 @@ Column {
     property string errorText: ""
     property alias text: field.text
     signal changed(string text)
+    // Enter or Return in the field.
+    signal submitted()
     readonly property real k: Theme.spFactor(Window.width, Window.height)
     property bool obscured: fieldType === "password"
     spacing: 4 * k
@@ -37,6 +39,7 @@ Column {
             border.color: root.errorText !== "" ? Theme.error : "#BDBDBD"
         }
         onTextChanged: root.changed(text)
+        onAccepted: root.submitted()
 
         Item {
             visible: root.fieldType === "password"

@@ -2,7 +2,9 @@
 
 #include "api/http/HttpError.h"
 #include "core/account/AuthServiceError.h"
+#include "authemulator/AccountRelay.h"
 #include "core/account/IdentityToolkitClient.h"
+#include "core/account/KeptSignIn.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -120,24 +122,31 @@ TEST_F(AuthEmulatorTest, SignInWithEmailLogsTheLogin)
     EXPECT_TRUE(bed->analyticsCalls->called("logLogin password"));
 }
 
-TEST_F(AuthEmulatorTest, AFailureOfAnotherKindLeavesTheStatusAlone)
+TEST_F(AuthEmulatorTest, AServiceOutOfReachShowsOneLineAndKeepsTheChatStore)
 {
     // Nothing listens on the account service's address: the exchange fails, no refusal comes.
-    AccountSettings settings = AccountSettings::emulator("127.0.0.1:9", "fake-api-key");
+    authemulator::AccountRelay relay(test::authEmulator()->port());
+    relay.refuse();
+    AccountSettings settings = AccountSettings::emulator(relay.hostAndPort(), "fake-api-key");
     settings.requestTimeout = 5s;
     AccountService unreachable(settings, nullptr);
     AuthRepositoryImpl auth(FirebaseAuthErrorCodeMapper{}, bed->analytics, *bed->store.database, unreachable,
                             bed->google, bed->crashReporter);
+    test::run(test::awaited(bed->store.database->insert<db::MessageTable>(test::messageRow("m1", 100))));
     std::vector<AuthStatus> statuses;
     Subscription subscription = auth.statusStream().listen([&](const AuthStatus& s) { statuses.push_back(s); });
     test::LogCapture log;
 
     test::run(auth.signInWithEmail("ada@example.com", "s3cret-pass"));
+    test::run(auth.createAccount("ada@example.com", "Ada", "Lovelace", "s3cret-pass"));
     test::processEvents();
 
-    EXPECT_TRUE(statuses.empty());
-    EXPECT_EQ(log.countLinesStartingWith("Unknown create account error"), 1);
+    const std::vector<AuthStatus> expected{AuthStatusUnauthorized{AuthError::networkRequestFailed},
+                                           AuthStatusUnauthorized{AuthError::networkRequestFailed}};
+    EXPECT_EQ(statuses, expected);
+    EXPECT_EQ(log.countLinesStartingWith("Unknown create account error"), 2);
     EXPECT_FALSE(log.contains("s3cret-pass"));
+    EXPECT_EQ(bed->storedMessages(), 1u);
 }
 
 TEST_F(AuthEmulatorTest, SignOutPublishesTwiceAndEmptiesTheChatStore)
@@ -232,7 +241,7 @@ TEST_F(AuthEmulatorTest, ARefusedRefreshSignsOutInsteadOfSendingTheExpiredToken)
     test::run(bed->auth->createAccount("ada@example.com", "Ada", "Lovelace", "s3cret-pass"));
     ASSERT_TRUE(bed->waitForStatuses(2));
     test::run(test::awaited(bed->store.database->insert<db::MessageTable>(test::messageRow("m1", 100))));
-    const std::string refreshToken = *test::run(bed->tokens->read());
+    const std::string refreshToken = readKeptSignIn(*test::run(bed->tokens->read()))->refreshToken;
     test::authEmulator()->wipeAccounts();
     bed->clock.advance(std::chrono::hours(1));
     const std::size_t before = bed->statuses.size();
@@ -242,7 +251,8 @@ TEST_F(AuthEmulatorTest, ARefusedRefreshSignsOutInsteadOfSendingTheExpiredToken)
 
     EXPECT_TRUE(bed->backend.requests().empty());
     ASSERT_TRUE(bed->waitForStatuses(before + 1));
-    EXPECT_EQ(bed->statuses.back(), AuthStatus(AuthStatusUnauthorized{}));
+    // The account is gone: the screen says that the sign-in has ended.
+    EXPECT_EQ(bed->statuses.back(), AuthStatus(AuthStatusUnauthorized{AuthError::tokenExpired}));
     EXPECT_FALSE(bed->account->currentUser());
     EXPECT_FALSE(test::run(bed->tokens->read()));
     EXPECT_TRUE(test::waitUntil([&] { return bed->storedMessages() == 0; }));

@@ -73,7 +73,7 @@ struct LoginLineCase {
     const char* key;
 };
 
-TEST(ErrorLines, SignInShowsTheCredentialsTextOnlyForAWrongEmailOrCredentials)
+TEST(ErrorLines, SignInShowsTheCredentialsTextForAWrongEmailOrCredentialsAndOneLineForTheService)
 {
     const LoginLineCase cases[] = {
         {std::nullopt, ""},
@@ -82,6 +82,10 @@ TEST(ErrorLines, SignInShowsTheCredentialsTextOnlyForAWrongEmailOrCredentials)
         {AuthError::invalidPassword, "auth.errors.unknown"},
         {AuthError::emailAlreadyInUse, "auth.errors.unknown"},
         {AuthError::unknown, "auth.errors.unknown"},
+        {AuthError::networkRequestFailed, "auth.errors.noService"},
+        {AuthError::tooManyRequests, "auth.errors.tooManyRequests"},
+        {AuthError::tokenExpired, "auth.errors.signInEnded"},
+        {AuthError::userDisabled, "auth.errors.userDisabled"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(loginErrorKey(c.error), c.key) << (c.error ? enumName(*c.error) : "none");
@@ -98,7 +102,8 @@ TEST(ErrorLines, OnSignUpTheAccountErrorWinsOverTheValidationList)
     const EmailLineCase cases[] = {
         {AuthError::emailAlreadyInUse, {}, "auth.errors.userAlreadyExist"},
         {AuthError::invalidEmail, {E::invalidEmail}, "auth.errors.unknown"},
-        {AuthError::tooManyRequests, {}, "auth.errors.unknown"},
+        {AuthError::tooManyRequests, {}, "auth.errors.tooManyRequests"},
+        {AuthError::networkRequestFailed, {}, "auth.errors.noService"},
         {std::nullopt, {E::emptyName, E::invalidEmail}, "auth.errors.invalidEmail"},
         {std::nullopt, {E::emptyName, E::tooEasyPassword}, ""},
     };

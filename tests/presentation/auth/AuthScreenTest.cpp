@@ -158,6 +158,26 @@ TEST_F(AuthScreens, SignInSendsTheTypedFieldsShowsTheErrorAndTypingRemovesIt)
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
 }
 
+TEST_F(AuthScreens, EnterInThePasswordFieldSignsInAndAServiceFailureShowsOneLine)
+{
+    controller->navigate({"auth"});
+    auto* page = settledPage("auth");
+    ASSERT_TRUE(page);
+    auto* password = item(page, "passwordField");
+    type(item(page, "emailField"), "jane@example.com");
+    type(password, "Secret12");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return repository->signIns.size() == 1; }));
+    EXPECT_EQ(repository->signIns[0].password, "Secret12");
+
+    // The sign-in service out of reach, and a sign-in the service ended: each one line.
+    repository->status.add(AuthStatusUnauthorized{AuthError::networkRequestFailed});
+    EXPECT_TRUE(waitUntil([&] { return errorLine(password) == "Cannot reach the sign-in service"; }));
+    repository->status.add(AuthStatusUnauthorized{AuthError::userDisabled});
+    EXPECT_TRUE(waitUntil([&] { return errorLine(password) == "This account has been disabled"; }));
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+}
+
 TEST_F(AuthScreens, ADoubleTapOnTheButtonSendsOneRequest)
 {
     controller->navigate({"auth"});

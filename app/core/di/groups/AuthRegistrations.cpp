@@ -2,6 +2,7 @@
 #include "core/di/ContainerGroups.h"
 
 #include "core/account/AuthRepository.h"
+#include "core/di/FirebaseApp.h"
 #include "presentation/auth/AuthLoginCubit.h"
 #include "presentation/auth/AuthSingUpCubit.h"
 
@@ -17,7 +18,10 @@ void registerAuthSingUpCubit(ServiceContainer& c)
 void registerAuthLoginCubit(ServiceContainer& c)
 {
     registerHolderFactory<AuthLoginCubit, BlocBase>(c, "AuthLoginCubit", [](ServiceContainer& c) {
-        return owned(std::make_unique<AuthLoginCubit>(c.get<AuthRepository>()));
+        auto cubit = std::make_unique<AuthLoginCubit>(c.get<AuthRepository>());
+        if (const auto app = FirebaseApp::defaultApp())
+            cubit->setLocalAccountService(app->options.isLocalService());
+        return owned(std::move(cubit));
     });
 }
 
