@@ -111,6 +111,8 @@ void OrchestratorAgentImpl::publish(OpenAiConnectionState state)
 void OrchestratorAgentImpl::onConnectionLost(const realtime::ConnectorClosed&)
 {
     publish(OpenAiConnectionState::disconnected);
+    // The dead session's microphone and level meters stop now, not at the reconnect.
+    runDetached(connector().disconnect());
 }
 
 QCoro::Task<Json> OrchestratorAgentImpl::getSessionUpdateMessage()

@@ -129,6 +129,25 @@ TEST_F(TextScreenTest, EnterSendsTheTextWithoutTheLineBreakAndEmptiesTheField)
     EXPECT_TRUE(field->hasActiveFocus());
 }
 
+TEST_F(TextScreenTest, AMessageTheConversationDidNotGetIsBackInTheFieldUnderANotice)
+{
+    showChat();
+    EXPECT_FALSE(visualItem("connectionNotice")->isVisible());
+    typeText(window.get(), "mute the drums");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(fieldText(), "");
+
+    orchestrator->onUserMessageUndelivered("mute the drums");
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return fieldText() == "mute the drums"; }));
+    EXPECT_TRUE(visualItem("connectionNotice")->isVisible());
+    EXPECT_TRUE(visualItem("connectionNotice")->property("text").toString().startsWith("The assistant is reconnecting."));
+
+    orchestrator->onConnectionStateChanged(agents::OpenAiConnectionState::connected);
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return !visualItem("connectionNotice")->isVisible(); }));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(orchestrator->sent, (std::vector<std::string>{"mute the drums", "mute the drums"}));
+}
+
 TEST_F(TextScreenTest, KeysThatSendNothing)
 {
     struct Case {
