@@ -1,16 +1,9 @@
 // The sub-agents over the WebSocket transport against the fake realtime service: a prompt with a
 // tool turn, the ways a prompt fails, the fallback answer and the connection's life.
 
-#include "SystemTestSupport.h"
+#include "SubAgentTestBed.h"
 
-#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
-#include "agents/subagents/SubAgent.h"
-#include "fakerealtime/FakeRealtime.h"
-#include "realtime/connector/WebSocketAgentConnector.h"
-#include "support/LogCapture.h"
 #include "support/TestSupport.h"
-#include "support/agents/AgentHookDoubles.h"
-#include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
 
 #include "core/errors/AppError.h"
@@ -55,40 +48,14 @@ std::vector<Json> eventsOfType(const FakeRealtime& peer, const std::string& type
     return found;
 }
 
-class SubAgentPeerTest : public ::testing::Test {
+class SubAgentPeerTest : public SubAgentTestBed {
 protected:
-    SubAgentPeerTest()
-    {
-        realtime::BaseAgent::resetUsageSequenceNo();
-        tools::LocalCommandTool::setServices({.tracer = [this] { return &hooks.tracer; }});
-    }
-    ~SubAgentPeerTest() override
-    {
-        tools::LocalCommandTool::resetServices();
-        EXPECT_FALSE(log.contains(kSecret));
-    }
+    SubAgentPeerTest() : SubAgentTestBed(kSecret) {}
 
     std::unique_ptr<SubAgent> makeTrackAgent(std::chrono::milliseconds responseTimeout = 10000ms)
     {
-        realtime::BaseAgentSettings settings;
-        settings.responseTimeout = responseTimeout;
-        agents::SubAgentServices services{env.system, hooks.costs, hooks.sessionPass, hooks.tracer,
-                                          &hooks.sessionUsage, [this] { return peer.url(); }, settings};
-        return std::make_unique<agents::TrackAgent>(oneToolConfig(env.facade),
-                                                    std::make_unique<realtime::WebSocketAgentConnector>(), controller,
-                                                    std::move(services), enricher);
+        return SubAgentTestBed::makeTrackAgent(oneToolConfig(env.facade), responseTimeout);
     }
-
-    SystemEnvironment env;
-    LogCapture log;
-    FakeRealtime peer;
-    AgentHookDoubles hooks;
-    agents::ClearConversationHistoryNotifier notifier;
-    agents::OrchestratorAgentRepositoryImpl repository;
-    agents::LegacyToolExecutor executor{env.integration, env.facade, agents::SessionPassImpl::instance(), hooks.tracer,
-                                        notifier, repository};
-    agents::TrackFunctionCallController controller{executor, hooks.tracer, notifier};
-    agents::InstrumentDefaultsPromptEnricher enricher;
 };
 
 TEST_F(SubAgentPeerTest, APromptRunsItsToolAndReturnsTheFinalOutput)

@@ -2,16 +2,9 @@
 // answer counts only for the prompt it belongs to, and an agent that goes while its tool runs
 // leaves nothing behind that reaches it.
 
-#include "SystemTestSupport.h"
+#include "SubAgentTestBed.h"
 
-#include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
-#include "agents/subagents/SubAgent.h"
-#include "fakerealtime/FakeRealtime.h"
-#include "realtime/connector/WebSocketAgentConnector.h"
-#include "support/LogCapture.h"
 #include "support/TestSupport.h"
-#include "support/agents/AgentHookDoubles.h"
-#include "tools/local/LocalCommandTool.h"
 #include "tools/local/ToolFunctionShape.h"
 
 #include "core/async/Delay.h"
@@ -23,7 +16,6 @@ namespace {
 
 using agents::SubAgent;
 using fakerealtime::FakeFunctionCall;
-using fakerealtime::FakeRealtime;
 using fakerealtime::ScriptedResponse;
 using namespace std::chrono_literals;
 
@@ -86,26 +78,13 @@ Json textItem(const std::string& text)
                 {"content", Json::array({Json{{"type", "text"}, {"text", text}}})}};
 }
 
-class SubAgentTurnsTest : public ::testing::Test {
+class SubAgentTurnsTest : public SubAgentTestBed {
 protected:
-    SubAgentTurnsTest()
-    {
-        realtime::BaseAgent::resetUsageSequenceNo();
-        tools::LocalCommandTool::setServices({.tracer = [this] { return &hooks.tracer; }});
-    }
-    ~SubAgentTurnsTest() override
-    {
-        tools::LocalCommandTool::resetServices();
-        EXPECT_FALSE(log.contains(kSecret));
-    }
+    SubAgentTurnsTest() : SubAgentTestBed(kSecret) {}
 
     std::unique_ptr<SubAgent> makeTrackAgent()
     {
-        agents::SubAgentServices services{env.system, hooks.costs, hooks.sessionPass, hooks.tracer,
-                                          &hooks.sessionUsage, [this] { return peer.url(); }, {}};
-        return std::make_unique<agents::TrackAgent>(toolsConfig(env.facade, gate),
-                                                    std::make_unique<realtime::WebSocketAgentConnector>(), controller,
-                                                    std::move(services), enricher);
+        return SubAgentTestBed::makeTrackAgent(toolsConfig(env.facade, gate), 10000ms);
     }
 
     std::size_t countOf(const std::string& type) const
@@ -141,16 +120,6 @@ protected:
     }
 
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    SystemEnvironment env;
-    LogCapture log;
-    FakeRealtime peer;
-    AgentHookDoubles hooks;
-    agents::ClearConversationHistoryNotifier notifier;
-    agents::OrchestratorAgentRepositoryImpl repository;
-    agents::LegacyToolExecutor executor{env.integration, env.facade, agents::SessionPassImpl::instance(), hooks.tracer,
-                                        notifier, repository};
-    agents::TrackFunctionCallController controller{executor, hooks.tracer, notifier};
-    agents::InstrumentDefaultsPromptEnricher enricher;
 };
 
 TEST_F(SubAgentTurnsTest, TwoCallsUnderOneIdRunOneDawCommandAndGetOneOutput)

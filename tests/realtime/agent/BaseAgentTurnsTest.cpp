@@ -20,13 +20,9 @@ namespace tandrel::realtime {
 namespace {
 
 namespace frames = test::frames;
+using namespace tandrel::test; // run, waitUntil, processEvents, the log capture and the hook doubles
 using realtime::test::FakeAgentConnector;
 using realtime::test::TestAgent;
-using tandrel::test::AgentHookDoubles;
-using tandrel::test::LogCapture;
-using tandrel::test::processEvents;
-using tandrel::test::run;
-using tandrel::test::waitUntil;
 
 constexpr const char* kUrl = "wss://127.0.0.1:9/v1/realtime";
 constexpr const char* kToken = "ek_turns_secret_4711";
