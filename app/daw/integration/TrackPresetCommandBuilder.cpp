@@ -11,6 +11,7 @@
 #include "daw/values/TextMatching.h"
 
 #include "core/errors/AppError.h"
+#include "core/json/Json.h"
 #include "core/log/LogService.h"
 
 #include <algorithm>
@@ -59,13 +60,13 @@ std::string readFile(const fs::path& file)
 
 std::vector<std::string> effectNamesFrom(const std::string& text)
 {
-    const auto json = Json::parse(text);
-    if (!json.is_array())
+    const auto document = json::parse(text);
+    if (!document.is_array())
         throw FormatError("effects.json is not a JSON array");
     std::vector<std::string> names;
-    for (const auto& element : json) {
+    for (const auto& element : document) {
         if (!element.is_string())
-            throw FormatError("effects.json holds a value that is not a text: " + element.dump());
+            throw FormatError("effects.json holds a value that is not a text: " + json::dumpSafe(element));
         names.push_back(element.get<std::string>());
     }
     return names;

@@ -5,6 +5,7 @@
 #include "ProToolsTrackUtils.h"
 #include "ProgressSteps.h"
 #include "ScriptArguments.h"
+#include "ScriptOutput.h"
 #include "TrackRequestBuilders.h"
 
 #include "core/errors/AppError.h"
@@ -307,10 +308,10 @@ QCoro::Task<CommandResult<Insert>> ProToolsFacade::findFirstFreeInsertSlot(std::
                                                                "FindFirstFreeInsertSlot.applescript");
     if (!result.isSuccess())
         co_return CommandResult<Insert>::failure(result.error().value_or("Failed to find free insert slot"));
-    const auto output = trimmed(result.result().value_or(std::string()));
-    const auto insert = enumFromNameIgnoringCase<Insert>(output);
+    const std::string output = result.result().value_or(std::string());
+    const auto insert = parseInsertSlot(output);
     if (!insert)
-        co_return CommandResult<Insert>::failure("Invalid insert slot returned: " + output);
+        co_return CommandResult<Insert>::failure("Invalid insert slot returned: " + trimmed(output));
     co_return CommandResult<Insert>::success(*insert);
 }
 

@@ -4,6 +4,7 @@
 #include "ProgressSteps.h"
 #include "PtslRecordModeConverter.h"
 #include "ScriptArguments.h"
+#include "ScriptOutput.h"
 
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"
@@ -13,7 +14,6 @@
 #include "protools/runner/ProToolsCommandRunner.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -59,16 +59,6 @@ PlaybackMode playbackModeFromPtsl(std::string_view text)
     if (text == "PM_DynamicTransport")
         return PlaybackMode::dynamicTransport;
     return PlaybackMode::unknown;
-}
-
-// The whole text must be a finite decimal number.
-double parseTempo(std::string_view text)
-{
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        throw FormatError("Invalid tempo: \"" + std::string(text) + "\"");
-    return value;
 }
 
 QCoro::Task<CommandResult<void>> togglePlayState(std::string operationName, ProgressCallback onProgress)

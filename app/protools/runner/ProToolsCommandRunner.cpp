@@ -156,8 +156,8 @@ CommandResult<Json> ProToolsCommandRunner::decodeResponseBody(const std::string&
     if (body.empty())
         return CommandResult<Json>::success(Json::object());
     try {
-        return CommandResult<Json>::success(Json::parse(body));
-    } catch (const Json::exception& error) {
+        return CommandResult<Json>::success(json::parse(body));
+    } catch (const FormatError& error) {
         return CommandResult<Json>::failure(std::string("Failed to parse JSON: ") + error.what());
     }
 }
