@@ -19,6 +19,7 @@ ContainerSettings ContainerSettings::fromEnvironment()
     if (qEnvironmentVariableIsSet("TANDREL_STUN_SERVER"))
         settings.stunServer = qEnvironmentVariable("TANDREL_STUN_SERVER").toStdString();
     settings.iceLocalAddress = qEnvironmentVariable("TANDREL_ICE_LOCAL_ADDRESS").toStdString();
+    settings.analytics = MeasurementProtocolOptions::fromEnvironment();
     // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
     settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;

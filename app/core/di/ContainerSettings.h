@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/account/AccountSettings.h"
+#include "core/analytics/MeasurementProtocolClient.h"
 
 #include <chrono>
 #include <functional>
@@ -65,6 +66,11 @@ struct ContainerSettings {
     // The one local address to gather voice candidates on ("127.0.0.1" beside a loopback peer;
     // TANDREL_ICE_LOCAL_ADDRESS); empty: every interface.
     std::string iceLocalAddress;
+    // Where analytics events go (TANDREL_ANALYTICS_*); nothing is sent while it is incomplete.
+    MeasurementProtocolOptions analytics;
+    // The file that keeps this installation's analytics instance id; empty: the
+    // application-support folder's.
+    std::string analyticsInstanceIdFile;
 
     // The defaults with the bound, the STUN server and the candidate address from the environment.
     static ContainerSettings fromEnvironment();
