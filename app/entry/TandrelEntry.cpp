@@ -4,6 +4,7 @@
 #include "core/async/UncaughtErrors.h"
 #include "core/crash/CrashReporter.h"
 #include "core/di/Dependencies.h"
+#include "core/telemetry/TraceShutdown.h"
 #include "entry/AppDependenciesManagementDelegate.h"
 #include "entry/ContainerAppDependencies.h"
 #include "presentation/app/TandrelApp.h"
@@ -58,6 +59,8 @@ int tandrel_main(int argc, char** argv)
         // The guarded zone: whatever escapes start-up goes to the uncaught-error handler.
         tandrel::runDetached(tandrel::entry::main(QPointer<QQmlApplicationEngine>(&engine), loaded));
         const int code = app.exec();
+        // The last turn's spans still travel on the loop: a few seconds for them, then stop.
+        tandrel::flushAndShutDownGlobalTraces(std::chrono::seconds(3));
         // Objects of the container go while the application object still exists.
         if (auto* container = tandrel::AppDependenciesManagementDelegate::_instance()->container())
             container->reset();

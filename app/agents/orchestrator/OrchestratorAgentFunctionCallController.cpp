@@ -172,13 +172,15 @@ QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(Op
         co_return true;
     }
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
-    m_services.tracer.onOrchestratorToolExecutionStarted(item.toString(), item.id.value_or("unknown"),
-                                                         item.name.value_or("unknown"), usagePointer);
+    // The span's key is the item id it was opened with, also where it is completed.
+    const std::string spanKey = item.id.value_or("unknown");
+    m_services.tracer.onOrchestratorToolExecutionStarted(item.toString(), spanKey, item.name.value_or("unknown"),
+                                                         usagePointer);
     // The tool may outlive the conversation: its answer goes only while the agent is there.
     LegacyToolExecutor::SendFunction send = target->guardedSender();
     LegacyToolExecutor::SessionUpdateFunction update = target->guardedSessionUpdater();
     co_await m_services.executor.handleFunctionCallDone(std::move(item), std::move(send), std::move(update));
-    m_services.tracer.onOrchestratorToolExecutionCompleted("");
+    m_services.tracer.onOrchestratorToolExecutionCompleted("", spanKey);
     co_return true;
 }
 
@@ -193,10 +195,11 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     const std::string orchestratorType = target->agentType();
     // The prompt may outlive the conversation: its answer goes only while the agent is there.
     const auto send = target->guardedSender();
+    const std::string spanKey = item.id.value_or("unknown");
 
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
-    m_services.tracer.onOrchestratorToolExecutionStarted(itemText, item.id.value_or("unknown"),
-                                                         item.name.value_or("unknown"), usagePointer);
+    m_services.tracer.onOrchestratorToolExecutionStarted(itemText, spanKey, item.name.value_or("unknown"),
+                                                         usagePointer);
     m_services.sessionPass.addAgentRequest(orchestratorType, subAgentType, itemText);
     m_services.orchestratorRepository.onOrchestratorAgentStateChanged(OrchestratorAgentState::runningSubAgent);
     IdleOnExit idle{&m_services.orchestratorRepository};
@@ -240,7 +243,7 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     }
     if (alive.expired())
         co_return;
-    m_services.tracer.onOrchestratorToolExecutionCompleted(output, callId);
+    m_services.tracer.onOrchestratorToolExecutionCompleted(output, spanKey);
 }
 
 void OrchestratorAgentFunctionCallController::onAgentConnected()

@@ -321,7 +321,7 @@ QCoro::Task<void> SessionPassImpl::sendEntryToServer(std::string key, std::strin
                                                      Json document)
 {
     try {
-        auto api = m_apiProvider ? m_apiProvider() : std::nullopt;
+        auto api = sessionPassApi();
         if (!api)
             throw StateError("The backend client is not available");
 

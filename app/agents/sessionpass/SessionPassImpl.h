@@ -94,6 +94,8 @@ public:
 
     // ---- wiring ----
     void setSessionPassApiProvider(SessionPassApiProvider provider) { m_apiProvider = std::move(provider); }
+    // The backend's session-pass API as the provider gives it now; nothing without a provider.
+    std::optional<api::SessionPassApi> sessionPassApi() const { return m_apiProvider ? m_apiProvider() : std::nullopt; }
     // The wall clock of file names and entry timestamps.
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // The application's version text; the platform's package information when not set.

@@ -134,7 +134,8 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
     } catch (const std::exception& e) {
         LogService::e("Error sending the fallback failure", errorText(e));
     }
-    m_tracer.onOrchestratorToolExecutionCompleted(output, callId);
+    // The call id is the sub-agent's: the orchestrator's span it ends is the current one.
+    m_tracer.onOrchestratorToolExecutionCompleted(output);
 }
 
 } // namespace tandrel::agents

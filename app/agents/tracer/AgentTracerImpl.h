@@ -56,6 +56,8 @@ public:
                                    const std::string& commandType) override;
     void onCommandExecutionCompleted(const std::string& resultJson, bool failed) override;
 
+    const AgentTracerOptions& options() const { return options_; }
+
     static constexpr const char* versionText = "v0.1.11.736 v0.1.11-release-b2";
     static constexpr const char* redacted = "[redacted]";
 

@@ -1,7 +1,5 @@
 #include "core/crash/CrashEvent.h"
 
-#include "core/errors/AppError.h"
-
 #include <boost/stacktrace.hpp>
 
 #include <QSysInfo>
@@ -109,33 +107,6 @@ std::vector<CrashFrame> currentFrames(std::size_t skip)
         }
     } catch (...) {
         // A report without frames is still worth sending.
-    }
-    return frames;
-}
-
-std::vector<CrashFrame> errorFrames(std::exception_ptr error, std::size_t skip)
-{
-    const std::vector<void*>* raisedAt = nullptr;
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        raisedAt = &e.raisedAt();
-    } catch (...) {
-    }
-    // The addresses live in the error, which `error` keeps alive.
-    if (!raisedAt || raisedAt->empty())
-        return currentFrames(skip + 1);
-    std::vector<CrashFrame> frames;
-    try {
-        for (void* address : *raisedAt) {
-            const boost::stacktrace::frame frame(address);
-            CrashFrame out;
-            out.address = reinterpret_cast<std::uintptr_t>(address);
-            out.function = frame.name();
-            frames.push_back(std::move(out));
-        }
-    } catch (...) {
     }
     return frames;
 }

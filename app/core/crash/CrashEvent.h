@@ -46,9 +46,6 @@ std::int64_t nowUnixMillis();
 CrashException describeError(std::exception_ptr error);
 // The frames of the current call stack, innermost first, with `skip` frames of our own left out.
 std::vector<CrashFrame> currentFrames(std::size_t skip = 0);
-// Where the error was raised when it is one of ours that knows; else where this is called (less
-// `skip` frames of our own).
-std::vector<CrashFrame> errorFrames(std::exception_ptr error, std::size_t skip = 0);
 
 // Tokens, passwords and keys in an error text are replaced by "[Filtered]", and the text is cut to
 // a bounded length, so a request body or credential never leaves the machine inside a report.

@@ -217,7 +217,7 @@ bool CrashReporter::captureException(std::exception_ptr error, const std::string
         CrashException exception = describeError(error);
         exception.mechanism = mechanism;
         exception.handled = handled;
-        exception.frames = errorFrames(error, 1);
+        exception.frames = currentFrames(1);
         const Json event = makeEvent(newEventId(), nowUnixMillis(), level, scope(), exception, loadedImages());
         return enqueue(makeEnvelope(*m_dsn, event, nowUnixMillis()), {});
     } catch (...) {
@@ -236,25 +236,24 @@ void CrashReporter::sendPendingCrashes()
 
 QCoro::Task<void> CrashReporter::setUser(CrashReportUser user)
 {
-    CrashEventScope now;
-    {
-        std::lock_guard lock(m_mutex);
-        m_scope.user = std::move(user);
-        now = m_scope;
-    }
-    if (m_sender)
-        updateCrashFileScope(now);
+    changeScope([&user](CrashEventScope& scope) { scope.user = std::move(user); });
     co_return;
 }
 
 void CrashReporter::setEnvironment(std::string environment)
 {
+    changeScope([&environment](CrashEventScope& scope) { scope.environment = std::move(environment); });
+}
+
+void CrashReporter::changeScope(const std::function<void(CrashEventScope&)>& change)
+{
     CrashEventScope now;
     {
         std::lock_guard lock(m_mutex);
-        m_scope.environment = std::move(environment);
+        change(m_scope);
         now = m_scope;
     }
+    // The crash file written at a fatal signal carries the same scope.
     if (m_sender)
         updateCrashFileScope(now);
 }
@@ -307,7 +306,7 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     }
     exception.mechanism = "terminate";
     exception.handled = false;
-    exception.frames = errorFrames(std::current_exception(), 1);
+    exception.frames = currentFrames(1);
     writeTerminateCrashFile(exception);
     if (previousTerminate)
         previousTerminate();

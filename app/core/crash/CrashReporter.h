@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -45,8 +46,8 @@ public:
     // False when the DSN is empty or malformed.
     bool enabled() const;
 
-    // Queues an error event for `error` with the process's images; the frames are those of where
-    // one of our errors was raised, else of the caller. Returns at once; false when nothing was
+    // Queues an error event for `error` with the process's images; the frames are those of the
+    // caller. Returns at once; false when nothing was
     // queued (disabled, queue full, or sending paused by the service).
     bool captureException(std::exception_ptr error, const std::string& mechanism = "generic",
                           bool handled = true, const std::string& level = "error");
@@ -67,6 +68,7 @@ public:
 private:
     struct Sender;
     bool enqueue(std::string body, std::string file);
+    void changeScope(const std::function<void(CrashEventScope&)>& change);
 
     CrashReporterOptions m_options;
     std::optional<SentryDsn> m_dsn;

@@ -1,5 +1,7 @@
 #include "core/di/ContainerModules.h"
 
+#include "core/crash/CrashReporter.h"
+
 #include "agents/sessionpass/SessionPassImpl.h"
 #include "api/ApiConfig.h"
 #include "api/client/YoxApiService.h"
@@ -14,6 +16,7 @@
 #include "core/config/AppConfigReading.h"
 #include "core/config/ConfigManager.h"
 #include "core/config/PlainPrint.h"
+#include "core/crash/CrashReporter.h"
 #include "core/debug/YoxDebugServer.h"
 #include "core/log/LogService.h"
 #include "core/repositories/DawInfoRepository.h"
@@ -45,6 +48,8 @@ QCoro::Task<std::shared_ptr<AppConfig>> ConfigManagerModule::appConfig(std::stri
     }
     LogService::i("🚀 App started");
     logAppConfigProblems();
+    // The crash reporter started before the configuration was known.
+    setCrashReportEnvironment(config.environment);
     co_return std::make_shared<AppConfig>(std::move(config));
 }
 

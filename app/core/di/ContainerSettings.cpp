@@ -25,6 +25,7 @@ ContainerSettings ContainerSettings::fromEnvironment()
     settings.voiceProcessing.echoCancellation = onUnlessSwitchedOff("TANDREL_ECHO_CANCELLATION");
     settings.voiceProcessing.noiseSuppression = onUnlessSwitchedOff("TANDREL_NOISE_SUPPRESSION");
     settings.voiceProcessing.autoGainControl = onUnlessSwitchedOff("TANDREL_AUTO_GAIN_CONTROL");
+    settings.analytics = MeasurementProtocolOptions::fromEnvironment();
     // Sign-in and sign-out name the user of the running crash reporter (a silent one when off).
     settings.crashReporterUser = tandrel::crashReporterUser();
     return settings;

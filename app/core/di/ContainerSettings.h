@@ -2,6 +2,7 @@
 
 #include "core/account/AccountSettings.h"
 #include "realtime/webrtc/VoiceProcessing.h"
+#include "core/analytics/MeasurementProtocolClient.h"
 
 #include <chrono>
 #include <functional>
@@ -74,6 +75,11 @@ struct ContainerSettings {
     // switched off (TANDREL_ECHO_CANCELLATION, TANDREL_NOISE_SUPPRESSION, TANDREL_AUTO_GAIN_CONTROL
     // set to "" or "0").
     realtime::VoiceProcessing voiceProcessing;
+    // Where analytics events go (TANDREL_ANALYTICS_*); nothing is sent while it is incomplete.
+    MeasurementProtocolOptions analytics;
+    // The file that keeps this installation's analytics instance id; empty: the
+    // application-support folder's.
+    std::string analyticsInstanceIdFile;
 
     // The defaults with the bound, the STUN server, the candidate address and the microphone's
     // processing from the environment.

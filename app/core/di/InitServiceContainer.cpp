@@ -28,6 +28,8 @@
 #include "core/analytics/AnalyticsRouteObserver.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/FirebaseAnalyticsProvider.h"
+#include "core/analytics/ScreenClasses.h"
+#include "core/paths/AppPaths.h"
 #include "core/audio/AudioDeviceRepository.h"
 #include "core/costs/AgentSessionRepositoryImpl.h"
 #include "core/costs/CostsRepositoryImpl.h"
@@ -56,6 +58,7 @@
 #include "realtime/service/OpenAIServiceImpl.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 #include "tools/configs/DomainAgentConfigs.h"
+#include "tools/local/LocalCommandTool.h"
 
 
 namespace tandrel::di {
@@ -118,7 +121,10 @@ public:
     }
 
 private:
-    static AnalyticsRoute routeOf(const std::optional<std::string>& name) { return AnalyticsRoute{name, "Page"}; }
+    static AnalyticsRoute routeOf(const std::optional<std::string>& name)
+    {
+        return AnalyticsRoute{name, screenClassOfRoute(name)};
+    }
     static std::optional<AnalyticsRoute> optionalRouteOf(const std::optional<std::string>& name)
     {
         if (!name)
@@ -203,7 +209,16 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     c.registerFactory<AuthInterceptor>([](ServiceContainer&) {                                                          // 8
         return std::make_shared<AuthInterceptor>(std::make_shared<DefaultAppIdTokenProvider>());
     });
-    c.registerSingleton<SessionPass>([m](ServiceContainer&) -> std::shared_ptr<SessionPass> { return m->sessionPass.sessionPass(); }); // 9
+    c.registerSingleton<SessionPass>([m](ServiceContainer& c) -> std::shared_ptr<SessionPass> {                     // 9
+        auto pass = m->sessionPass.sessionPass();
+        // The backend client is made later in the build: the pass asks for it at every post (and
+        // logs what this raises when it cannot be made).
+        pass->setSessionPassApiProvider([&c]() -> std::optional<api::SessionPassApi> {
+            return c.get<api::TandrelApi>()->getSessionPassApi();
+        });
+        c.addResetHook([pass] { pass->setSessionPassApiProvider({}); });
+        return pass;
+    });
     c.registerSingleton<YoxDebugServer>([m](ServiceContainer&) { return m->debugServer.debugServer(); });              // 10
     registerPreferencesStore(c);                                                                                       // 11
     c.registerSingleton<ModelCostsDatasource>([](ServiceContainer&) { return make<ModelCostsDatasource>(); });         // 12
@@ -221,7 +236,16 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     registerWindowManagerController(c);                                                                                // 17
     c.registerLazySingleton<ClearConversationHistoryNotifier>([](ServiceContainer&) { return make<ClearConversationHistoryNotifier>(); }); // 18
     c.registerLazySingleton<DesktopRouteObserver>([](ServiceContainer&) { return make<DesktopRouteObserver>(); });     // 19
-    c.registerLazySingleton<FirebaseAnalyticsProvider>([](ServiceContainer&) { return make<FirebaseAnalyticsProvider>(); }); // 20
+    c.registerLazySingleton<FirebaseAnalyticsProvider>([m](ServiceContainer&) {                                      // 20
+        const auto& options = m->settings.analytics;
+        if (!options.enabled())
+            return make<FirebaseAnalyticsProvider>();
+        const std::string idFile = m->settings.analyticsInstanceIdFile.empty()
+                                       ? AppPaths::applicationSupport() + "/analytics_instance_id"
+                                       : m->settings.analyticsInstanceIdFile;
+        return std::make_shared<FirebaseAnalyticsProvider>(
+            std::make_shared<MeasurementProtocolClient>(options, appInstanceIdAt(idFile)));
+    });
     registerAudioLevelRepository(c);                                                                                   // 21
     registerDawInfoRepository(c);                                                                                      // 22
     { // 23
@@ -375,7 +399,17 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     c.registerLazySingleton<AgentTracer>([](ServiceContainer& c) -> std::shared_ptr<AgentTracer> {                   // 63
         auto tracer = c.get<Tracer>("agent_tracer");
         auto profiles = c.get<UserProfileRepository>();
-        return std::make_shared<AgentTracerImpl>(std::move(tracer), std::make_shared<ProfileUserSource>(std::move(profiles)));
+        AgentTracerOptions options;
+        options.modelName = [] { return realtime::OpenAIServiceImpl::modelName(); };
+        auto agentTracer = std::make_shared<AgentTracerImpl>(
+            std::move(tracer), std::make_shared<ProfileUserSource>(std::move(profiles)), std::move(options));
+        // The local tools trace their commands on it; they ask on every call.
+        std::weak_ptr<AgentTracer> weak = agentTracer;
+        tools::LocalCommandTool::Services services;
+        services.tracer = [weak]() -> AgentTracer* { return weak.lock().get(); };
+        tools::LocalCommandTool::setServices(std::move(services));
+        c.addResetHook([] { tools::LocalCommandTool::resetServices(); });
+        return agentTracer;
     });
     registerAgentConfig<tools::MidiAgentConfigModule>(c, "midi_agent");                                               // 64
     registerAgentConfig<tools::SessionAgentConfigModule>(c, "session_agent");                                         // 65

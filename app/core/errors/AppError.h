@@ -1,24 +1,14 @@
 #pragma once
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace tandrel {
 
-// Base of the errors we raise ourselves: what() is the system's own message, nothing added. It
-// keeps the return addresses of where it was raised, so a report of it shows that place and not
-// the one where it was caught.
+// Base of the errors we raise ourselves: what() is the system's own message, nothing added.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const std::string& message);
-
-    // Innermost first; shared by the copies the runtime makes.
-    const std::vector<void*>& raisedAt() const;
-
-private:
-    std::shared_ptr<const std::vector<void*>> m_raisedAt;
+    explicit AppError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // A caller handed a value that cannot be used (bad text, out of range, overflow).

@@ -1,20 +1,17 @@
 #include "DawSessionStateDataSource.h"
 
-#include "daw/commands/DAWFacade.h"
+#include "agents/memory/SessionInfoBuilder.h"
 
 namespace tandrel {
 
 QCoro::Task<SessionState> DawSessionStateDataSource::getCurrentSessionState()
 {
-    SessionState state;
     try {
-        auto name = co_await facade_->getSessionName([](double) {});
-        if (name.isSuccess() && name.result())
-            state.name = *name.result();
+        co_return co_await agents::SessionInfoBuilder::build(facade_);
     } catch (const std::exception&) {
         // The upload still goes out, naming no session.
     }
-    co_return state;
+    co_return agents::SessionInfoBuilder::defaultState();
 }
 
 } // namespace tandrel

@@ -8,8 +8,8 @@ namespace tandrel {
 
 class DAWFacade;
 
-// The open DAW session's name, asked of the facade for every call. A DAW that cannot be asked
-// (a failure result or an exception) gives the empty name, which uploads send as "none".
+// The agents' full snapshot of the open DAW session, taken anew for every call. A DAW that cannot
+// be asked gives the default state, whose empty name uploads send as "none".
 class DawSessionStateDataSource : public SessionStateDataSource {
 public:
     explicit DawSessionStateDataSource(std::shared_ptr<DAWFacade> facade) : facade_(std::move(facade)) {}

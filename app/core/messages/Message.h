@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agents/memory/SessionState.h"
+
 #include "core/database/ChatRows.h"
 #include "core/entities/ChatEnums.h"
 
@@ -31,9 +33,8 @@ struct MessageSession {
     std::string toString() const;
 };
 
-// What an upload needs of the open DAW session.
-struct SessionState {
-    std::string name; // empty when the DAW cannot be asked
-};
+// The agents' snapshot of the open DAW session; an upload reads its name (empty when the DAW
+// cannot be asked).
+using SessionState = agents::SessionState;
 
 } // namespace tandrel

@@ -24,7 +24,7 @@ public:
     virtual QCoro::Task<void> addMessageSession(MessageSession session) = 0;
 };
 
-// The name of the open DAW session, asked anew for every upload.
+// The open DAW session's snapshot, taken anew for every upload.
 class SessionStateDataSource {
 public:
     virtual ~SessionStateDataSource() = default;

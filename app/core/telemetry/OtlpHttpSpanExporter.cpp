@@ -1,5 +1,7 @@
 #include "OtlpHttpSpanExporter.h"
 
+#include "core/async/Detached.h"
+#include "core/async/WorkerResult.h"
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 #include "core/telemetry/Tracer.h"
@@ -172,15 +174,31 @@ void OtlpHttpSpanExporter::exportSpans(std::vector<FinishedSpan> spans, std::fun
         done(spans.empty() && !client_->shutDown ? ExportResult::success : ExportResult::failure);
         return;
     }
+    runDetached(encodeAndPost(std::move(spans), std::move(done)));
+}
+
+QCoro::Task<void> OtlpHttpSpanExporter::encodeAndPost(std::vector<FinishedSpan> spans,
+                                                      std::function<void(ExportResult)> done)
+{
+    const std::weak_ptr<int> alive = alive_;
+    const std::size_t count = spans.size();
     QByteArray body;
     try {
-        body = QByteArray::fromStdString(encodeExportTraceRequest(spans));
+        // A full batch takes milliseconds to encode: a worker does it, the loop goes on. Named
+        // first: g++ 12 mishandles temporaries inside a co_await expression.
+        auto encoding = runInBackground([spans = std::move(spans)] { return encodeExportTraceRequest(spans); });
+        const std::string encoded = co_await encoding;
+        body = QByteArray::fromStdString(encoded);
     } catch (...) {
         LogService::w("Trace export: the spans could not be encoded", errorText(std::current_exception()));
         done(ExportResult::failure);
-        return;
+        co_return;
     }
-    post(std::move(body), spans.size(), 0, std::move(done));
+    if (alive.expired() || client_->shutDown) {
+        done(ExportResult::failure);
+        co_return;
+    }
+    post(std::move(body), count, 0, std::move(done));
 }
 
 void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,8 +25,8 @@ struct OtlpHttpExporterOptions {
     std::chrono::milliseconds maxRetryDelay{8000};
 };
 
-// Posts spans as one protobuf ExportTraceServiceRequest per batch. The request runs on the event
-// loop without blocking it and gives up after the time-out; a transient failure gets a few more
+// Posts spans as one protobuf ExportTraceServiceRequest per batch, encoded on a worker thread. The
+// request runs on the event loop without blocking it and gives up after the time-out; a transient failure gets a few more
 // tries, and any other answer but 200 fails the batch (the processor drops it). The log names
 // the collector by host and port only. Needs the event loop of the thread that made it.
 class OtlpHttpSpanExporter : public SpanExporter {
@@ -40,11 +42,14 @@ public:
 
 private:
     class Client;
+    QCoro::Task<void> encodeAndPost(std::vector<FinishedSpan> spans, std::function<void(ExportResult)> done);
     void post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done);
     std::string collector() const;
     std::chrono::milliseconds retryWait(int attempt, const QByteArray& retryAfter) const;
     OtlpHttpExporterOptions options_;
     std::unique_ptr<Client> client_;
+    // Gone with the exporter: an encoding that finishes later posts nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The request body for these spans; spans of one origin share a resource and scope entry. Texts

@@ -3,6 +3,10 @@
 
 #include "AssistantHarness.h"
 
+#include "agents/tracer/AgentTracerImpl.h"
+#include "core/telemetry/Exporters.h"
+#include "core/telemetry/SpanProcessors.h"
+
 #include "FacadeSimTest.h"
 #include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
 #include "agents/orchestrator/OrchestratorAgentImpl.h"
@@ -104,6 +108,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return a.allSubAgentsConnected(); }));
     }
 
+    // A typed "mute the bass": the main agent hands it to the track agent, whose tool mutes Bass.
+    void sendDelegatedMute(Assistant& a)
+    {
+        voicePeer.scriptResponses(
+            {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
+             ScriptedResponse{.text = "The bass is muted."}});
+        trackPeer.scriptResponses(
+            {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
+             ScriptedResponse{.text = "Muted Bass."}});
+        a.repository.sendMessage("mute the bass");
+    }
+
     bool isMuted(const std::string& name) { return modelTrack(name).value("muted", false); }
 
     QTemporaryDir home;
@@ -146,13 +162,7 @@ TEST_F(OrchestratorTurnSimTest, AScriptedTurnFromGreetingToTheTrackAgentsAnswer)
     EXPECT_NE(state.find("\"Keys\""), std::string::npos);
 
     // The main agent delegates to the track agent, whose tool mutes a track in the simulator.
-    voicePeer.scriptResponses(
-        {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
-         ScriptedResponse{.text = "The bass is muted."}});
-    trackPeer.scriptResponses(
-        {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
-         ScriptedResponse{.text = "Muted Bass."}});
-    a.repository.sendMessage("mute the bass");
+    sendDelegatedMute(a);
     ASSERT_TRUE(waitUntil([&] { return outputsOf(voicePeer).count("call_track") == 1 &&
                                        !a.orchestratorController->isSendingTypedMessages(); }));
     EXPECT_TRUE(isMuted("Bass"));
@@ -164,6 +174,16 @@ TEST_F(OrchestratorTurnSimTest, AScriptedTurnFromGreetingToTheTrackAgentsAnswer)
     EXPECT_EQ(voiceOutputs.at("call_track")[0],
               (Json{{"success", true}, {"message", ""}, {"data", Json::array({"Muted Bass."})}}));
     EXPECT_EQ(outputsOf(trackPeer).at("call_mute").size(), 1u);
+
+    // Every span the turn opened is completed under the key it was opened with.
+    processEvents();
+    const auto& tracer = a.hooks.tracer;
+    EXPECT_TRUE(tracer.openOrchestratorTools.empty());
+    EXPECT_TRUE(tracer.openSubAgentRequests.empty());
+    EXPECT_TRUE(tracer.openSubAgentTools.empty());
+    for (const auto& stray : tracer.strayCompletions)
+        EXPECT_NE(stray.rfind("orchestratorTool", 0), 0u) << stray;
+    EXPECT_NE(std::find(tracer.calls.begin(), tracer.calls.end(), "commandStarted MuteTracksCommand"), tracer.calls.end());
 
     // The track agent got the item's text form with the instrument defaults.
     bool prompted = false;
@@ -423,6 +443,82 @@ TEST(OrchestratorItemIdTest, ClockMadeIdsStrictlyIncrease)
         ASSERT_GT(next, last);
         last = next;
     }
+}
+
+} // namespace
+} // namespace tandrel::test
+
+namespace tandrel::test {
+namespace {
+
+class SignedOutUser : public agents::UserProfileSource {
+public:
+    QCoro::Task<std::optional<agents::TracedUser>> getUserProfileData() override { co_return std::nullopt; }
+};
+
+const FinishedSpan* spanNamed(const std::vector<FinishedSpan>& spans, const std::string& name)
+{
+    for (const auto& span : spans)
+        if (span.name == name)
+            return &span;
+    return nullptr;
+}
+
+const FinishedSpan* spanWithId(const std::vector<FinishedSpan>& spans, const std::optional<SpanId>& id)
+{
+    for (const auto& span : spans)
+        if (id && span.spanId == *id)
+            return &span;
+    return nullptr;
+}
+
+bool hasAttribute(const FinishedSpan& span, const std::string& key)
+{
+    for (const auto& [name, value] : span.attributes)
+        if (name == key)
+            return true;
+    return false;
+}
+
+// The spans of a delegated turn through the real tracer: every span the turn opens is ended (only
+// ended spans reach the exporter) and hangs under the one above it, down to the DAW command.
+TEST_F(OrchestratorTurnSimTest, ADelegatedTurnMakesTheWholeSpanTreeEachSpanEndedUnderItsParent)
+{
+    auto exporter = std::make_shared<InMemorySpanExporter>();
+    TracerProvider provider({{"service.name", std::string("tandrel-tests")}},
+                            {std::make_shared<SimpleSpanProcessor>(exporter)});
+    AgentTracerImpl tracer(provider.getTracer("agent_tracer"), std::make_shared<SignedOutUser>());
+    auto& a = start();
+    a.hooks.tracer.forwardTo = &tracer;
+    // The agents outlive this body (the fixture disconnects them): they stop forwarding first.
+    struct StopForwarding {
+        RecordingAgentTracer& recording;
+        ~StopForwarding() { recording.forwardTo = nullptr; }
+    } stopForwarding{a.hooks.tracer};
+    connectWithGreeting(a);
+
+    sendDelegatedMute(a);
+    ASSERT_TRUE(waitUntil([&] { return spanNamed(exporter->spans(), "execute_tool runTrackAgent") != nullptr; }));
+    processEvents();
+
+    const auto spans = exporter->spans();
+    const std::vector<std::string> chain{"execute_command MuteTracksCommand", "execute_sub_agent_tool muteTracks",
+                                         "invoke_agent TrackAgent", "execute_tool runTrackAgent",
+                                         "invoke_agent orchestrator"};
+    const FinishedSpan* span = spanNamed(spans, chain.front());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        ASSERT_NE(span, nullptr) << chain[i] << " never ended";
+        const FinishedSpan* parent = spanWithId(spans, span->parentSpanId);
+        ASSERT_NE(parent, nullptr) << chain[i] << " hangs under no ended span";
+        EXPECT_EQ(parent->name, chain[i + 1]) << chain[i];
+        EXPECT_EQ(parent->traceId, span->traceId) << chain[i];
+        span = parent;
+    }
+    EXPECT_FALSE(span->parentSpanId.has_value()) << "the user request starts its trace";
+    for (const char* completed : {"execute_command MuteTracksCommand", "execute_sub_agent_tool muteTracks",
+                                  "execute_tool runTrackAgent"})
+        EXPECT_TRUE(hasAttribute(*spanNamed(spans, completed), "result")) << completed << " completed with its result";
+    EXPECT_TRUE(hasAttribute(*spanNamed(spans, "invoke_agent TrackAgent"), "langfuse.trace.output"));
 }
 
 } // namespace

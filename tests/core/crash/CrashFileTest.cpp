@@ -135,3 +135,30 @@ TEST(CrashFile, AFileFromTheDyingProcessReads)
     EXPECT_EQ(crash->scope.release, "tandrel@child");
     EXPECT_FALSE(crash->exception.frames.empty());
 }
+
+// A crash service files an ELF image under its build id read as a little-endian UUID (the
+// protocol's own example), and finds the image by the line the dying process wrote.
+TEST(LoadedImages, ImageLinesReadBackAndBuildIdsBecomeDebugIds)
+{
+    EXPECT_EQ(debugIdFromCodeId("68220ae2c65d65c1b6aaa12fa6765a6ec2f5f434"), "e20a2268-5dc6-c165-b6aa-a12fa6765a6e");
+
+    const auto image = parseImageLine("0x7f5140527000 0x16000 0x0 68220ae2c65d65c1b6aaa12fa6765a6ec2f5f434 /lib/libgcc_s.so.1");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageAddr, 0x7f5140527000u);
+    EXPECT_EQ(image->imageSize, 0x16000u);
+    EXPECT_EQ(image->codeId, "68220ae2c65d65c1b6aaa12fa6765a6ec2f5f434");
+    EXPECT_EQ(image->codeFile, "/lib/libgcc_s.so.1");
+    EXPECT_EQ(parseImageLine("0x1000 0x10 0x0 - linux-vdso.so.1")->codeId, "");
+    for (const char* broken : {"", "0x1000 0x10 0x0 -", "1000 0x10 0x0 - a", "0x1000 0x10 0x0 XYZ a", "0x1000 0x1z 0x0 - a"})
+        EXPECT_FALSE(parseImageLine(broken)) << broken;
+
+    // This process's own list: the program first, with its build id, covering this function.
+    const auto images = loadedImages();
+    ASSERT_FALSE(images.empty());
+    EXPECT_FALSE(images.front().codeId.empty());
+    const auto here = reinterpret_cast<std::uintptr_t>(&debugIdFromCodeId);
+    bool covered = false;
+    for (const auto& loaded : images)
+        covered = covered || (here >= loaded.imageAddr && here < loaded.imageAddr + loaded.imageSize);
+    EXPECT_TRUE(covered);
+}

@@ -29,6 +29,13 @@
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "tools/local/LocalCommandTool.h"
+#include "agents/sessionpass/SessionPassImpl.h"
+#include "agents/tracer/AgentTracerImpl.h"
+#include "analyticspeer/AnalyticsPeer.h"
+#include "realtime/service/OpenAIServiceImpl.h"
+
+#include <QTemporaryDir>
 #include "core/repositories/DawInfoRepository.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +218,50 @@ TEST_F(InitServiceContainerTest, LookupsAfterStartUp)
 
     EXPECT_EQ(c.get<AppConfig>(), c.get<AppConfig>());
     EXPECT_EQ(c.get<AppConfig>()->environment, "localhost");
+}
+
+// What the container hands the session pass, the tracer and analytics: the backend's session-pass
+// client, the realtime model name, and a Measurement Protocol client with the settings' address.
+TEST_F(InitServiceContainerTest, TheSessionPassTheTracerAndAnalyticsGetTheirServices)
+{
+    analyticspeer::AnalyticsPeer peer("1:42:android:feed", "container-secret");
+    QTemporaryDir home;
+    auto settings = bed.settings();
+    settings.analytics.url = peer.url();
+    settings.analytics.firebaseAppId = "1:42:android:feed";
+    settings.analytics.apiSecret = "container-secret";
+    settings.analyticsInstanceIdFile = home.filePath("instance").toStdString();
+    {
+        ServiceContainer c;
+        run(initServiceContainer(c, settings));
+        auto& pass = agents::SessionPassImpl::instance();
+        EXPECT_TRUE(pass.sessionPassApi().has_value()) << "the pass reaches the backend's client";
+
+        const auto tracer = std::dynamic_pointer_cast<agents::AgentTracerImpl>(c.get<agents::AgentTracer>());
+        ASSERT_NE(tracer, nullptr);
+        ASSERT_TRUE(tracer->options().modelName);
+        EXPECT_EQ(tracer->options().modelName(), realtime::OpenAIServiceImpl::modelName());
+
+        run(c.get<AnalyticsService>()->logAppOpen());
+        ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 1; }));
+        EXPECT_TRUE(peer.hits()[0].problems.empty()) << testing::PrintToString(peer.hits()[0].problems);
+        EXPECT_EQ(peer.hits()[0].events().at(0).first, "app_open");
+        c.reset();
+        EXPECT_FALSE(pass.sessionPassApi().has_value());
+    }
+}
+
+// The local tools reach the container's tracer while it lives, and nothing after its reset.
+TEST_F(InitServiceContainerTest, TheLocalToolsTraceOnTheContainersTracerUntilItIsReset)
+{
+    {
+        ServiceContainer c;
+        build(c);
+        const auto tracer = c.get<agents::AgentTracer>();
+        EXPECT_EQ(tools::LocalCommandTool::tracer(), tracer.get());
+        c.reset();
+    }
+    EXPECT_EQ(tools::LocalCommandTool::tracer(), nullptr);
 }
 
 // The screens ask for their holders by class name; each of the nine has a creator.
