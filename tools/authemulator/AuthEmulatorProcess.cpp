@@ -168,32 +168,28 @@ void AuthEmulatorProcess::wipeAccounts()
         throw std::runtime_error("the auth emulator did not wipe its accounts (status " + std::to_string(status) + ")");
 }
 
-void AuthEmulatorProcess::disableAccount(const std::string& uid)
+void AuthEmulatorProcess::administer(const char* call, const QJsonObject& body, const char* what)
 {
-    const QJsonObject body{{"localId", QString::fromStdString(uid)}, {"disableUser", true}};
     const int status = exchange(
         QStringLiteral("POST"),
-        QStringLiteral("http://127.0.0.1:%1/identitytoolkit.googleapis.com/v1/projects/%2/accounts:update")
+        QStringLiteral("http://127.0.0.1:%1/identitytoolkit.googleapis.com/v1/projects/%2/accounts:%3")
             .arg(port_)
-            .arg(projectId),
+            .arg(projectId)
+            .arg(QLatin1String(call)),
         nullptr, &body);
     if (status != 200)
-        throw std::runtime_error("the auth emulator did not disable the account (status " + std::to_string(status)
-                                 + ")");
+        throw std::runtime_error(std::string("the auth emulator did not ") + what + " the account (status "
+                                 + std::to_string(status) + ")");
+}
+
+void AuthEmulatorProcess::disableAccount(const std::string& uid)
+{
+    administer("update", QJsonObject{{"localId", QString::fromStdString(uid)}, {"disableUser", true}}, "disable");
 }
 
 void AuthEmulatorProcess::deleteAccount(const std::string& uid)
 {
-    const QJsonObject body{{"localId", QString::fromStdString(uid)}};
-    const int status = exchange(
-        QStringLiteral("POST"),
-        QStringLiteral("http://127.0.0.1:%1/identitytoolkit.googleapis.com/v1/projects/%2/accounts:delete")
-            .arg(port_)
-            .arg(projectId),
-        nullptr, &body);
-    if (status != 200)
-        throw std::runtime_error("the auth emulator did not delete the account (status " + std::to_string(status)
-                                 + ")");
+    administer("delete", QJsonObject{{"localId", QString::fromStdString(uid)}}, "delete");
 }
 
 void AuthEmulatorProcess::stop()

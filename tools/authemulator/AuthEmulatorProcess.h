@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,6 +43,8 @@ public:
 
 private:
     bool ready();
+    // One administrator call ("update", "delete") on the emulator's project.
+    void administer(const char* call, const QJsonObject& body, const char* what);
 
     QTemporaryDir home_;
     std::unique_ptr<QProcess> process_;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
+#include <utility>
 
 namespace tandrel {
 
@@ -148,14 +150,45 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     requireGeneration(generation);
     co_await sessionDao_->addMessageSessions(std::move(sessions));
 
-    for (const auto& id : ids)
-        co_await fetchMessages(id, generation);
+    // What the sessions bring is stored in a few large batches rather than a write per page: each
+    // write is a transaction the disk has to settle.
+    Unstored pending;
+    std::exception_ptr failure;
+    try {
+        for (const auto& id : ids) {
+            FetchedSession fetched = co_await fetchMessages(id, generation);
+            pending.sessions.push_back({id, fetched.updatedAt});
+            std::move(fetched.rows.begin(), fetched.rows.end(), std::back_inserter(pending.rows));
+            if (pending.rows.size() >= rowsPerWrite) {
+                requireGeneration(generation);
+                co_await storeFetched(pending);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // What came before a failure is kept all the same.
+    if (database_->generation() == generation)
+        co_await storeFetched(pending);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-QCoro::Task<std::vector<MessageEntity>> MessageRepositoryImpl::fetchMessages(std::string sessionId,
-                                                                              std::uint64_t generation)
+QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored)
 {
-    std::vector<MessageEntity> rows;
+    std::vector<OpenAISessionEntity> sessions = std::exchange(unstored.sessions, {});
+    std::vector<MessageEntity> rows = std::exchange(unstored.rows, {});
+    // Each session's time before its rows, as a write per page would have left it.
+    if (!sessions.empty())
+        co_await sessionDao_->addMessageSessions(std::move(sessions));
+    if (!rows.empty())
+        co_await messageDao_->addMessage(std::move(rows));
+}
+
+QCoro::Task<MessageRepositoryImpl::FetchedSession> MessageRepositoryImpl::fetchMessages(std::string sessionId,
+                                                                                          std::uint64_t generation)
+{
+    FetchedSession fetched;
     std::optional<std::string> cursor;
     std::set<std::string> seen;
     for (int pageNumber = 0;; ++pageNumber) {
@@ -172,10 +205,11 @@ QCoro::Task<std::vector<MessageEntity>> MessageRepositoryImpl::fetchMessages(std
             row.proToolsSessionPath = item.proToolsSession.path;
             if (row.createdAt < earliest)
                 earliest = row.createdAt;
-            rows.push_back(std::move(row));
+            fetched.rows.push_back(std::move(row));
         }
         requireGeneration(generation);
-        co_await sessionDao_->updateSessionUpdateTime(sessionId, earliest);
+        // The session's time is the earliest message of its last page.
+        fetched.updatedAt = earliest;
         if (!page.nextCursor)
             break;
         if (!seen.insert(*page.nextCursor).second) {
@@ -185,9 +219,7 @@ QCoro::Task<std::vector<MessageEntity>> MessageRepositoryImpl::fetchMessages(std
         }
         cursor = page.nextCursor;
     }
-    requireGeneration(generation);
-    co_await messageDao_->addMessage(rows);
-    co_return rows;
+    co_return fetched;
 }
 
 QCoro::Task<void> MessageRepositoryImpl::addMessages(std::vector<Message> messages, std::string sessionId)

@@ -48,7 +48,19 @@ private:
     std::shared_ptr<Sync> startSync(bool& started);
     QCoro::Task<void> runSync(std::shared_ptr<Sync> sync);
     QCoro::Task<void> fetchUserSessionsAndMessages(std::uint64_t generation);
-    QCoro::Task<std::vector<MessageEntity>> fetchMessages(std::string sessionId, std::uint64_t generation);
+    // One session's messages and the time its row takes.
+    struct FetchedSession {
+        std::vector<MessageEntity> rows;
+        DateTime updatedAt = std::chrono::system_clock::now();
+    };
+    QCoro::Task<FetchedSession> fetchMessages(std::string sessionId, std::uint64_t generation);
+    // Fetched sessions and messages not stored yet.
+    struct Unstored {
+        std::vector<OpenAISessionEntity> sessions;
+        std::vector<MessageEntity> rows;
+    };
+    static constexpr std::size_t rowsPerWrite = 10000;
+    QCoro::Task<void> storeFetched(Unstored& unstored);
     void requireGeneration(std::uint64_t generation) const;
     QCoro::Task<MessageSession> sessionForUpload(std::string sessionId);
     // Stores the rows, after those still waiting; when the store refuses, keeps them all for
