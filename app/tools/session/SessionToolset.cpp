@@ -8,6 +8,7 @@
 
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"
+#include "core/json/RealText.h"
 #include "core/log/LogService.h"
 #include "daw/commands/session/GetSessionAudioFormatCommand.h"
 #include "daw/commands/session/GetSessionBitDepthCommand.h"
@@ -263,12 +264,7 @@ QCoro::Task<ToolResult> updateClick(Json arguments, Memory, Facade facade)
 // 120 -> "120.0", 117.5 -> "117.5": the shortest form with at least one decimal place.
 std::string tempoText(double tempo)
 {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, tempo);
-    std::string text(buffer, error == std::errc{} ? end : buffer);
-    if (text.find_first_of(".eE") == std::string::npos && text.find_first_of("ni") == std::string::npos)
-        text += ".0";
-    return text;
+    return json::realText(tempo, {.nan = "nan", .infinity = "inf", .negativeInfinity = "-inf"});
 }
 
 // The magnitude as the model wrote it: 5 stays 5, 2.5 stays 2.5.
