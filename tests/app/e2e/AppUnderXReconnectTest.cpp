@@ -84,17 +84,13 @@ TEST(ReconnectingProgramUnderX, ADroppedConversationShowsDisconnectedAndComesBac
     emulator.wipeAccounts();
     ASSERT_TRUE(signUp(emulator));
     tandrel::voicepeer::VoicePeer voice;
-    // The "localhost" environment's backend hands out the client secret.
-    std::unique_ptr<tandrel::fakebackend::FakeBackend> backend;
-    try {
-        backend = std::make_unique<tandrel::fakebackend::FakeBackend>(8000);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "another run holds the backend's port 127.0.0.1:8000: " << error.what();
-    }
+    // The backend hands out the client secret, on a free port named as the staging deployment.
+    tandrel::fakebackend::FakeBackend backend;
 
     RunningApp::Options options;
-    options.configDocument = R"({"environment": "localhost"})";
+    options.configDocument = R"({"environment": "staging"})";
     options.environment = {
+        {QStringLiteral("TANDREL_API_STAGING_URL"), QStringLiteral("http://127.0.0.1:%1").arg(backend.port())},
         {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
         {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
          QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
@@ -128,7 +124,7 @@ TEST(ReconnectingProgramUnderX, ADroppedConversationShowsDisconnectedAndComesBac
     EXPECT_EQ(app.output().count("Connection state changed: OpenAiConnectionState.connected"), 2);
     EXPECT_FALSE(app.output().contains(kDropPassword.toUtf8()));
     int fetches = 0;
-    for (const auto& request : backend->requests())
+    for (const auto& request : backend.requests())
         fetches += request.route == "getSession";
     EXPECT_EQ(fetches, 1) << "the secret was still fresh: the reconnect reused it";
 

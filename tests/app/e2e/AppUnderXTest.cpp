@@ -1,4 +1,5 @@
 #include "RunningApp.h"
+#include "UnderXSteps.h"
 
 #include "authemulator/AuthEmulatorProcess.h"
 #include "dawsim/DawSimProcess.h"
@@ -28,64 +29,8 @@
 
 using namespace std::chrono_literals;
 using tandrel::test::RunningApp;
+using namespace tandrel::test::underx;
 
-namespace {
-
-#define REQUIRE_DESKTOP()                                                                                  \
-    do {                                                                                                   \
-        if (!tandrel::test::desktop)                                                                       \
-            GTEST_SKIP() << tandrel::test::noDesktopReason;                                                \
-    } while (false)
-
-// Start-up builds the whole container (configuration, sign-in service, DAW presets) on a shared
-// machine: generous bounds, never a figure checked.
-constexpr auto kStartLimit = 60s;
-
-void screenshot(const QString& name)
-{
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    // The whole display: the program is another process, so its window is grabbed from the screen.
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(shot.save(dir + "/" + name)) << name.toStdString();
-}
-
-// The loopback peers every run gets: the backend on a free port, named to the program as the
-// staging deployment's origin, the realtime peer, and a sign-in address (the emulator's, or a
-// closed port).
-struct Peers {
-    tandrel::fakebackend::FakeBackend backend;
-    tandrel::fakerealtime::FakeRealtime realtime;
-    QString authHost = QStringLiteral("127.0.0.1:9");
-    // The realtime service's origin; the WebSocket peer's unless a case brings a voice peer.
-    QString realtimeBaseUrl;
-
-    RunningApp::Options options(QStringList arguments = {}) const
-    {
-        RunningApp::Options options;
-        options.arguments = std::move(arguments);
-        options.configDocument = R"({"environment": "staging"})";
-        options.environment = {
-            {QStringLiteral("TANDREL_API_STAGING_URL"), QStringLiteral("http://127.0.0.1:%1").arg(backend.port())},
-            {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
-            {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
-             QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
-            {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), authHost},
-            {QStringLiteral("TANDREL_REALTIME_BASE_URL"),
-             realtimeBaseUrl.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(realtime.port()) : realtimeBaseUrl},
-        };
-        return options;
-    }
-};
-
-void expectCleanStart(RunningApp& app)
-{
-    const QByteArray output = app.output();
-    EXPECT_FALSE(output.contains("Qt error: ")) << output.toStdString();
-    EXPECT_FALSE(output.contains("Error while DI construction")) << output.toStdString();
-}
-
-} // namespace
 
 TEST(ProgramUnderX, StartsOnTheSignInScreenAndEndsWithZeroWhenItsWindowCloses)
 {
@@ -111,108 +56,6 @@ TEST(ProgramUnderX, StartsOnTheSignInScreenAndEndsWithZeroWhenItsWindowCloses)
         << "the simulator ends with the program";
 }
 
-namespace {
-
-// An account made straight on the emulator, as a sign-up elsewhere would have.
-bool createAccount(const tandrel::authemulator::AuthEmulatorProcess& emulator, const QString& email, const QString& password)
-{
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://%1/identitytoolkit.googleapis.com/v1/accounts:signUp?key=fake-api-key")
-                                     .arg(QString::fromStdString(emulator.hostAndPort()))));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(10000);
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), email},
-                                                      {QStringLiteral("password"), password},
-                                                      {QStringLiteral("returnSecureToken"), true}})
-                                .toJson(QJsonDocument::Compact);
-    QNetworkReply* reply = network.post(request, body);
-    tandrel::test::waitUntil([&] { return reply->isFinished(); }, 15s);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    reply->deleteLater();
-    return status == 200;
-}
-
-// A click at a place given as a share of the window's width and height: the sign-in screen scales
-// with the window, so its fields keep these places at any size.
-void pointAt(const QString& window, double x, double y, bool click = true)
-{
-    const QString geometry = tandrel::test::desktop->xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    int width = 0, height = 0;
-    for (const QString& line : geometry.split('\n')) {
-        if (line.startsWith(QStringLiteral("WIDTH=")))
-            width = line.mid(6).toInt();
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            height = line.mid(7).toInt();
-    }
-    ASSERT_GT(width, 0);
-    tandrel::test::desktop->xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                     QString::number(int(width * x)), QString::number(int(height * y))});
-    if (click)
-        tandrel::test::desktop->xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void typeText(const QString& text)
-{
-    tandrel::test::desktop->xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
-}
-
-// The account each signed-in case uses, made afresh in the emulator.
-const QString kEmail = QStringLiteral("jane.doe@example.com");
-const QString kPassword = QStringLiteral("correct-horse-42");
-
-bool freshAccount(tandrel::authemulator::AuthEmulatorProcess& emulator)
-{
-    emulator.wipeAccounts();
-    return createAccount(emulator, kEmail, kPassword);
-}
-
-// Types the account into the sign-in screen the program shows and presses "Log in"; the window's
-// id, empty when the program has no window.
-QString signInThroughTheScreen(RunningApp& app)
-{
-    const QString window = app.windowId(10s);
-    if (window.isEmpty())
-        return window;
-    QThread::msleep(500); // the page's entry slide
-    tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    pointAt(window, 0.5, 0.386); // e-mail
-    typeText(kEmail);
-    pointAt(window, 0.45, 0.484); // password (away from its eye button)
-    typeText(kPassword);
-    pointAt(window, 0.5, 0.635); // "Log in"
-    return window;
-}
-
-// The cases that sign in through the screen: the auth emulator with a fresh account.
-class SignedInProgramUnderX : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        REQUIRE_DESKTOP();
-        if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
-            GTEST_SKIP() << *reason;
-        emulator.emplace();
-        ASSERT_TRUE(freshAccount(*emulator));
-    }
-
-    QString authHost() const { return QString::fromStdString(emulator->hostAndPort()); }
-
-    // From the program's start to "/talk" with the DAW connected; `window` is its window's id.
-    void signIn(RunningApp& app, QString& window)
-    {
-        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
-        window = signInThroughTheScreen(app);
-        ASSERT_FALSE(window.isEmpty());
-        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), 30s))
-            << "at " << app.currentRoute().toStdString() << "\n" << app.output().toStdString();
-        // The connection controller names the engine once connected.
-        EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
-    }
-
-    std::optional<tandrel::authemulator::AuthEmulatorProcess> emulator;
-};
-
-} // namespace
 
 TEST_F(SignedInProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawConnectedAndSignsOut)
 {

@@ -1,0 +1,92 @@
+// What the running program reports about a typed request: its spans at a trace collector that
+// decodes them (also those ended just before the program quits) and its session-pass entry at the
+// backend.
+#include "RunningApp.h"
+#include "UnderXSteps.h"
+
+#include "otlpreceiver/OtlpReceiver.h"
+#include "voicepeer/VoicePeer.h"
+
+#include <algorithm>
+
+using tandrel::test::RunningApp;
+using namespace tandrel::test::underx;
+
+namespace {
+
+const tandrel::FinishedSpan* spanNamed(const std::vector<tandrel::FinishedSpan>& spans, const std::string& name)
+{
+    const auto found = std::find_if(spans.begin(), spans.end(), [&](const auto& span) { return span.name == name; });
+    return found == spans.end() ? nullptr : &*found;
+}
+
+std::string spanNames(const std::vector<tandrel::FinishedSpan>& spans)
+{
+    std::string names;
+    for (const auto& span : spans)
+        names += span.name + "\n";
+    return names;
+}
+
+} // namespace
+
+TEST_F(SignedInProgramUnderX, ATypedRequestReachesTheCollectorAsCompletedSpansAndTheBackendAsASessionPassEntry)
+{
+    tandrel::voicepeer::VoicePeer voice;
+    tandrel::otlpreceiver::OtlpReceiver collector;
+    Peers peers;
+    peers.authHost = authHost();
+    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    auto options = peers.options();
+    options.configDocument = QByteArray(R"({"environment": "staging", "otelExportUrl": ")")
+                             + QByteArray::fromStdString(collector.tracesUrl()) + R"(", "otelAuthString": "dGVzdDp0ZXN0"})";
+
+    const std::string request = "What is the tempo of this session";
+    voice.onEvent([&voice, request](const tandrel::voicepeer::RecordedEvent& event) {
+        if (event.type != "conversation.item.create" || event.text.find(request) == std::string::npos)
+            return;
+        tandrel::voicepeer::ScriptedResponse call;
+        call.calls.push_back({"call_server_7", "serverCommand", tandrel::fakerealtime::Json{{"prompt", request}}.dump()});
+        tandrel::voicepeer::ScriptedResponse words;
+        words.text = "It is 120 BPM.";
+        voice.scriptResponses({call, words});
+    });
+
+    RunningApp app(*tandrel::test::desktop, options);
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(signIn(app, window));
+    ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen(); }, 30s)) << app.output().toStdString();
+
+    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
+    tandrel::test::waitUntil([] { return false; }, 600ms);
+    pointAt(window, 150.0 / 960, 225.0 / 600); // "Text me"
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
+    tandrel::test::waitUntil([] { return false; }, 800ms);
+    pointAt(window, 0.4, 0.925); // the message field
+    typeText(QString::fromStdString(request));
+    tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(app.waitForLine("It is 120 BPM.", 30s)) << app.output().toStdString();
+
+    // Quit at once: the batch still waiting for its timer goes out before the program ends.
+    ASSERT_TRUE(app.closeWindow());
+    EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
+
+    const auto spans = collector.spans();
+    for (const auto& received : collector.requests())
+        EXPECT_TRUE(received.decoded) << "every request is a whole ExportTraceServiceRequest";
+    const auto* tool = spanNamed(spans, "execute_tool serverCommand");
+    ASSERT_NE(tool, nullptr) << spanNames(spans) << app.output().toStdString();
+    const auto parent = std::find_if(spans.begin(), spans.end(),
+                                     [&](const auto& span) { return tool->parentSpanId && span.spanId == *tool->parentSpanId; });
+    ASSERT_NE(parent, spans.end()) << "the tool span's parent arrived, ended";
+    EXPECT_EQ(parent->name, "invoke_agent orchestrator");
+    bool realModel = false;
+    for (const auto& [key, value] : parent->attributes)
+        realModel = realModel || key == "gen_ai.request.model";
+    EXPECT_TRUE(realModel);
+
+    int entries = 0;
+    for (const auto& sent : peers.backend.requests())
+        entries += sent.route == "appendSessionPassEntry" ? 1 : 0;
+    EXPECT_GE(entries, 1) << "the session pass reaches the backend";
+}
