@@ -27,6 +27,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -243,3 +250,48 @@ TEST_F(AppRootUnderX, TheSpeakerAndTheMicrophoneScaleWithTheWindowAlike)
 }
 
 } // namespace
+
+namespace {
+
+// This process's CPU time (user + system), in milliseconds.
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+} // namespace
+
+// Report only: what each screen costs while nothing happens (the figures depend on the machine
+// and its load, so none is checked).
+TEST_F(AppRootUnderX, IdleFiguresOfEachScreen)
+{
+    const int seconds = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS")
+                            : 3;
+    struct Screen {
+        const char* name;
+        std::function<void()> open;
+    };
+    const std::vector<Screen> screens{
+        {"talk", [] {}},
+        {"text", [&] { navigation->navigate({"text"}); }},
+        {"history", [&] { navigation->navigate({"history"}); }},
+        {"news", [&] { navigation->navigate({"news"}); }},
+        {"audioSettings", [&] { navigation->navigate({"audioSettings"}); }},
+        {"mini", [&] { navigation->navigate({"mini"}, {{"useAnimation", false}, {"miniDisplayMode", "regular"}}); }},
+    };
+    for (const auto& screen : screens) {
+        screen.open();
+        settle();
+        QElapsedTimer clock;
+        clock.start();
+        const double before = cpuMilliseconds();
+        QTest::qWait(seconds * 1000);
+        const double percent = 100.0 * (cpuMilliseconds() - before) / double(clock.elapsed());
+        std::cout << "idle CPU on " << screen.name << ": " << percent << " %\n";
+        RecordProperty(std::string("idleCpuPermille_") + screen.name, int(percent * 10));
+    }
+}
