@@ -66,11 +66,6 @@ Window {
 // holders over fakes.
 class Dependencies {
 public:
-    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
-    std::shared_ptr<RouterConfigurator> router =
-        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
-    std::shared_ptr<AnalyticsService> analytics =
-        std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{});
     std::shared_ptr<PreventFromResizeClickController> clicks = std::make_shared<PreventFromResizeClickController>();
     AgentFakes agent;
     std::shared_ptr<FakeUserProfileRepository> profiles = std::make_shared<FakeUserProfileRepository>();
@@ -81,14 +76,10 @@ public:
     std::shared_ptr<FakeDawInfo> dawInfo = std::make_shared<FakeDawInfo>();
     QPointer<DesktopWindowManagerCubit> windowModes;
 
-    std::shared_ptr<StandInDependencies> delegate = std::make_shared<StandInDependencies>();
+    RootViewServices services{[this](const QString& typeName) { return createBloc(typeName); }};
+    std::shared_ptr<DesktopRouteObserver>& routes = services.routes;
+    std::shared_ptr<StandInDependencies>& delegate = services.delegate;
 
-    Dependencies()
-    {
-        delegate->provide(router);
-        delegate->provide(analytics);
-        delegate->blocs = [this](const QString& typeName) { return createBloc(typeName); };
-    }
     BlocBase* createBloc(const QString& typeName)
     {
         if (typeName == "YoxAgentCubit")

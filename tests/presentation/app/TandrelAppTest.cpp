@@ -58,21 +58,12 @@ public:
 class TestDependencies {
 public:
     std::shared_ptr<RecordingAnalytics> provider = std::make_shared<RecordingAnalytics>();
-    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
-    std::shared_ptr<RouterConfigurator> router =
-        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
-    std::shared_ptr<AnalyticsService> analytics =
-        std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{provider});
     std::vector<QPointer<BlocBase>> created;
     AgentFakes agent;
-    std::shared_ptr<StandInDependencies> delegate = std::make_shared<StandInDependencies>();
+    RootViewServices services{[this](const QString& typeName) { return createBloc(typeName); }, {provider}};
+    std::shared_ptr<DesktopRouteObserver>& routes = services.routes;
+    std::shared_ptr<StandInDependencies>& delegate = services.delegate;
 
-    TestDependencies()
-    {
-        delegate->provide(router);
-        delegate->provide(analytics);
-        delegate->blocs = [this](const QString& typeName) { return createBloc(typeName); };
-    }
     BlocBase* createBloc(const QString& typeName)
     {
         if (typeName == "YoxAgentCubit")

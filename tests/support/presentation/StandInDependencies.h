@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/analytics/AnalyticsProvider.h"
+#include "core/analytics/AnalyticsService.h"
 #include "core/di/Dependencies.h"
 #include "core/di/DependenciesProviderWidget.h"
 #include "core/di/ServiceContainer.h"
 
+#include "presentation/navigation/Navigation.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tandrel::test {
 
@@ -37,6 +41,25 @@ protected:
 
 private:
     di::ServiceContainer m_container;
+};
+
+// What the root view takes from the container (its router over a route observer, and analytics
+// over the given providers), in a stand-in delegate whose holders `makeBloc` makes.
+struct RootViewServices {
+    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
+    std::shared_ptr<RouterConfigurator> router =
+        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
+    std::shared_ptr<AnalyticsService> analytics;
+    std::shared_ptr<StandInDependencies> delegate = std::make_shared<StandInDependencies>();
+
+    RootViewServices(std::function<BlocBase*(const QString&)> makeBloc,
+                     std::vector<std::shared_ptr<AnalyticsProvider>> providers = {})
+        : analytics(std::make_shared<AnalyticsService>(std::move(providers)))
+    {
+        delegate->provide(router);
+        delegate->provide(analytics);
+        delegate->blocs = std::move(makeBloc);
+    }
 };
 
 // Hands the delegate to the provider view named "provider" in the window, and waits until the
