@@ -6,8 +6,6 @@
 #include "core/di/Dependencies.h"
 #include "core/telemetry/TraceShutdown.h"
 #include "entry/AppDependenciesManagementDelegate.h"
-#include "entry/ContainerAppDependencies.h"
-#include "presentation/app/TandrelApp.h"
 #include "presentation/mini/MiniClickGuard.h"
 #include "presentation/talk/VoiceLevels.h"
 #include "presentation/window/PreventFromResizeClickController.h"
@@ -31,8 +29,8 @@ QCoro::Task<void> main(QPointer<QQmlApplicationEngine> engine, std::shared_ptr<b
     handleErrors();
     if (!engine)
         co_return;
+    // The root view finds the container through the provider the main window puts above it.
     auto delegate = AppDependenciesManagementDelegate::_instance();
-    TandrelApp::useDependencies(std::make_shared<ContainerAppDependencies>(delegate));
     // Screens reach these two services only once the container is built.
     VoiceLevels::setRepositoryProvider([delegate] { return delegate->get<AudioLevelRepository>(); });
     MiniClickGuard::setHandler([delegate] { delegate->get<PreventFromResizeClickController>()->onActionButtonClick(); });

@@ -18,7 +18,7 @@ void BM_ComponentSheetRelayoutAfterResize(benchmark::State& state)
     tandrel::addPresentationModule(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(960, 600);
-    view.setSource(QUrl(QStringLiteral("qrc:/Tandrel/Presentation/ComponentSheet.qml")));
+    view.setSource(QUrl::fromLocalFile(QStringLiteral(TANDREL_COMPONENT_SHEET)));
     if (view.status() != QQuickView::Ready) {
         state.SkipWithError("the component sheet did not load");
         return;

@@ -148,9 +148,13 @@ QQuickItem* DependenciesProviderWidget::instantiate(QQmlComponent* component, QQ
     QQmlContext* context = QQmlEngine::contextForObject(this);
     if (context == nullptr)
         context = qmlContext(component);
-    QObject* made = component->createWithInitialProperties(properties, context);
+    // Placed under its parent before its bindings run and it completes: the view and everything
+    // in it find the provider above them from the start.
+    QObject* made = component->beginCreate(context);
     auto* item = qobject_cast<QQuickItem*>(made);
     if (item == nullptr) {
+        if (made != nullptr)
+            component->completeCreate();
         delete made;
         LogService::e("Failed to create a view", component->errorString().toStdString());
         return nullptr;
@@ -158,6 +162,9 @@ QQuickItem* DependenciesProviderWidget::instantiate(QQmlComponent* component, QQ
     QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
     item->setParentItem(parent);
     item->setParent(parent);
+    if (!properties.isEmpty())
+        component->setInitialProperties(item, properties);
+    component->completeCreate();
     return item;
 }
 

@@ -9,6 +9,9 @@ ApplicationWindow {
     height: 600
     visible: true
     title: Qt.application.name
+    // What shows where no page paints, as under a page that slides in: the screens' dark, never
+    // the style's light grey.
+    color: Theme.backgroundEnd
 
     // The delegate whose container the root view builds; set by the entry.
     property QtObject dependencies: null

@@ -1,4 +1,4 @@
-# The root view: the container plugs in through AppDependencies; AppRoot.qml lays out the layers.
+# The root view: it finds the container through the provider above it; AppRoot.qml lays out the layers.
 target_sources(tandrel_presentation PRIVATE
   app/AppDependencies.h
   app/TandrelApp.cpp app/TandrelApp.h

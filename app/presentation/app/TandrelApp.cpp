@@ -2,6 +2,7 @@
 
 #include "core/analytics/AnalyticsService.h"
 #include "core/async/Detached.h"
+#include "core/di/Dependencies.h"
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
 #include "presentation/bloc_hooks/Bloc.h"
@@ -15,20 +16,17 @@ namespace tandrel {
 
 namespace {
 
-struct AppStart {
-    std::shared_ptr<AppDependencies> dependencies;
-    bool analyticsStarted = false;
-};
-
-AppStart& appStart()
+// The analytics service whose application start was sent: a root view built again over the
+// same container is the same start; a new container is a new one.
+std::weak_ptr<AnalyticsService>& startedAnalytics()
 {
-    static AppStart start;
-    return start;
+    static std::weak_ptr<AnalyticsService> started;
+    return started;
 }
 
 } // namespace
 
-PackageInfo AppDependencies::packageInfo()
+PackageInfo packageInfo()
 {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
@@ -43,18 +41,8 @@ TandrelApp::TandrelApp(QQuickItem* parent) : BlocScope(parent)
 
 TandrelApp::~TandrelApp()
 {
-    if (RouterConfigurator::current() == m_router.get())
+    if (m_router && RouterConfigurator::current() == m_router.get())
         RouterConfigurator::setCurrent(nullptr);
-}
-
-void TandrelApp::useDependencies(std::shared_ptr<AppDependencies> dependencies)
-{
-    appStart() = AppStart{std::move(dependencies), false};
-}
-
-std::shared_ptr<AppDependencies> TandrelApp::dependencies()
-{
-    return appStart().dependencies;
 }
 
 std::string TandrelApp::targetPlatformName()
@@ -68,49 +56,68 @@ std::string TandrelApp::targetPlatformName()
 #endif
 }
 
-void TandrelApp::classBegin()
+bool TandrelApp::setUp()
 {
-    BlocScope::classBegin();
-    auto dependencies = appStart().dependencies;
-    if (!dependencies) {
-        LogService::e("Dependency factory not initialized. Call init first.");
-        qmlWarning(this) << "Dependency factory not initialized. Call init first.";
-        return;
-    }
-    // Before any child completes: screens below bind their holders through this factory.
-    BlocScope::setCreator([dependencies](const QString& typeName) { return dependencies->createBloc(typeName); });
+    if (m_dependencies)
+        return true;
     try {
-        m_router = dependencies->routerConfigurator();
+        m_dependencies = &DependenciesX::dependencies(this);
+    } catch (const StateError&) {
+        return false; // not under a provider (yet)
+    }
+    try {
+        m_analytics = m_dependencies->get<AnalyticsService>();
+        m_router = m_dependencies->get<RouterConfigurator>();
+        // The router QML's navigation drives, installed before any page asks for it.
         RouterConfigurator::setCurrent(m_router.get());
-        if (m_router)
-            m_router->config();
+        m_router->config();
     } catch (const std::exception& error) {
         LogService::e("The router could not be set up", errorText(error));
         qmlWarning(this) << "The router could not be set up";
     }
+    return true;
+}
+
+void TandrelApp::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    BlocScope::itemChange(change, value);
+    if (change == ItemParentHasChanged && value.item)
+        setUp();
+}
+
+BlocBase* TandrelApp::makeBloc(const QString& typeName)
+{
+    if (!setUp())
+        throw StateError("DependencyProviderWidget not found for current context");
+    return m_dependencies->createBloc(typeName);
 }
 
 void TandrelApp::componentComplete()
 {
+    if (!setUp() && !m_missingReported) {
+        m_missingReported = true;
+        LogService::e("DependencyProviderWidget not found for current context");
+        qmlWarning(this) << "DependencyProviderWidget not found for current context";
+    }
     BlocScope::componentComplete();
-    auto& start = appStart();
-    if (!start.dependencies || start.analyticsStarted)
+    auto analytics = m_analytics;
+    if (!analytics || startedAnalytics().lock() == analytics)
         return;
-    start.analyticsStarted = true;
+    startedAnalytics() = analytics;
     // Its own turn of the loop: the first frame does not wait for analytics.
-    QTimer::singleShot(0, [dependencies = start.dependencies] { runDetached(startAnalytics(dependencies)); });
+    QTimer::singleShot(0, [analytics] { runDetached(startAnalytics(analytics)); });
 }
 
-QCoro::Task<void> TandrelApp::startAnalytics(std::shared_ptr<AppDependencies> dependencies)
+QCoro::Task<void> TandrelApp::startAnalytics(std::shared_ptr<AnalyticsService> analytics,
+                                             std::function<PackageInfo()> package)
 {
     try {
-        const PackageInfo package = dependencies->packageInfo();
-        auto analytics = dependencies->analyticsService();
+        const PackageInfo info = package();
         if (!analytics)
             throw StateError("No analytics service");
         Json defaults = Json::object();
-        defaults["app_version"] = package.version;
-        defaults["build_number"] = package.buildNumber;
+        defaults["app_version"] = info.version;
+        defaults["build_number"] = info.buildNumber;
         defaults["platform"] = targetPlatformName();
         co_await analytics->setDefaultParameters(defaults);
         co_await analytics->logAppOpen();

@@ -69,10 +69,15 @@ void BlocScope::bindFactoryIfAsked()
     if (!m_bindsFactory || m_factoryBound)
         return;
     m_factoryBound = true;
-    tandrel::bindBlocFactory(this, [](const QString& typeName) -> BlocBase* {
-        const auto& create = creatorSlot();
-        return create ? create(typeName) : nullptr;
+    tandrel::bindBlocFactory(this, [self = QPointer<BlocScope>(this)](const QString& typeName) -> BlocBase* {
+        return self ? self->makeBloc(typeName) : nullptr;
     });
+}
+
+BlocBase* BlocScope::makeBloc(const QString& typeName)
+{
+    const auto& create = creatorSlot();
+    return create ? create(typeName) : nullptr;
 }
 
 void BlocScope::bindIfAsked()

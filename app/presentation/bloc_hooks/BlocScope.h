@@ -45,6 +45,9 @@ signals:
 
 protected:
     void componentComplete() override;
+    // Makes a holder for the factory this scope binds: the process-wide creation function, unless
+    // a scope knows where its holders come from (the root view: the container above it).
+    virtual BlocBase* makeBloc(const QString& typeName);
 
 private:
     bool m_bindsFactory = false;

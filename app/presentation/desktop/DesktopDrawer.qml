@@ -38,7 +38,7 @@ Rectangle {
                 DrawerTile {
                     required property var modelData
                     objectName: "tile_" + modelData.route
-                    width: parent.width
+                    width: parent ? parent.width : 0
                     icon: modelData.icon
                     text: TranslationProvider.text(modelData.key)
                     selected: drawer.isSelected(modelData.path)

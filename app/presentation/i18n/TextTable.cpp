@@ -29,6 +29,7 @@ constexpr std::array kRows{
     TextRow{"settings.audio.audioSectionTitle", "Tandrel ", "bold", "Audio device set up", ""},
     TextRow{"settings.audio.audioInput", "Audio input"},
     TextRow{"settings.audio.audioOutput", "Audio output"},
+    TextRow{"settings.audio.noDevices", "No devices found"},
     TextRow{"settings.audio.dawSectionTitle", "DAW Default set up"},
     TextRow{"settings.audio.daw", "DAW"},
     TextRow{"settings.audio.dawSoundCard", "DAW soundcard"},

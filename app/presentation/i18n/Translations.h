@@ -93,6 +93,7 @@ public:
     TANDREL_RICH(audioSectionTitle, bold)
     TANDREL_TEXT(audioInput)
     TANDREL_TEXT(audioOutput)
+    TANDREL_TEXT(noDevices)
     TANDREL_TEXT(dawSectionTitle)
     TANDREL_TEXT(daw)
     TANDREL_TEXT(dawSoundCard)

@@ -26,7 +26,11 @@ Item {
         target: screen.windowEffects
         ignoreUnknownSignals: true
         function onGoToDesktopScreen(route, openDrawerMenu) {
-            NavigationController.navigate([route || "talk"], { useAnimation: false, openDrawerMenu: openDrawerMenu })
+            // Only the talk route takes the desktop record; a quick link's page opens plainly.
+            if (!route || route === "talk")
+                NavigationController.navigate(["talk"], { useAnimation: false, openDrawerMenu: openDrawerMenu })
+            else
+                NavigationController.navigate([route])
         }
     }
 
@@ -56,6 +60,8 @@ Item {
             if (screen.microphoneMuted) screen.agent.onUnmuteMicrophoneClick()
             else screen.agent.onMuteMicrophoneClick()
         })
+        // The desktop window comes back at the linked page: the mini window is too small for it.
+        onLinkAction: (route) => screen.guarded(function () { screen.windowManager.goToDesktopModeAt(route) })
         onSpeakerAction: screen.guarded(function () {
             if (screen.speakerMuted) screen.agent.onUnmuteSpeakerClick()
             else screen.agent.onMuteSpeakerClick()

@@ -12,6 +12,8 @@ Item {
     property string displayMode: "regular"
     signal microphoneAction()
     signal speakerAction()
+    // A quick link: the route's name.
+    signal linkAction(string route)
 
     readonly property bool large: displayMode === "large"
     readonly property real ringSide: large ? 42 : 29
@@ -75,6 +77,8 @@ Item {
                 anchors.centerIn: parent
                 iconSize: content.linkIconSize
                 spacing: content.linkSpacing
+                navigates: false
+                onLinkTapped: (route) => content.linkAction(route)
             }
         }
     }

@@ -162,12 +162,22 @@ NavigationState matchLocation(const std::string& location)
             definition->build(state);
         if (definition->transition && !transitionChosen) {
             state.transition = definition->transition(state);
+            state.transitionPageKey = state.pages.back().pageKey;
             transitionChosen = true;
         }
         if (definition->kind == RouteDefinition::Kind::shell)
             navigator = definition->navigatorKey;
     }
     return state;
+}
+
+std::vector<MatchedPage> NavigationState::pagesOf(const std::string& navigator) const
+{
+    std::vector<MatchedPage> own;
+    for (const auto& p : pages)
+        if (p.navigator == navigator)
+            own.push_back(p);
+    return own;
 }
 
 AppRouter::AppRouter(std::vector<std::shared_ptr<NavigatorObserver>> observers, std::string initialLocation)
@@ -228,13 +238,8 @@ void AppRouter::report(const NavigationState& from, const NavigationState& to)
         return p.name;
     };
     for (const std::string navigator : {"root", "desktop", "settings"}) {
-        std::vector<MatchedPage> before, after;
-        for (const auto& p : from.pages)
-            if (p.navigator == navigator)
-                before.push_back(p);
-        for (const auto& p : to.pages)
-            if (p.navigator == navigator)
-                after.push_back(p);
+        const std::vector<MatchedPage> before = from.pagesOf(navigator);
+        const std::vector<MatchedPage> after = to.pagesOf(navigator);
         if (before == after || after.empty())
             continue;
         std::size_t common = 0;

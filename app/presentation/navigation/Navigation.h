@@ -96,10 +96,15 @@ struct NavigationState {
     QueryMap queryParameters;
     std::vector<MatchedPage> pages;
     AnimatedTransition transition = SlideAnimatedTransition;
+    // The page whose route chose the transition (the desktop frame or mini); the pages of plain
+    // routes enter without one. Empty when no route of the location has a transition.
+    std::string transitionPageKey;
     std::optional<DesktopRouteQueryParams> desktopParams;
     std::optional<MiniRouteQueryParams> miniParams;
 
     std::string routeName() const { return pages.empty() ? std::string() : pages.back().name; }
+    // The pages one navigator holds, bottom first: a child route lies above its parent.
+    std::vector<MatchedPage> pagesOf(const std::string& navigator) const;
 };
 
 // One entry of the route tree. Pages are named; the views map names to what they show.
@@ -134,8 +139,10 @@ const std::vector<RouteDefinition>& defineRoutes();
 // be built from; ArgumentError for a location no route has.
 NavigationState matchLocation(const std::string& location);
 
-// The router: one current location, observers per navigator. Locations replace each other; `pop`
-// leaves the top page of a navigator that has more than one.
+// The router: one current location, observers per navigator. Each navigator holds the pages the
+// location matches, so a child route lies above its parent; a page whose key stays across a
+// change of location is the same page. `pop` leaves the top page of a navigator that has more
+// than one.
 class AppRouter {
 public:
     AppRouter(std::vector<std::shared_ptr<NavigatorObserver>> observers, std::string initialLocation);

@@ -79,6 +79,11 @@ double NavigationController::transitionDuration() const
     return m_router ? double(m_router->state().transition.duration.count()) / 1000.0 : 0.0;
 }
 
+QString NavigationController::transitionPageKey() const
+{
+    return m_router ? QString::fromStdString(m_router->state().transitionPageKey) : QString();
+}
+
 bool NavigationController::openDrawerMenu() const
 {
     return m_router && m_router->state().desktopParams && m_router->state().desktopParams->openDrawerMenu;
@@ -120,15 +125,15 @@ bool NavigationController::pop()
     }
 }
 
-QString NavigationController::pageAt(const QString& navigator) const
+QVariantList NavigationController::pagesAt(const QString& navigator) const
 {
+    QVariantList pages;
     if (!m_router)
-        return {};
-    QString key;
-    for (const auto& page : m_router->state().pages)
-        if (QString::fromStdString(page.navigator) == navigator)
-            key = QString::fromStdString(page.name);
-    return key;
+        return pages;
+    for (const auto& page : m_router->state().pagesOf(navigator.toStdString()))
+        pages.append(QVariantMap{{QStringLiteral("key"), QString::fromStdString(page.pageKey)},
+                                 {QStringLiteral("name"), QString::fromStdString(page.name)}});
+    return pages;
 }
 
 void NavigationController::fail(const std::exception& error)

@@ -21,6 +21,8 @@ class NavigationController : public QObject {
     Q_PROPERTY(QString routeName READ routeName NOTIFY changed)
     // Milliseconds; the instant transition is 0.001.
     Q_PROPERTY(double transitionDuration READ transitionDuration NOTIFY changed)
+    // The key of the page the transition is for; other pages enter without one.
+    Q_PROPERTY(QString transitionPageKey READ transitionPageKey NOTIFY changed)
     Q_PROPERTY(bool openDrawerMenu READ openDrawerMenu NOTIFY changed)
     Q_PROPERTY(QString miniDisplayMode READ miniDisplayMode NOTIFY changed)
 
@@ -33,6 +35,7 @@ public:
     QString path() const;
     QString routeName() const;
     double transitionDuration() const;
+    QString transitionPageKey() const;
     bool openDrawerMenu() const;
     QString miniDisplayMode() const;
 
@@ -40,8 +43,9 @@ public:
     // {useAnimation, openDrawerMenu} or {useAnimation, miniDisplayMode}.
     Q_INVOKABLE void navigate(const QStringList& routeNames, const QVariantMap& query = {});
     Q_INVOKABLE bool pop();
-    // The key of the page the named navigator ("root", "desktop", "settings") shows, or "".
-    Q_INVOKABLE QString pageAt(const QString& navigator) const;
+    // The pages the named navigator ("root", "desktop", "settings") holds, bottom first, each as
+    // {key, name}; the last one is shown.
+    Q_INVOKABLE QVariantList pagesAt(const QString& navigator) const;
 
 signals:
     void changed();

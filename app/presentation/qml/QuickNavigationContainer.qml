@@ -8,6 +8,10 @@ Rectangle {
     property real iconSize: 24
     property real spacing: 16
     property real outerSpacing: 8
+    // Off where a link must do more than move (the mini window first becomes the desktop one):
+    // a tap then only reports the route's name.
+    property bool navigates: true
+    signal linkTapped(string route)
     readonly property real k: Theme.spFactor(Window.width, Window.height)
     implicitWidth: row.implicitWidth + 2 * outerSpacing
     implicitHeight: row.implicitHeight + 2 * outerSpacing
@@ -18,6 +22,11 @@ Rectangle {
         GradientStop { position: 0.0; color: Theme.navigationTop }
         GradientStop { position: 1.0 - 0.0095; color: Theme.navigationBottom }
     }
+    function follow(route) {
+        if (navigates)
+            NavigationController.navigate([route])
+        linkTapped(route)
+    }
     function isCurrent(routePath) {
         const path = NavigationController.path
         return path !== "" && routePath.indexOf(path) !== -1
@@ -27,16 +36,19 @@ Rectangle {
         anchors.centerIn: parent
         spacing: root.spacing
         InteractiveIconWidget {
+            objectName: "historyLink"
             icon: "history"; size: root.iconSize; selected: root.isCurrent("/history")
-            onClicked: NavigationController.navigate(["history"])
+            onClicked: root.follow("history")
         }
         InteractiveIconWidget {
+            objectName: "talkLink"
             icon: "talk_to_me"; size: root.iconSize; selected: root.isCurrent("/talk")
-            onClicked: NavigationController.navigate(["talk"])
+            onClicked: root.follow("talk")
         }
         InteractiveIconWidget {
+            objectName: "textLink"
             icon: "text_me"; size: root.iconSize; selected: root.isCurrent("/text")
-            onClicked: NavigationController.navigate(["text"])
+            onClicked: root.follow("text")
         }
     }
 }

@@ -9,6 +9,9 @@ Row {
     // [{ text: "...", action: function() {...} }, ...]
     property var options: []
     property bool open: false
+    // Shown instead of the value when there is nothing to choose from; the menu then stays shut.
+    property string emptyText: ""
+    readonly property bool empty: options.length === 0 && emptyText !== ""
     readonly property real k: Theme.spFactor(Window.width, Window.height)
     AppText { width: 150 * root.k; textStyle: "label"; text: root.label; height: 32 * root.k; verticalAlignment: Text.AlignVCenter }
     Column {
@@ -17,10 +20,13 @@ Row {
         height: open ? implicitHeight : 32 * root.k
         Behavior on height { NumberAnimation { duration: 200 } }
         SettingsDropDownMenuItem {
+            objectName: "menuHeader"
             header: true
-            text: root.value
+            // Without a choice there is nothing to mark: the line alone, no arrow or check.
+            glyphs: !root.empty
+            text: root.empty ? root.emptyText : root.value
             textColor: root.open ? Theme.fieldHighlight : "white"
-            onClicked: root.open = !root.open
+            onClicked: root.open = root.empty ? false : !root.open
         }
         Repeater {
             model: root.options

@@ -4,6 +4,8 @@ import Tandrel.Presentation
 Rectangle {
     id: root
     property bool header: false
+    // The header's arrow and check.
+    property bool glyphs: header
     property string text
     property color textColor: "white"
     signal clicked()
@@ -17,8 +19,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         x: 8 * root.k
         spacing: 6 * root.k
-        TintedIcon { visible: root.header; width: 12 * root.k; height: width; anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; color: root.textColor }
-        TintedIcon { visible: root.header; width: 12 * root.k; height: width; anchors.verticalCenter: parent.verticalCenter; name: "check"; color: root.textColor }
+        TintedIcon { visible: root.glyphs; width: 12 * root.k; height: width; anchors.verticalCenter: parent.verticalCenter; name: "arrow_right"; color: root.textColor }
+        TintedIcon { visible: root.glyphs; width: 12 * root.k; height: width; anchors.verticalCenter: parent.verticalCenter; name: "check"; color: root.textColor }
         AppText { textStyle: "label"; color: root.textColor; text: root.text; elide: Text.ElideRight; width: 180 * root.k }
     }
     MouseArea { id: mouse; anchors.fill: parent; hoverEnabled: true; onClicked: root.clicked() }

@@ -23,11 +23,13 @@ Column {
         label: TranslationProvider.text("settings.audio.audioInput")
         value: root.cubit && root.cubit.selectedInputDevice ? root.cubit.selectedInputDevice.name : ""
         options: root.cubit ? root.optionsOf(root.cubit.inputDevices, index => root.cubit.chooseInputDevice(index)) : []
+        emptyText: TranslationProvider.text("settings.audio.noDevices")
     }
     SettingsDropDownMenu {
         objectName: "audioOutputMenu"
         label: TranslationProvider.text("settings.audio.audioOutput")
         value: root.cubit && root.cubit.selectedOutputDevice ? root.cubit.selectedOutputDevice.name : ""
         options: root.cubit ? root.optionsOf(root.cubit.outputDevices, index => root.cubit.chooseOutputDevice(index)) : []
+        emptyText: TranslationProvider.text("settings.audio.noDevices")
     }
 }

@@ -2,10 +2,13 @@ import QtQuick
 import Tandrel.Presentation
 
 // The settings frame: back button, title, breadcrumb and menu at the left, a thin line, then
-// the page the settings navigator shows.
+// the page the settings navigator shows. All of it below the desktop header, whose buttons stay
+// free to click.
 Item {
     id: root
     readonly property real k: Theme.spFactor(Window.width, Window.height)
+    // The desktop header's bottom edge (placed at 22, 61 high).
+    readonly property real contentTop: (22 + 61 + 16) * k
     // page name → Component
     property var pages: ({ audioSettings: audioPage, deviceSettings: devicePage })
     readonly property Item page: outlet.page
@@ -16,7 +19,7 @@ Item {
     Column {
         id: menu
         x: 24 * root.k
-        y: 24 * root.k
+        y: root.contentTop
         width: 220 * root.k
         spacing: 16 * root.k
         Row {
@@ -48,8 +51,9 @@ Item {
     Rectangle {
         id: line
         x: menu.x + menu.width + 16 * root.k
+        y: root.contentTop
         width: Math.max(1, 0.5 * root.k)
-        height: root.height
+        height: root.height - y
         color: Theme.fieldHighlight
         opacity: 0.5
     }
@@ -57,8 +61,9 @@ Item {
         id: outlet
         objectName: "settingsOutlet"
         x: line.x + line.width
+        y: root.contentTop
         width: root.width - x
-        height: root.height
+        height: root.height - y
         clip: true
         navigator: "settings"
         pages: root.pages

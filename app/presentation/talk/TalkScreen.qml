@@ -41,11 +41,11 @@ Item {
         }
         Row {
             Layout.alignment: Qt.AlignHCenter
-            spacing: 25
+            spacing: 25 * screen.k
             SoundIcon {
                 objectName: "speakerToggle"
                 anchors.verticalCenter: parent.verticalCenter
-                size: 30
+                size: 30 * screen.k
                 isOn: !screen.speakerMuted
                 onClicked: screen.speakerMuted ? screen.agent.onUnmuteSpeakerClick() : screen.agent.onMuteSpeakerClick()
             }
@@ -60,7 +60,7 @@ Item {
         QuickNavigationContainer {
             objectName: "quickNavigation"
             Layout.alignment: Qt.AlignHCenter
-            iconSize: 30
+            iconSize: 30 * screen.k
         }
     }
 }

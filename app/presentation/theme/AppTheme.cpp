@@ -1,5 +1,6 @@
 #include "presentation/theme/AppTheme.h"
 
+#include <QJSEngine>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -117,6 +118,30 @@ QColor Theme::indicatorColor(const QString& dawState, const QString& realtimeSta
         break;
     }
     return appTheme().colors.stateDisconnected;
+}
+
+std::optional<TextStyle> TextTheming::named(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, TextStyle> kStyles[]{
+        {"headline", headline}, {"body", body},   {"bodyBold", bodyBold}, {"caption", caption},
+        {"captionBold", captionBold}, {"hint", hint}, {"label", label}};
+    for (const auto& [styleName, style] : kStyles)
+        if (styleName == name)
+            return style;
+    return std::nullopt;
+}
+
+QVariantMap Theme::textStyle(const QString& name) const
+{
+    const auto style = TextTheming::named(name.toStdString());
+    if (!style) {
+        if (auto* engine = qjsEngine(this))
+            engine->throwError(QStringLiteral("No text style named ") + name);
+        return {};
+    }
+    return {{QStringLiteral("weight"), style->weight},
+            {QStringLiteral("size"), style->size},
+            {QStringLiteral("opacity"), style->opacity}};
 }
 
 } // namespace tandrel

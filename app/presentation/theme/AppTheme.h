@@ -6,10 +6,13 @@
 #include <QSizeF>
 #include <QString>
 #include <QTimeZone>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace tandrel {
 
@@ -81,6 +84,7 @@ struct TextStyle {
     double size;
     double opacity = 1.0;
 };
+// The one table of text styles; the views read it by name (AppText's `textStyle`).
 struct TextTheming {
     static constexpr TextStyle headline{700, 32};
     static constexpr TextStyle body{400, 16};
@@ -89,6 +93,9 @@ struct TextTheming {
     static constexpr TextStyle captionBold{700, 14};
     static constexpr TextStyle hint{400, 10, 0.5};
     static constexpr TextStyle label{400, 12};
+
+    // The style of that name ("headline", "body", ...), or none.
+    static std::optional<TextStyle> named(std::string_view name);
 };
 
 // The chat time stamp, on an injected clock and zone. Days are calendar days in that zone, so a
@@ -180,6 +187,8 @@ public:
     {
         return connectionIndicatorTooltip(dawState, realtimeState);
     }
+    // {weight, size, opacity} of a TextTheming style; an unknown name is a QML error.
+    Q_INVOKABLE QVariantMap textStyle(const QString& name) const;
     Q_INVOKABLE QString formatMessageTime(const QDateTime& time) const { return MessageDateFormatter().format(time); }
 };
 

@@ -4,6 +4,7 @@
 #include "agents/runtime/AgentIntegration.h"
 #include "core/account/AuthRepository.h"
 #include "core/async/Detached.h"
+#include "core/log/LogService.h"
 #include "core/repositories/WindowManagerRepository.h"
 #include "presentation/navigation/Navigation.h"
 #include "presentation/window/PreventFromResizeClickController.h"
@@ -180,9 +181,9 @@ QCoro::Task<void> DesktopWindowManagerCubit::transition(TransitionRequest reques
     std::exception_ptr failure;
     try {
         if (request.kind == TransitionKind::mini)
-            co_await runGoToMiniMode(ticket);
+            co_await runGoToMiniMode(ticket, request.userAsked);
         else
-            co_await runGoToDesktopMode(ticket, request.openDrawerMenu, request.skipSignInCheck);
+            co_await runGoToDesktopMode(ticket, request);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -194,13 +195,13 @@ QCoro::Task<void> DesktopWindowManagerCubit::transition(TransitionRequest reques
         std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> DesktopWindowManagerCubit::runGoToMiniMode(std::uint64_t ticket)
+QCoro::Task<void> DesktopWindowManagerCubit::runGoToMiniMode(std::uint64_t ticket, bool userAsked)
 {
     QPointer self(this);
     auto repository = m_windowManagerRepository;
     if (!state().isAuthorized)
         co_return;
-    if (goToMiniShouldBePrevented())
+    if (!userAsked && goToMiniShouldBePrevented())
         co_return;
     const MiniDisplayMode mode = miniDisplayModeFor(state().previousDesktopSize);
     const QSizeF miniSize = miniDisplayModeSize(mode);
@@ -232,12 +233,13 @@ QCoro::Task<void> DesktopWindowManagerCubit::runGoToMiniMode(std::uint64_t ticke
         emitState(copyWith(state(), &DesktopWindowManagerState::miniModePosition, position));
 }
 
-QCoro::Task<void> DesktopWindowManagerCubit::runGoToDesktopMode(std::uint64_t ticket, bool openDrawerMenu,
-                                                                bool skipSignInCheck)
+QCoro::Task<void> DesktopWindowManagerCubit::runGoToDesktopMode(std::uint64_t ticket, const TransitionRequest& request)
 {
     QPointer self(this);
     auto repository = m_windowManagerRepository;
-    if (!skipSignInCheck && !state().isAuthorized)
+    const bool openDrawerMenu = request.openDrawerMenu;
+    const NamedRoute route = request.route;
+    if (!request.skipSignInCheck && !state().isAuthorized)
         co_return;
     co_await repository->setMinimumSize(kMinimumDesktopSize);
     if (!self || !stillCurrent(ticket))
@@ -256,19 +258,21 @@ QCoro::Task<void> DesktopWindowManagerCubit::runGoToDesktopMode(std::uint64_t ti
     co_await repository->setWindowPosition(position);
     if (!self || !stillCurrent(ticket))
         co_return;
-    emitEffect(GoToDesktopScreen{TalkRoute, openDrawerMenu});
+    emitEffect(GoToDesktopScreen{route, openDrawerMenu});
     emitState(copyWith(state(), &DesktopWindowManagerState::isMiniMode, false));
 }
 
-QCoro::Task<void> DesktopWindowManagerCubit::goToMiniModeTask()
+QCoro::Task<void> DesktopWindowManagerCubit::goToMiniModeTask(bool userAsked)
 {
-    const TransitionRequest request{TransitionKind::mini};
+    TransitionRequest request{TransitionKind::mini};
+    request.userAsked = userAsked;
     co_await transition(request);
 }
 
-QCoro::Task<void> DesktopWindowManagerCubit::goToDesktopModeTask(bool openDrawerMenu)
+QCoro::Task<void> DesktopWindowManagerCubit::goToDesktopModeTask(bool openDrawerMenu, NamedRoute route)
 {
-    const TransitionRequest request{TransitionKind::desktop, openDrawerMenu, false};
+    TransitionRequest request{TransitionKind::desktop, openDrawerMenu, false};
+    request.route = route;
     co_await transition(request);
 }
 
@@ -341,7 +345,7 @@ void DesktopWindowManagerCubit::onWindowFocusChanged(bool isFocused)
 
 void DesktopWindowManagerCubit::onGoToMiniModeTap()
 {
-    runDetached(goToMiniModeTask());
+    runDetached(goToMiniModeTask(true));
 }
 
 void DesktopWindowManagerCubit::onPinToTopTap()
@@ -362,6 +366,17 @@ void DesktopWindowManagerCubit::onDesktopScreenOpened()
 void DesktopWindowManagerCubit::goToDesktopMode(bool openDrawerMenu)
 {
     runDetached(goToDesktopModeTask(openDrawerMenu));
+}
+
+void DesktopWindowManagerCubit::goToDesktopModeAt(const QString& routeName)
+{
+    const auto route = routeByName(routeName.toStdString());
+    const bool desktopPage = route && (*route == TalkRoute || *route == TextRoute || *route == HistoryRoute || *route == NewsRoute);
+    if (!desktopPage) {
+        LogService::e("No desktop page named " + routeName.toStdString());
+        return;
+    }
+    runDetached(goToDesktopModeTask(false, *route));
 }
 
 void DesktopWindowManagerCubit::onActionButtonClick()

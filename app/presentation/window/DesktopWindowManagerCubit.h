@@ -87,6 +87,9 @@ public:
     Q_INVOKABLE void onDesktopScreenOpened();
     // The mini screen's menu (drawer open) and expand (drawer closed) buttons.
     Q_INVOKABLE void goToDesktopMode(bool openDrawerMenu);
+    // The mini screen's quick links: back to the desktop window at that page ("talk", "text",
+    // "history" or "news"), drawer closed. Any other name is refused.
+    Q_INVOKABLE void goToDesktopModeAt(const QString& routeName);
     // The mini screen's action buttons report their clicks here, before their own action.
     Q_INVOKABLE void onActionButtonClick();
 
@@ -95,8 +98,9 @@ public:
     QCoro::Task<void> windowFocusChanged(bool isFocused);
     QCoro::Task<void> windowMoveEnded(QPointF position);
     QCoro::Task<void> pinToTop();
-    QCoro::Task<void> goToMiniModeTask();
-    QCoro::Task<void> goToDesktopModeTask(bool openDrawerMenu);
+    // userAsked: the header's switch, which the screen being shown does not hold back.
+    QCoro::Task<void> goToMiniModeTask(bool userAsked = false);
+    QCoro::Task<void> goToDesktopModeTask(bool openDrawerMenu, NamedRoute route = TalkRoute);
 
 signals:
     void isMiniModeChanged();
@@ -125,11 +129,15 @@ private:
         bool openDrawerMenu = false;
         // A sign-out in mini mode must get back to desktop although nobody is signed in now.
         bool skipSignInCheck = false;
+        // Where the desktop window opens.
+        NamedRoute route = TalkRoute;
+        // The header's switch: the user asked, so the screen being shown does not hold it back.
+        bool userAsked = false;
     };
 
     QCoro::Task<void> transition(TransitionRequest request);
-    QCoro::Task<void> runGoToMiniMode(std::uint64_t ticket);
-    QCoro::Task<void> runGoToDesktopMode(std::uint64_t ticket, bool openDrawerMenu, bool skipSignInCheck);
+    QCoro::Task<void> runGoToMiniMode(std::uint64_t ticket, bool userAsked);
+    QCoro::Task<void> runGoToDesktopMode(std::uint64_t ticket, const TransitionRequest& request);
     // Whether a transition with this ticket should go on after an awaited step.
     bool stillCurrent(std::uint64_t ticket) const;
     void onProcessingStateChanged(bool executingTool, const std::string& toolName);

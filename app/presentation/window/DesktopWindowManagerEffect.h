@@ -15,13 +15,13 @@ struct GoToMiniScreen {
     bool operator==(const GoToMiniScreen&) const = default;
 };
 
-// The window switched back to desktop mode: the screens move to `route`.
+// The window switched back to desktop mode: the screens move to `route` (talk, or the page a
+// quick link of the mini screen named).
 struct GoToDesktopScreen {
     NamedRoute route = TalkRoute;
     bool openDrawerMenu = false;
 
-    // The route is always the talk route, so only the drawer tells two apart.
-    bool operator==(const GoToDesktopScreen& other) const { return openDrawerMenu == other.openDrawerMenu; }
+    bool operator==(const GoToDesktopScreen&) const = default;
 };
 
 // The one-shot effects of the window-mode holder.

@@ -3,7 +3,11 @@
 #include "core/di/DependenciesProviderWidget.h"
 #include "entry/AppDependenciesManagementDelegate.h"
 #include "entry/EntryErrors.h"
+#include "core/analytics/AnalyticsProvider.h"
+#include "core/analytics/AnalyticsService.h"
 #include "presentation/PresentationModule.h"
+#include "presentation/app/TandrelApp.h"
+#include "presentation/navigation/Navigation.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -34,12 +38,18 @@ di::ContainerSettings shortBound()
     return settings;
 }
 
-// A container of one greeting, counting its builds.
+// A container of one greeting and what the root view takes from it, counting its builds.
 Builder greetingBuilder(std::shared_ptr<int> builds)
 {
     return [builds](di::ServiceContainer& c, di::ContainerSettings) -> QCoro::Task<void> {
         ++*builds;
         c.registerSingleton<Greeting>([](di::ServiceContainer&) { return std::make_shared<Greeting>(); });
+        c.registerSingleton<RouterConfigurator>([](di::ServiceContainer&) {
+            return std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{});
+        });
+        c.registerSingleton<AnalyticsService>([](di::ServiceContainer&) {
+            return std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{});
+        });
         return delay(std::chrono::milliseconds(1));
     };
 }
@@ -123,8 +133,8 @@ TEST(InheritedDependenciesFactoryProvider, AViewOutsideEveryProviderHasNoDepende
     }
 }
 
-// The provider view in a QML scene with a stand-in for the application's root view and the
-// entry's own error view.
+// The provider view in a QML scene with the application's root view, loaded by name as the main
+// window does, and the entry's own error view.
 class ProviderView : public testing::Test {
 protected:
     void SetUp() override
@@ -142,7 +152,8 @@ protected:
                 DependenciesProviderWidget {
                     objectName: "provider"
                     anchors.fill: parent
-                    application: Component { Rectangle { objectName: "standInApp"; color: "green" } }
+                    applicationModule: "Tandrel.Presentation"
+                    applicationType: "AppRoot"
                     loading: Component { LoadingWidget { objectName: "loading" } }
                     error: Component { DependenciesErrorView { objectName: "errorView" } }
                 }
@@ -184,11 +195,13 @@ TEST_F(ProviderView, ShowsLoadingWhileTheContainerBuildsThenTheApplicationUnderT
     ASSERT_TRUE(settled());
     EXPECT_EQ(provider->statusText(), "ready");
 
-    auto* app = provider->view()->findChild<QQuickItem*>("standInApp");
+    auto* app = provider->view()->findChild<TandrelApp*>();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->width(), 480);
-    // The application reaches the container through the provider above it.
+    // The application reaches the container through the provider above it: its router is the
+    // container's.
     EXPECT_EQ(DependenciesX::dependencies(app).get<Greeting>()->text, "hello");
+    EXPECT_EQ(RouterConfigurator::current(), delegate->get<RouterConfigurator>().get());
 }
 
 struct FailureCase {
@@ -236,9 +249,10 @@ TEST_F(ProviderView, ANewDelegateDisposesTheOldOneAndBuildsItsOwn)
     EXPECT_EQ(*firstBuilds, 1);
     EXPECT_EQ(*secondBuilds, 1);
     EXPECT_THROW(first->get<Greeting>(), di::NotRegisteredError);
-    auto* app = provider->view()->findChild<QQuickItem*>("standInApp");
+    auto* app = provider->view()->findChild<TandrelApp*>();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(DependenciesX::dependencies(app).get<Greeting>(), second->get<Greeting>());
+    EXPECT_EQ(RouterConfigurator::current(), second->get<RouterConfigurator>().get());
 }
 
 TEST(HandleErrors, QtWarningsBecomeOneErrorLineEach)

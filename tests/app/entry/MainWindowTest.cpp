@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -24,6 +25,8 @@ TEST(MainWindow, OpensAt960By600WithTheApplicationName)
     EXPECT_EQ(window->height(), 600);
     EXPECT_EQ(window->title(), "Tandrel");
     EXPECT_TRUE(window->isVisible());
+    // Where no page paints (under a page sliding in) the window shows the screens' dark.
+    EXPECT_EQ(window->color(), QColor(0x07, 0x07, 0x07));
 }
 
 // Much of the build runs on the window's thread: it starts once the window has had its chance

@@ -275,10 +275,8 @@ TEST_F(InitServiceContainerTest, ScreenHoldersAreKnownByTheirClassNames)
         try {
             std::unique_ptr<BlocBase> holder(c.createByClassName<BlocBase>(name));
             EXPECT_NE(holder, nullptr) << name;
-        } catch (const NotRegisteredError& error) {
-            ADD_FAILURE() << error.what();
-        } catch (const std::exception&) {
-            // A holder whose part is not in this build yet, or whose window is not shown.
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << name << ": " << error.what();
         }
     }
     EXPECT_THROW(c.createByClassName<BlocBase>("CounterCubit"), NotRegisteredError);

@@ -12,9 +12,12 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/StandInDependencies.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -51,22 +54,17 @@ public:
     }
 };
 
-// The container as the root view sees it.
-class TestDependencies : public AppDependencies {
+// What the container holds for the root view, handed down by a real dependency provider.
+class TestDependencies {
 public:
     std::shared_ptr<RecordingAnalytics> provider = std::make_shared<RecordingAnalytics>();
-    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
-    std::shared_ptr<RouterConfigurator> router =
-        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
-    std::shared_ptr<AnalyticsService> analytics =
-        std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{provider});
-    bool noPackage = false;
     std::vector<QPointer<BlocBase>> created;
     AgentFakes agent;
+    RootViewServices services{[this](const QString& typeName) { return createBloc(typeName); }, {provider}};
+    std::shared_ptr<DesktopRouteObserver>& routes = services.routes;
+    std::shared_ptr<StandInDependencies>& delegate = services.delegate;
 
-    std::shared_ptr<RouterConfigurator> routerConfigurator() override { return router; }
-    std::shared_ptr<AnalyticsService> analyticsService() override { return analytics; }
-    BlocBase* createBloc(const QString& typeName) override
+    BlocBase* createBloc(const QString& typeName)
     {
         if (typeName == "YoxAgentCubit")
             return agent.makeCubit();
@@ -79,23 +77,25 @@ public:
         created.emplace_back(cubit);
         return cubit;
     }
-    PackageInfo packageInfo() override
-    {
-        if (noPackage)
-            throw StateError("no package information");
-        return {"1.2.3", "45"};
-    }
 };
 
+// The real provider view, as the main window has it, around the real root view.
 const char* kRoot = R"(
 import QtQuick
+import Tandrel.Dependencies
 import Tandrel.Presentation
 
 Window {
     width: 960; height: 600; visible: true
-    AppRoot {
-        objectName: "app"
-        pages: ({ desktopShell: probe, auth: probe })
+    DependenciesProviderWidget {
+        objectName: "provider"
+        anchors.fill: parent
+        application: Component {
+            AppRoot {
+                objectName: "app"
+                pages: ({ desktopShell: probe, auth: probe })
+            }
+        }
     }
     Component {
         id: probe
@@ -110,13 +110,19 @@ Window {
 
 class RootViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { TandrelApp::useDependencies(dependencies); }
+    void SetUp() override
+    {
+        registerDependenciesTypes();
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+        qApp->setProperty("buildNumber", QStringLiteral("45"));
+    }
     void TearDown() override
     {
         window.reset();
         engine.reset();
         processEvents();
-        TandrelApp::useDependencies(nullptr);
+        QCoreApplication::setApplicationVersion(QString());
+        qApp->setProperty("buildNumber", QVariant());
     }
 
     void build()
@@ -125,9 +131,10 @@ protected:
         engine = std::make_unique<QQmlEngine>();
         addPresentationModule(*engine);
         ASSERT_TRUE(createFromQml(*engine, kRoot, "RootView.qml", window));
+        ASSERT_TRUE(provideTo(*window, dependencies->delegate));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    QQuickItem* probe() const { return window->findChild<QQuickItem*>("probe"); }
+    QQuickItem* probe() const { return findItem(window->contentItem(), "probe"); }
 
     std::shared_ptr<TestDependencies> dependencies = std::make_shared<TestDependencies>();
     std::unique_ptr<QQmlEngine> engine;
@@ -175,7 +182,8 @@ class RootViewAnalyticsFailure : public RootViewTest, public ::testing::WithPara
 TEST_P(RootViewAnalyticsFailure, IsLoggedOnceAndTheAppStillOpensAtTalk)
 {
     LogCapture log;
-    dependencies->noPackage = GetParam().noPackage;
+    if (GetParam().noPackage)
+        QCoreApplication::setApplicationVersion(QString());
     dependencies->provider->fail = GetParam().analyticsThrows;
     build();
     ASSERT_TRUE(waitUntil([&] { return log.contains(TandrelApp::kAnalyticsFailure); }));

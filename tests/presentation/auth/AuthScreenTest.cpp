@@ -262,4 +262,31 @@ TEST_F(AuthScreens, TheCloseIconAndTheTermsLine)
     EXPECT_TRUE(launcher->launched[0].toString().endsWith("/terms-of-use"));
 }
 
+TEST_F(AuthScreens, SignInStaysUnderSignUpAndComesBackAsItWas)
+{
+    controller->navigate({"auth"});
+    QPointer<QQuickItem> login = settledPage("auth");
+    ASSERT_TRUE(login);
+    QPointer<QObject> loginCubit = cubitOf<AuthLoginCubit>(login);
+    ASSERT_TRUE(loginCubit);
+    type(item(login, "emailField"), "jane@example.com");
+
+    click(item(login, "signUpLine")->findChild<QQuickItem*>("link"));
+    auto* signUp = settledPage("signUp");
+    ASSERT_TRUE(signUp);
+    ASSERT_TRUE(login) << "the sign-in page went when sign-up opened above it";
+    EXPECT_FALSE(login->parentItem()->isVisible());
+    // Every mounted auth holder hears an error status.
+    repository->status.add(AuthStatusUnauthorized{AuthError::invalidLoginCredentials});
+    ASSERT_TRUE(waitUntil([&] { return errorLine(item(login, "passwordField")) != ""; }));
+
+    click(item(signUp, "loginLine")->findChild<QQuickItem*>("link"));
+    EXPECT_EQ(settledPage("auth"), login.data());
+    EXPECT_TRUE(login->parentItem()->isVisible());
+    EXPECT_EQ(cubitOf<AuthLoginCubit>(login), loginCubit.data());
+    EXPECT_EQ(item(login, "emailField")->property("text").toString(), "jane@example.com");
+    EXPECT_EQ(windowManager->state().authScreenOpened, 1);
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+}
+
 } // namespace

@@ -18,6 +18,7 @@ struct FakeWindowState {
 
 struct FakeWindowEffect {
     bool openDrawerMenu = false;
+    QString route = QStringLiteral("talk");
 };
 
 // Stands in for the window-mode holder the mini screen uses: the same class name, the pin flag,
@@ -46,13 +47,18 @@ public:
         *m_calls << (openDrawerMenu ? "desktop with drawer" : "desktop");
         emitEffect(FakeWindowEffect{openDrawerMenu});
     }
+    Q_INVOKABLE void goToDesktopModeAt(const QString& route)
+    {
+        *m_calls << "desktop at " + route;
+        emitEffect(FakeWindowEffect{false, route});
+    }
 
 signals:
     void isPinnedToTopChanged();
     void goToDesktopScreen(const QString& route, bool openDrawerMenu);
 
 protected:
-    void publishEffect(const FakeWindowEffect& effect) override { emit goToDesktopScreen(QStringLiteral("talk"), effect.openDrawerMenu); }
+    void publishEffect(const FakeWindowEffect& effect) override { emit goToDesktopScreen(effect.route, effect.openDrawerMenu); }
 
 private:
     std::shared_ptr<QStringList> m_calls;

@@ -198,16 +198,18 @@ TEST_F(MiniScreenTest, TheExpandButtonEntersTheDesktopWithTheDrawerClosed)
     EXPECT_FALSE(controller->openDrawerMenu());
 }
 
-TEST_F(MiniScreenTest, QuickLinksNavigateWithoutTheClickGuard)
+TEST_F(MiniScreenTest, AQuickLinkBringsTheDesktopWindowBackAtItsPage)
 {
-    show("regular", 200);
-    auto* links = item("quickLinks");
-    ASSERT_TRUE(links);
-    auto* row = links->childItems().first();
-    auto* textIcon = row->childItems().at(2);
-    click(textIcon);
-    EXPECT_EQ(controller->location(), "/text");
-    EXPECT_TRUE(calls->isEmpty());
+    for (const char* route : {"text", "history", "talk"}) {
+        SCOPED_TRACE(route);
+        calls->clear();
+        show("regular", 200);
+        click((std::string(route) + "Link").c_str());
+        processEvents();
+        // Through the click guard, like every button of the mini window.
+        EXPECT_EQ(*calls, (QStringList{"guard", QString("desktop at ") + route}));
+        EXPECT_EQ(controller->path(), QString("/") + route);
+    }
 }
 
 TEST_F(MiniScreenTest, TheHeaderFollowsTheConnections)

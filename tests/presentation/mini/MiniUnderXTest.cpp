@@ -17,6 +17,7 @@
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/StandInDependencies.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,16 @@ namespace {
 // the mini screen as the real one does.
 const char* kRoot = R"(
 import QtQuick
+import Tandrel.Dependencies
 import Tandrel.Presentation
 
 Window {
     width: 960; height: 600; visible: true
     title: "Tandrel"
-    AppRoot {
-        pages: ({ mini: miniPage, desktopShell: shellPage, auth: shellPage })
+    DependenciesProviderWidget {
+        objectName: "provider"
+        anchors.fill: parent
+        application: Component { AppRoot { pages: ({ mini: miniPage, desktopShell: shellPage, auth: shellPage }) } }
     }
     Component { id: miniPage; MiniScreen { objectName: "mini" } }
     Component {
@@ -66,22 +70,19 @@ Window {
 
 // The container as the root view sees it: the real window-mode holder on the real window, the
 // agent over the fakes the other mini tests use.
-class Dependencies : public AppDependencies {
+class Dependencies {
 public:
-    std::shared_ptr<DesktopRouteObserver> routes = std::make_shared<DesktopRouteObserver>();
-    std::shared_ptr<RouterConfigurator> router =
-        std::make_shared<RouterConfigurator>(std::vector<std::shared_ptr<NavigatorObserver>>{routes});
-    std::shared_ptr<AnalyticsService> analytics =
-        std::make_shared<AnalyticsService>(std::vector<std::shared_ptr<AnalyticsProvider>>{});
     std::shared_ptr<PreventFromResizeClickController> clicks = std::make_shared<PreventFromResizeClickController>();
     std::shared_ptr<FakeAgentIntegration> agentIntegration = std::make_shared<FakeAgentIntegration>();
     AgentFakes agent;
     QPointer<DesktopWindowManagerCubit> cubit;
     std::vector<std::string> effects;
 
-    std::shared_ptr<RouterConfigurator> routerConfigurator() override { return router; }
-    std::shared_ptr<AnalyticsService> analyticsService() override { return analytics; }
-    BlocBase* createBloc(const QString& typeName) override
+    RootViewServices services{[this](const QString& typeName) { return createBloc(typeName); }};
+    std::shared_ptr<DesktopRouteObserver>& routes = services.routes;
+    std::shared_ptr<StandInDependencies>& delegate = services.delegate;
+
+    BlocBase* createBloc(const QString& typeName)
     {
         if (typeName == "YoxAgentCubit")
             return agent.makeCubit();
@@ -106,11 +107,12 @@ protected:
         if (!desktop)
             GTEST_SKIP() << "no X display for the mini window tests: " << noDesktopReason;
         deps->agent.auth->signIn();
-        TandrelApp::useDependencies(deps);
+        registerDependenciesTypes();
         // As the entry does: the mini screen's buttons report to the container's click guard.
         MiniClickGuard::setHandler([clicks = deps->clicks] { clicks->onActionButtonClick(); });
         VoiceLevels::setRepositoryProvider([this] { return levels; });
         ASSERT_TRUE(showWindow(kRoot, "MiniUnderX.qml"));
+        ASSERT_TRUE(provideTo(*window, deps->delegate));
         navigation = navigationController();
         ASSERT_TRUE(navigation);
         ASSERT_TRUE(waitUntil([&] { return deps->cubit && deps->cubit->isAuthorized(); }));
@@ -135,7 +137,6 @@ protected:
         closeWindow();
         MiniClickGuard::setHandler({});
         VoiceLevels::setRepositoryProvider({});
-        TandrelApp::useDependencies(nullptr);
     }
 
     // Lets the click wait and any transition run out.

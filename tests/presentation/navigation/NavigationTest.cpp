@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <functional>
+
 using namespace tandrel;
 
 namespace {
@@ -202,5 +205,87 @@ TEST(RouteTree, TheDesktopShellOpensItsDrawerOnlyWhenTheQuerySaysSo)
     ASSERT_EQ(settings.pages.size(), 3u);
     EXPECT_EQ(settings.pages[2].navigator, "settings");
 }
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<MatchedPage>& pages)
+{
+    std::vector<std::string> names;
+    for (const auto& p : pages)
+        names.push_back(p.name);
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// From a start location, one move; then the pages each navigator holds, which of them are the
+// same pages as before the move, and which page slides in (none: every page appears at once).
+struct StackCase {
+    const char* name;
+    const char* start;
+    std::function<void(AppRouter&)> move;
+    Names root;
+    Names desktop;
+    Names settings;
+    Names kept;
+    std::string slides;
+};
+
+class PageStack : public ::testing::TestWithParam<StackCase> {};
+
+TEST_P(PageStack, HoldsTheMatchedPagesAndKeepsThoseThatStay)
+{
+    const auto& c = GetParam();
+    AppRouter router({}, c.start);
+    const auto before = router.state().pages;
+    c.move(router);
+    const auto& after = router.state();
+    EXPECT_EQ(namesOf(after.pagesOf("root")), c.root);
+    EXPECT_EQ(namesOf(after.pagesOf("desktop")), c.desktop);
+    EXPECT_EQ(namesOf(after.pagesOf("settings")), c.settings);
+    Names kept;
+    std::string slides;
+    for (const auto& p : after.pages) {
+        const bool stayed = std::find(before.begin(), before.end(), p) != before.end();
+        if (stayed)
+            kept.push_back(p.name);
+        if (!stayed && p.pageKey == after.transitionPageKey && after.transition.kind == AnimatedTransition::Kind::slide)
+            slides = p.name;
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(slides, c.slides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, PageStack,
+    ::testing::Values(
+        StackCase{"pushSignUpAboveSignIn", "/auth", [](AppRouter& r) { navigate(r, {AuthLoginRoute, AuthSignUpRoute}); },
+                  {"auth", "signUp"}, {}, {}, {"auth"}, ""},
+        StackCase{"popBackToTheSameSignIn", "/auth/signUp", [](AppRouter& r) { EXPECT_TRUE(r.pop()); }, {"auth"}, {}, {},
+                  {"auth"}, ""},
+        StackCase{"deepLinkToSignUpBuildsSignInBelow", "/talk", [](AppRouter& r) { r.go("/auth/signUp"); },
+                  {"auth", "signUp"}, {}, {}, {}, ""},
+        StackCase{"replaceInsideTheShellKeepsTheFrameAndSlidesNothing", "/talk",
+                  [](AppRouter& r) { navigate(r, {TextRoute}); }, {"desktopShell"}, {"text"}, {}, {"desktopShell"}, ""},
+        StackCase{"theShellSlidesInWhenItEnters", "/auth", [](AppRouter& r) { navigate(r, {TalkRoute}); },
+                  {"desktopShell"}, {"talk"}, {}, {}, "desktopShell"},
+        StackCase{"backFromMiniEntersAtOnce", "/mini?useAnimation=false&miniDisplayMode=regular",
+                  [](AppRouter& r) { navigate(r, {TalkRoute}, DesktopRouteQueryParams{false, true}); }, {"desktopShell"},
+                  {"talk"}, {}, {}, ""},
+        StackCase{"deepLinkIntoTheSettings", "/auth", [](AppRouter& r) { r.go("/settings/device"); }, {"desktopShell"},
+                  {"settingsShell"}, {"deviceSettings"}, {}, "desktopShell"},
+        StackCase{"settingsPagesReplaceEachOtherInTheirFrame", "/settings/audio",
+                  [](AppRouter& r) { navigate(r, {SettingsDeviceRoute}); }, {"desktopShell"}, {"settingsShell"},
+                  {"deviceSettings"}, {"desktopShell", "settingsShell"}, ""},
+        StackCase{"settingsToTalkDropsTheSettingsFrame", "/settings/device",
+                  [](AppRouter& r) { navigate(r, {TalkRoute}); }, {"desktopShell"}, {"talk"}, {}, {"desktopShell"}, ""},
+        StackCase{"popWithNothingBelowStays", "/talk", [](AppRouter& r) { EXPECT_FALSE(r.pop()); }, {"desktopShell"},
+                  {"talk"}, {}, {"desktopShell", "talk"}, ""},
+        StackCase{"popInTheSettingsStays", "/settings/audio", [](AppRouter& r) { EXPECT_FALSE(r.pop()); },
+                  {"desktopShell"}, {"settingsShell"}, {"audioSettings"}, {"desktopShell", "settingsShell", "audioSettings"},
+                  ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -122,6 +124,22 @@ TEST_F(SettingsScreens, WithoutADeviceOrDawTheValuesAreEmpty)
     EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
 }
 
+TEST_F(SettingsScreens, WithNoDevicesEachMenuSaysSoAndStaysShut)
+{
+    devices->inputs = {kBuiltIn};
+    open();
+    auto* outputs = item("audioOutputMenu");
+    auto* outputHeader = outputs->findChild<QQuickItem*>("menuHeader");
+    ASSERT_TRUE(outputHeader);
+    EXPECT_EQ(outputHeader->property("text").toString(), "No devices found");
+    EXPECT_FALSE(outputHeader->property("glyphs").toBool());
+    click(outputHeader);
+    EXPECT_FALSE(outputs->property("open").toBool());
+    // A menu with something to choose keeps its marks.
+    EXPECT_TRUE(item("audioInputMenu")->findChild<QQuickItem*>("menuHeader")->property("glyphs").toBool());
+    screenshot("settings_audio_no_output.png");
+}
+
 TEST_F(SettingsScreens, ChoosingADeviceStoresItAndShowsItsNameAsPlainText)
 {
     devices->inputs = {kBuiltIn, kUsb};
@@ -177,6 +195,27 @@ TEST_F(SettingsScreens, TheMenuFollowsTheRouteAndBothBackButtonsLeadToTalk)
     EXPECT_EQ(controller->location(), "/talk");
 }
 
+TEST_F(SettingsScreens, ThePagesChangeInsideTheFrameWithoutASlide)
+{
+    open();
+    auto* outlet = window->findChild<QQuickItem*>("settingsOutlet");
+    QPointer<QQuickItem> audio = outlet->property("page").value<QQuickItem*>();
+    click(item("deviceSettingsItem"));
+    // At once: a settings page has no transition of its own.
+    auto* device = outlet->property("page").value<QQuickItem*>();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->objectName(), "settingsDevicePage");
+    EXPECT_EQ(device->parentItem()->y(), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return audio.isNull();
+    })) << "a replaced settings page stays";
+    click(item("audioSettingsItem"));
+    EXPECT_EQ(outlet->property("pageName").toString(), "audioSettings");
+    EXPECT_EQ(outlet->property("page").value<QQuickItem*>()->parentItem()->y(), 0);
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+}
+
 TEST_F(SettingsScreens, TheFolderPickerStartsAtTheDefaultFolderAndOnlyAPickIsStored)
 {
     open();
@@ -216,12 +255,11 @@ Window {
     const QString folder = QDir::tempPath();
     picker->open(folder);
     ASSERT_TRUE(picker->dialog());
-    // Where the system has a folder dialog it opens at the folder and a refusal cancels; where it
-    // has none (Qt's own needs Qt.labs.folderlistmodel) the request ends as cancelled at once.
-    if (picker->dialog()->property("visible").toBool()) {
-        EXPECT_EQ(picker->dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
-        QMetaObject::invokeMethod(picker->dialog(), "reject");
-    }
+    // Qt's own dialog, where the system has none, needs Qt.labs.folderlistmodel: the installer
+    // brings it, so the dialog opens.
+    ASSERT_TRUE(picker->dialog()->property("visible").toBool()) << "the folder dialog did not open";
+    EXPECT_EQ(picker->dialog()->property("currentFolder").toUrl(), QUrl::fromLocalFile(folder));
+    QMetaObject::invokeMethod(picker->dialog(), "reject");
     EXPECT_TRUE(waitUntil([&] { return cancelled.count() == 1; }));
     EXPECT_EQ(picked.count(), 0);
 }

@@ -281,7 +281,7 @@ TEST_F(TalkScreenTest, LevelsAboveTwoTenthsPulseFromTheOuterRingInwards)
     EXPECT_EQ(pulsing(user), none);
 }
 
-TEST_F(TalkScreenTest, TheSpeakerToggleKeepsItsSizeAndTheMicrophoneGrows)
+TEST_F(TalkScreenTest, TheSpeakerAndTheMicrophoneGrowWithTheWindow)
 {
     click("speakerToggle");
     EXPECT_EQ(fakes.log->back(), "mute speaker");
@@ -290,7 +290,7 @@ TEST_F(TalkScreenTest, TheSpeakerToggleKeepsItsSizeAndTheMicrophoneGrows)
 
     window->resize(1440, 900);
     animations.step(20);
-    EXPECT_DOUBLE_EQ(item("speakerToggle")->width(), 30);
+    EXPECT_DOUBLE_EQ(item("speakerToggle")->width(), 45);
     EXPECT_DOUBLE_EQ(item("microphoneToggle")->width(), 45);
     EXPECT_DOUBLE_EQ(rings->width(), 225);
 }

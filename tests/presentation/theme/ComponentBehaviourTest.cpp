@@ -1,4 +1,5 @@
 #include "presentation/PresentationModule.h"
+#include "presentation/theme/AppTheme.h"
 #include "presentation/theme/FolderPicker.h"
 
 #include "support/TestSupport.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -150,6 +152,69 @@ Window {
     EXPECT_TRUE(window->property("selections").toStringList().isEmpty());
     emit picker.picked("/data/sessions");
     EXPECT_EQ(window->property("selections").toStringList(), QStringList{"/data/sessions"});
+}
+
+} // namespace
+
+namespace {
+
+struct StyleCase {
+    const char* name;
+    int weight;
+    double size;
+    double opacity;
+};
+
+class TextStyles : public tandrel::test::QmlScreenTest, public ::testing::WithParamInterface<StyleCase> {};
+
+// The views' texts take their styles from the theme's one table, scaled with the window.
+TEST_P(TextStyles, ATextOfTheStyleHasItsWeightSizeAndOpacity)
+{
+    const auto& c = GetParam();
+    const QString qml = QStringLiteral(R"(
+import QtQuick
+import Tandrel.Presentation
+Window {
+    width: 1920; height: 1200; visible: true
+    AppText { objectName: "text"; textStyle: "%1"; text: "Aa" }
+}
+)")
+                            .arg(c.name);
+    const QByteArray data = qml.toUtf8();
+    ASSERT_TRUE(showWindow(data.constData(), "TextStyle.qml"));
+    auto* text = item("text");
+    ASSERT_TRUE(text);
+    const QFont font = text->property("font").value<QFont>();
+    EXPECT_EQ(font.weight(), c.weight);
+    EXPECT_DOUBLE_EQ(font.pixelSize(), int(c.size * 2));
+    EXPECT_DOUBLE_EQ(text->opacity(), c.opacity);
+    EXPECT_EQ(font.family(), "Inter");
+    const auto fromTable = TextTheming::named(c.name);
+    ASSERT_TRUE(fromTable);
+    EXPECT_EQ(fromTable->weight, c.weight);
+    EXPECT_EQ(fromTable->size, c.size);
+    EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Theme, TextStyles,
+                         ::testing::Values(StyleCase{"headline", 700, 32, 1}, StyleCase{"body", 400, 16, 1},
+                                           StyleCase{"bodyBold", 700, 16, 1}, StyleCase{"caption", 400, 14, 1},
+                                           StyleCase{"captionBold", 700, 14, 1}, StyleCase{"hint", 400, 10, 0.5},
+                                           StyleCase{"label", 400, 12, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UnknownTextStyle : public tandrel::test::QmlScreenTest {};
+
+TEST_F(UnknownTextStyle, IsAQmlError)
+{
+    ASSERT_TRUE(showWindow(R"(
+import QtQuick
+import Tandrel.Presentation
+Window { width: 960; height: 600; visible: true; AppText { textStyle: "headlin"; text: "Aa" } }
+)",
+                           "UnknownStyle.qml"));
+    EXPECT_TRUE(warnings.join("\n").contains("No text style named headlin")) << qPrintable(warnings.join("\n"));
+    EXPECT_FALSE(TextTheming::named("headlin").has_value());
 }
 
 } // namespace

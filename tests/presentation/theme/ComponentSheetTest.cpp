@@ -12,14 +12,15 @@
 
 namespace {
 
-// Shows a component of the module in a window of the given size, ready to grab.
-std::unique_ptr<QQuickView> show(const QString& qml, QSize size)
+// Shows a QML file (a component of the module by its resource path, or the sheet) in a window of
+// the given size, ready to grab.
+std::unique_ptr<QQuickView> show(const QUrl& qml, QSize size)
 {
     auto view = std::make_unique<QQuickView>();
     tandrel::addPresentationModule(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(size);
-    view->setSource(QUrl("qrc:/Tandrel/Presentation/" + qml));
+    view->setSource(qml);
     EXPECT_EQ(view->status(), QQuickView::Ready) << qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString());
     view->show();
     // Let the entry animations (size and fade behaviours) settle before anything is grabbed.
@@ -42,7 +43,7 @@ bool near(const QColor& a, const QColor& b)
 
 TEST(ComponentSheet, ShowsEveryComponentAndTheIndicatorColours)
 {
-    auto view = show("ComponentSheet.qml", {960, 600});
+    auto view = show(QUrl::fromLocalFile(QStringLiteral(TANDREL_COMPONENT_SHEET)), {960, 600});
     ASSERT_TRUE(view->rootObject());
     const QImage image = view->grabWindow();
     ASSERT_FALSE(image.isNull());
@@ -55,7 +56,7 @@ TEST(ComponentSheet, ShowsEveryComponentAndTheIndicatorColours)
 
 TEST(ComponentSheet, LoadingViewFillsTheWindow)
 {
-    auto view = show("LoadingWidget.qml", {960, 600});
+    auto view = show(QUrl(QStringLiteral("qrc:/Tandrel/Presentation/LoadingWidget.qml")), {960, 600});
     ASSERT_TRUE(view->rootObject());
     const QImage image = view->grabWindow();
     EXPECT_TRUE(image.save(tandrel::test::screenshotDir() + "/loading.png"));

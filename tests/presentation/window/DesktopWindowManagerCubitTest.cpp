@@ -457,8 +457,10 @@ TEST(WindowHolderTexts, StateAndEffectsReadAsTheirRecords)
     const DesktopWindowManagerEffect drawerOpen = GoToDesktopScreen{TalkRoute, true};
     const DesktopWindowManagerEffect otherRouteDrawerOpen = GoToDesktopScreen{TextRoute, true};
     const DesktopWindowManagerEffect drawerClosed = GoToDesktopScreen{TalkRoute, false};
-    EXPECT_EQ(drawerOpen, otherRouteDrawerOpen);
+    // A quick link's page is part of the effect: the screens go there.
+    EXPECT_NE(drawerOpen, otherRouteDrawerOpen);
     EXPECT_NE(drawerOpen, drawerClosed);
+    EXPECT_EQ(drawerOpen, (DesktopWindowManagerEffect{GoToDesktopScreen{TalkRoute, true}}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 import QtQuick
 import Tandrel.Presentation
 
-// Every shared component once, on the screens' background: the screenshot sheet and the
-// layout benchmark's subject.
+// Every shared component once, on the screens' background: the screenshot sheet and the layout
+// benchmark's subject. A tool, not part of the program.
 Rectangle {
     id: sheet
     readonly property real k: Theme.spFactor(Window.width, Window.height)
