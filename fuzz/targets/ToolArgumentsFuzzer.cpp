@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0 || executors.empty())
         return 0;
-    const auto& [name, executor] = executors[data[0] % executors.size()];
+    const auto& picked = executors[data[0] % executors.size()];
+    const std::string& name = picked.first;
+    const agents::ToolExecutor& executor = picked.second;
     Json call = Json::object();
     call["name"] = name;
     call["arguments"] = std::string(fuzz::textOf(data + 1, size - 1));
