@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tandrel::fuzz {
 
@@ -48,11 +49,31 @@ inline std::string_view textOf(const std::uint8_t* data, std::size_t size)
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// A JSON document from the input, or nothing when the input is no JSON.
+// The input cut at each 0x1E into `count` fields; missing ones are empty, the last takes the rest.
+inline std::vector<std::string_view> fields(std::string_view text, std::size_t count)
+{
+    std::vector<std::string_view> out;
+    while (out.size() + 1 < count) {
+        const auto end = text.find('\x1e');
+        if (end == std::string_view::npos)
+            break;
+        out.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    out.push_back(text);
+    out.resize(count);
+    return out;
+}
+
+// A JSON document from the input through the program's own bounded parse, or nothing when the
+// input is no JSON or past the bounds.
 inline bool parseJson(std::string_view text, Json& out)
 {
-    out = Json::parse(text.begin(), text.end(), nullptr, false);
-    return !out.is_discarded();
+    auto parsed = json::tryParse(text);
+    if (!parsed)
+        return false;
+    out = std::move(*parsed);
+    return true;
 }
 
 // One QCoreApplication for the life of the process (QCoro::waitFor runs an event loop), and

@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [seconds] [target...]     (default: 60 seconds, every target)
 #
 # Targets: location records factory ptsl_answers backend_replies realtime_frames server_command_context
-# usage_files account_replies sdp_answers crash_files. Corpora live
+# usage_files account_replies sdp_answers crash_files backend_errors chat_rows config_documents
+# preferences_file preset_files applescript_output tool_arguments instruction_files. Corpora live
 # in fuzz/corpus/<target>/ (the committed seed-* and found-* inputs plus whatever the runs add
 # locally); crashes and other findings land in fuzz/crashes/<target>/. Exits non-zero when a target failed.
 # TANDREL_FUZZ_BUILD_DIR picks the build folder, TANDREL_FUZZ_JOBS the build's parallelism.
@@ -13,7 +14,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TANDREL_FUZZ_JOBS:-4}"
 all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
-  usage_files account_replies sdp_answers crash_files)
+  usage_files account_replies sdp_answers crash_files backend_errors chat_rows config_documents preferences_file
+  preset_files applescript_output tool_arguments instruction_files)
+# Inputs whose size or depth matters may grow to a mebibyte (JSON bodies past every bound); the
+# short line-shaped ones keep libFuzzer's own limit.
+big_targets=(records factory backend_replies realtime_frames server_command_context usage_files account_replies
+  backend_errors config_documents preferences_file preset_files tool_arguments instruction_files)
 
 seconds=60
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
@@ -55,9 +61,11 @@ for t in "${targets[@]}"; do
   crashes="$root/fuzz/crashes/$t"
   mkdir -p "$corpus" "$crashes"
   log="$crashes/last-run.log"
+  max_len=()
+  [[ " ${big_targets[*]} " == *" $t "* ]] && max_len=(-max_len=1048576)
   echo "== $t: ${seconds}s (log: $log)"
   if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-      -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
+      "${max_len[@]}" -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
     grep -E "^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::new_units_added)" "$log" || true
   else
     echo "!! $t failed; the input is in $crashes/, the stack in $log"

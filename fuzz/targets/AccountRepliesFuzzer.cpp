@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A success reply passes the HTTP client's nesting check and parse, then must be an object.
-    if (!refusalsAllowed([&] { checkNesting(text, 64, "POST /fuzz"); }))
+    if (!refusalsAllowed([&] { json::checkBounds(text, {}, "POST /fuzz"); }))
         return 0;
     Json reply;
     if (!fuzz::parseJson(text, reply) || !reply.is_object())

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto text = fuzz::textOf(data, size);
     // The client scans the nesting before it parses; a refused reply never gets this far.
-    if (!refusalsAllowed([&] { checkNesting(text, 64, "POST /fuzz"); }))
+    if (!refusalsAllowed([&] { json::checkBounds(text, {}, "POST /fuzz"); }))
         return 0;
     Json json;
     if (!fuzz::parseJson(text, json))

@@ -16,21 +16,6 @@ using fuzz::require;
 
 namespace {
 
-std::vector<std::string_view> parts(std::string_view text, std::size_t count)
-{
-    std::vector<std::string_view> out;
-    while (out.size() + 1 < count) {
-        const auto end = text.find('\x1e');
-        if (end == std::string_view::npos)
-            break;
-        out.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
-    out.push_back(text);
-    out.resize(count);
-    return out;
-}
-
 Json jsonOrNull(std::string_view text)
 {
     Json json;
@@ -81,7 +66,7 @@ void checkRecordFile(std::string_view fileText, const Json& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto texts = parts(fuzz::textOf(data, size), 4);
+    const auto texts = fuzz::fields(fuzz::textOf(data, size), 4);
     const Json response = jsonOrNull(texts[2]);
     const Json serverData = jsonOrNull(texts[3]);
     checkTotal(texts[0], response, serverData);

@@ -325,3 +325,76 @@ write_dict("crash_files", ["TANDREL-CRASH 1\n", "\nid ", "\ntime ", "\nscope ", 
                            "-9223372036854775808", "18446744073709551615", '{"release":""}', '"user_id"',
                            '"user_email"', '"environment"', '"server_name"', "{", "}", "[", "]", "null",
                            "signal", "terminate", "SIGSEGV", "Bearer ", "password=", "eyJ"])
+
+# Backend error bodies: the road's byte (0 server command, 1 account refusal), then the body.
+error_bodies = [compact(d) for d in json_literals(["tests/api/client/YoxApiServiceTest.cpp",
+                                                     "tests/api/routes/YoxApiTest.cpp"])]
+error_bodies += [b"oops, not json", b"", b"<html><body>Bad Gateway</body></html>", b"{\"detail\":\"\xff\xfe\"}",
+                 b"[" * 65 + b"]" * 65, compact({"detail": [{"loc": ["body", "prompt"], "msg": "field required",
+                                                           "type": "value_error.missing"}]})]
+refusal_bodies = [data[1:] for data in account_inputs if data[:1] == bytes([4])]
+write_corpus("backend_errors", [bytes([0]) + b for b in error_bodies] + [bytes([1]) + b for b in refusal_bodies])
+write_dict("backend_errors", ['"detail"', '"error"', '"message"', '"code"', '"errors"', " : ", "\x00", "\x01",
+                              "true", "false", "null", "[", "]", "{", "}", "\\u0000", "\\ud800"]
+           + [f'"{m}"' for m in server_messages])
+
+# Chat store rows: eight values separated by 0x1E ('n' NULL, 'i' and eight bytes an integer, else text).
+def row(*values):
+    return SEP.join(values)
+
+
+def integer(value):
+    return b"i" + (value & (2**64 - 1)).to_bytes(8, "little")
+
+
+write_corpus("chat_rows", [
+    row(b"m1", b"Make a track", b"s1", b"Song", b"TBD", b"user", b"text", integer(1700000000)),
+    row(b"m2", b"Done", b"n", b"n", b"n", b"assistant", b"voice", integer(0)),
+    row(b"m3", b"x", b"s1", b"n", b"n", b"system", b"text", integer(99999999999999999)),
+    row(b"m4", b"x", b"n", b"n", b"n", b"user", b"text", integer(-9223372036854775808)),
+    row(b"n", b"n", b"n", b"n", b"n", b"n", b"n", b"n"),
+    row(b"m5", integer(7), b"s1", b"n", b"n", b"User", b"TEXT", b"1700000000"),
+])
+write_dict("chat_rows", ["\x1e", "n", "i", "user", "assistant", "text", "voice", "\x00\x00\x00\x00\x00\x00\x00"])
+
+# Configuration documents: 0 the local file, 1 the remote document (entries by version).
+config_docs = [d for d in json_literals(["tests/core/config/*.cpp"]) if isinstance(d, dict)]
+config_inputs = [bytes([0]) + compact(d) for d in config_docs]
+config_inputs += [bytes([1]) + compact({"1.0.0": d, "default": d}) for d in config_docs[:4]]
+config_inputs += [bytes([1]) + compact(d) for d in config_docs if "default" in d]
+config_inputs += [bytes([0]) + b"{not json", bytes([1]) + b"[]"]
+write_corpus("config_documents", config_inputs)
+config_words = quoted_strings(["app/core/config/AppConfig.h"])
+write_dict("config_documents", [f'"{w}"' for w in config_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", w)]
+           + ['"default"', '"1.0.0"', "\x00", "\x01", "true", "false", "null", "[", "]", "{", "}", '"DEBUG"'])
+
+# The preferences file.
+write_corpus("preferences_file", [compact({"selectedMicrophone": "Built-in", "theme": "dark"}), b"{}", b"",
+                                  b"[1,2]", b"{\"selectedMicrophone\": 3}", b"{\"a\":\"\\u00e9\"}"])
+write_dict("preferences_file", ['"selectedMicrophone"', '"fuzz"', "{", "}", ":", ",", "null", "\\u0000"])
+
+# effects.json beside a track preset.
+write_corpus("preset_files", [compact(["Reverb", "Delay"]), compact(["reverb plate"]), compact([]),
+                              compact(["../Secret", "../../Secret", "/etc/passwd", "Reverb/../Delay"]),
+                              compact({"effects": ["Reverb"]}), compact(["Reverb", 3]), b"not json"])
+write_dict("preset_files", ['"Reverb"', '"Delay"', '"reverb plate"', '"Secret"', '"../"', '"/"', '".ptxp"',
+                            "[", "]", ",", "\\u0000"])
+
+# AppleScript output.
+write_corpus("applescript_output", [b"120", b"120.5\n", b" 98.000 ", b"1e400", b"nan", b"-0", b"a", b"J\n",
+                                    b"  c  ", b"k", b""])
+write_dict("applescript_output", ["inf", "nan", "e", ".", "-", "+", " ", "\n", "\r", "\t"]
+           + list("abcdefghijABCDEFGHIJ"))
+
+# Tool arguments: the tool's byte, then the model's arguments text.
+tool_args = [d for d in json_literals(["tests/tools/*/*.cpp"]) if isinstance(d, dict)]
+write_corpus("tool_arguments", [bytes([i % 256]) + compact(d) for i, d in enumerate(tool_args)]
+             + [bytes([i]) + b"{}" for i in range(0, 256, 7)] + [bytes([3]) + b"not json"])
+tool_words = quoted_strings(["app/tools/*/*.cpp"])
+write_dict("tool_arguments", [f'"{w}"' for w in tool_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", w)]
+           + ["true", "false", "null", "[", "]", "{", "}", "-1", "1e300", "9223372036854775807", '"../"'])
+
+# Instruction files.
+write_corpus("instruction_files", [b"You are the track agent.\n", "Réponds en français. 🎚️".encode(), b"",
+                                   b"\xff\xfe", b"\xed\xa0\x80", b"\xc0\xaf", b"x" * 4096])
+write_dict("instruction_files", ["é", "🎚", "\n", "# "])

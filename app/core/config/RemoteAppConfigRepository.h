@@ -25,10 +25,10 @@ public:
 
     virtual QCoro::Task<AppConfig> getAppConfig(std::string url, std::string version);
 
-private:
     // The document's entry for the version, or its "default" entry; raises when neither is usable.
     static AppConfig entryFor(const std::string& body, const std::string& version);
 
+private:
     std::chrono::milliseconds transferTimeout_;
 };
 
