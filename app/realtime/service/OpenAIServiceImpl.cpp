@@ -130,7 +130,7 @@ QCoro::Task<void> OpenAIServiceImpl::openConversation(bool reuseSecret)
         }
         LogService::i("Agent initialized");
         state_ = OpenAISessionState::ready;
-        reconnectAttempts_ = 0;
+        connectedAt_ = timing_.now();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -295,7 +295,10 @@ void OpenAIServiceImpl::handleConnectionState(agents::OpenAiConnectionState stat
     else if (state == agents::OpenAiConnectionState::connected)
         state_ = OpenAISessionState::ready;
     else if (wanted_ && state_ != OpenAISessionState::initializing && !reconnectScheduled()) {
-        // The conversation was lost (a failed connect schedules its own retry).
+        // The conversation was lost (a failed connect schedules its own retry). One that had run
+        // for a while starts the waits afresh; one that keeps dropping right away waits longer each time.
+        if (timing_.now() - connectedAt_ >= maxReconnectDelay)
+            reconnectAttempts_ = 0;
         state_ = OpenAISessionState::error;
         scheduleReconnect(true);
     }

@@ -101,6 +101,7 @@ private:
     // only while it is wanted.
     bool wanted_ = false;
     int reconnectAttempts_ = 0;
+    std::chrono::system_clock::time_point connectedAt_{};
     int refreshFailures_ = 0;
 };
 

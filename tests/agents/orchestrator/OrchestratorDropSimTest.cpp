@@ -42,6 +42,19 @@ bool sentUserText(const FakeRealtime& peer, int connection, const std::string& t
     return false;
 }
 
+// The output the peer got for a call, once it came.
+std::optional<Json> outputFor(const FakeRealtime& peer, const std::string& callId)
+{
+    for (const auto& event : peer.events()) {
+        if (event.type != "conversation.item.create")
+            continue;
+        const Json create = Json::parse(event.text);
+        if (create["item"].value("call_id", "") == callId)
+            return Json::parse(create["item"]["output"].get<std::string>());
+    }
+    return std::nullopt;
+}
+
 int sessionFetches(const fakebackend::FakeBackend& backend)
 {
     int count = 0;
@@ -186,7 +199,11 @@ TEST_F(OrchestratorDropSimTest, ASubAgentWhoseConversationClosedConnectsAgainFor
         {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
          ScriptedResponse{.text = "Muted Bass."}});
     assistant->repository.sendMessage("mute the bass");
-    ASSERT_TRUE(waitUntil([&] { return modelTrack("Bass").value("muted", false); }));
+    // The whole turn ends before the test does: nothing of it may run on into the next one.
+    ASSERT_TRUE(waitUntil([&] { return outputFor(voicePeer, "call_track").has_value()
+                                       && !assistant->orchestratorController->isSendingTypedMessages(); }));
+    EXPECT_EQ((*outputFor(voicePeer, "call_track"))["success"], true);
+    EXPECT_TRUE(modelTrack("Bass").value("muted", false));
     EXPECT_EQ(trackPeer.handshakes().size(), 2u);
     EXPECT_TRUE(assistant->track->isConnected());
 }
@@ -202,17 +219,9 @@ TEST_F(OrchestratorDropSimTest, ASubAgentThatCannotConnectAnswersItsCallAtOnceWi
         {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
          ScriptedResponse{.text = "I could not do that."}});
     assistant->repository.sendMessage("mute the bass");
-    std::optional<Json> output;
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto& event : voicePeer.events()) {
-            if (event.type != "conversation.item.create")
-                continue;
-            const Json create = Json::parse(event.text);
-            if (create["item"].value("call_id", "") == "call_track")
-                output = Json::parse(create["item"]["output"].get<std::string>());
-        }
-        return output.has_value();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return outputFor(voicePeer, "call_track").has_value()
+                                       && !assistant->orchestratorController->isSendingTypedMessages(); }));
+    const std::optional<Json> output = outputFor(voicePeer, "call_track");
     EXPECT_EQ((*output)["success"], false);
     const std::string error = (*output)["error"].get<std::string>();
     EXPECT_EQ(error.rfind("TrackAgent could not connect: ", 0), 0u) << error;

@@ -381,12 +381,21 @@ TEST_F(OpenAIServiceReconnectTest, ALostConversationComesBackAfterGrowingWaitsRe
     EXPECT_FALSE(service->reconnectScheduled());
     EXPECT_EQ(orchestrator.connectTokens.back(), "ek_back");
 
-    // Back up: the next drop starts from one second again and reuses the still fresh secret.
+    // Back up for a few minutes: the next drop starts from one second again and reuses the
+    // still fresh secret.
+    time.now += 180s;
     dropConversation();
     EXPECT_EQ(reconnectWait(), milliseconds(1s));
     fireReconnect(6);
     EXPECT_EQ(api.sessionCalls, 4);
     EXPECT_EQ(orchestrator.connectTokens.back(), "ek_back");
+
+    // A conversation that drops again right after it came back waits longer each time.
+    dropConversation();
+    EXPECT_EQ(reconnectWait(), milliseconds(2s));
+    fireReconnect(7);
+    dropConversation();
+    EXPECT_EQ(reconnectWait(), milliseconds(4s));
     EXPECT_FALSE(log.contains(kSecret));
 }
 
