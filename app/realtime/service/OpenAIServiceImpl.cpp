@@ -193,10 +193,12 @@ QCoro::Task<void> OpenAIServiceImpl::getToken(int retryCount)
 
     std::optional<SessionResponseNetwork> reply;
     std::exception_ptr httpFailure;
+    std::optional<seconds> retryAfter;
     try {
         reply = co_await api_.getSession();
-    } catch (const HttpError&) {
+    } catch (const HttpError& error) {
         httpFailure = std::current_exception();
+        retryAfter = error.retryAfter();
     } catch (...) {
         if (*alive)
             LogService::e("Failed to get token", errorText(std::current_exception()));
@@ -209,7 +211,9 @@ QCoro::Task<void> OpenAIServiceImpl::getToken(int retryCount)
         LogService::e("Failed to get token", errorText(httpFailure));
         if (retryCount + 1 >= maxFetches)
             std::rethrow_exception(httpFailure);
-        const seconds wait = calculateRetryDelay(retryCount);
+        // A throttling service's own wait, when it names one, within the ladder's bound.
+        const seconds wait = retryAfter ? std::clamp(*retryAfter, seconds(1), maxRetryAfter)
+                                        : calculateRetryDelay(retryCount);
         LogService::d("Retrying in " + std::to_string(wait.count()) + " seconds...");
         co_await timing_.sleep(duration_cast<milliseconds>(wait));
         if (!*alive)

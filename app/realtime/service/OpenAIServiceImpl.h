@@ -35,6 +35,8 @@ public:
     static constexpr std::chrono::milliseconds minRefreshDelay{10'000};
     static constexpr std::chrono::milliseconds maxRefreshDelay{24LL * 24 * 3600 * 1000};
     static constexpr int maxFetches = 5;
+    // A throttled fetch waits as long as the backend's Retry-After asks, up to this.
+    static constexpr std::chrono::seconds maxRetryAfter{300};
     // Waits between tries to bring a lost conversation back: 1, 2, 4 ... seconds up to this.
     static constexpr std::chrono::seconds maxReconnectDelay{60};
     // A secret with less than this left is fetched anew before a reconnect.

@@ -46,6 +46,10 @@ SessionResponseNetwork sessionReply(std::string secret, system_clock::time_point
 }
 
 HttpError serverError() { return HttpError(HttpErrorKind::badResponse, "GET /session", "status 503", 503); }
+HttpError throttled(std::chrono::seconds retryAfter)
+{
+    return HttpError(HttpErrorKind::badResponse, "GET /session", "status 429", 429, {}, retryAfter);
+}
 
 // Only /session matters here; every reply is scripted, and a gate can hold one back.
 class ScriptedApi : public YoxApi {
@@ -152,6 +156,18 @@ TEST_F(OpenAIServiceImplTest, FiveFailedFetchesWaitOneTwoFourEightSecondsThenFai
     EXPECT_EQ(service->state(), OpenAISessionState::error);
     EXPECT_TRUE(orchestrator.connectTokens.empty());
     EXPECT_FALSE(AuthTokenStore::current());
+}
+
+// A throttling backend names its wait: it is kept (up to five minutes), not the 1, 2, 4 s ladder.
+TEST_F(OpenAIServiceImplTest, AThrottledFetchWaitsAsLongAsRetryAfterAsksWithinTheBound)
+{
+    api.outcomes.push_back(throttled(120s));
+    api.outcomes.push_back(throttled(3600s));
+    api.outcomes.push_back(sessionReply(kSecret, kStart + 600s));
+    run(service->connect());
+
+    EXPECT_EQ(time.sleeps, (std::vector<milliseconds>{120s, 300s}));
+    EXPECT_EQ(orchestrator.connectTokens, (std::vector<std::string>{kSecret}));
 }
 
 TEST_F(OpenAIServiceImplTest, OneFailedFetchIsRetriedOnceAndTheOrchestratorGetsTheSecret)
