@@ -42,29 +42,14 @@ TEST_F(SignedInProgramUnderX, ATypedRequestReachesTheCollectorAsCompletedSpansAn
                              + QByteArray::fromStdString(collector.tracesUrl()) + R"(", "otelAuthString": "dGVzdDp0ZXN0"})";
 
     const std::string request = "What is the tempo of this session";
-    voice.onEvent([&voice, request](const tandrel::voicepeer::RecordedEvent& event) {
-        if (event.type != "conversation.item.create" || event.text.find(request) == std::string::npos)
-            return;
-        tandrel::voicepeer::ScriptedResponse call;
-        call.calls.push_back({"call_server_7", "serverCommand", tandrel::fakerealtime::Json{{"prompt", request}}.dump()});
-        tandrel::voicepeer::ScriptedResponse words;
-        words.text = "It is 120 BPM.";
-        voice.scriptResponses({call, words});
-    });
+    answerWithServerCommand(voice, request, "call_server_7", "It is 120 BPM.");
 
     RunningApp app(*tandrel::test::desktop, options);
     QString window;
     ASSERT_NO_FATAL_FAILURE(signIn(app, window));
     ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen(); }, 30s)) << app.output().toStdString();
 
-    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
-    tandrel::test::waitUntil([] { return false; }, 600ms);
-    pointAt(window, 150.0 / 960, 225.0 / 600); // "Text me"
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
-    tandrel::test::waitUntil([] { return false; }, 800ms);
-    pointAt(window, 0.4, 0.925); // the message field
-    typeText(QString::fromStdString(request));
-    tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(sendOnTheTextScreen(app, window, request));
     ASSERT_TRUE(app.waitForLine("It is 120 BPM.", 30s)) << app.output().toStdString();
 
     // Quit at once: the batch still waiting for its timer goes out before the program ends.

@@ -232,18 +232,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
     peers.backend.setAnswer("processMessage",
                              {200, R"({"thoughts":"Create a track","context":{"operations":[)" + operation
                                        + R"(],"message":"Created"},"cost":0.01,"time":1.5})"});
-    // Once the request arrives the service answers with the tool call and then, after its output,
-    // with the words for the list; until then every turn (the greeting) gets the plain answer.
-    voice.onEvent([&voice, request, answer](const tandrel::voicepeer::RecordedEvent& event) {
-        if (event.type != "conversation.item.create" || event.text.find(request) == std::string::npos)
-            return;
-        tandrel::voicepeer::ScriptedResponse call;
-        call.calls.push_back({"call_server_1", "serverCommand",
-                              tandrel::fakerealtime::Json{{"prompt", request}}.dump()});
-        tandrel::voicepeer::ScriptedResponse words;
-        words.text = answer;
-        voice.scriptResponses({call, words});
-    });
+    answerWithServerCommand(voice, request, "call_server_1", answer);
 
     RunningApp app(*tandrel::test::desktop, options);
     QString window;
@@ -251,15 +240,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
     ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen(); }, 30s))
         << "the conversation opens on the voice peer\n" << app.output().toStdString();
 
-    // The drawer's "Text me" tile (places in the 960 x 600 design the window scales).
-    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
-    tandrel::test::waitUntil([] { return false; }, 600ms);
-    pointAt(window, 150.0 / 960, 225.0 / 600);
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
-    tandrel::test::waitUntil([] { return false; }, 800ms);
-    pointAt(window, 0.4, 0.925); // the message field
-    typeText(QString::fromStdString(request));
-    tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_NO_FATAL_FAILURE(sendOnTheTextScreen(app, window, request));
 
     ASSERT_TRUE(tandrel::test::waitUntil([&] { return userMessageHolding(voice, request).has_value(); }, 20s))
         << "the peer gets the typed request\n" << peerEvents(voice);

@@ -10,6 +10,7 @@
 #include "fakerealtime/FakeRealtime.h"
 #include "support/TestSupport.h"
 #include "support/desktop/DesktopTestMain.h"
+#include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
 
@@ -184,5 +185,35 @@ protected:
 
     std::optional<tandrel::authemulator::AuthEmulatorProcess> emulator;
 };
+
+// Once the typed request arrives the service answers with a server-command call and then, after
+// its output, with `answer`; until then every turn (the greeting) gets the plain answer.
+inline void answerWithServerCommand(tandrel::voicepeer::VoicePeer& voice, const std::string& request,
+                                    const std::string& callId, const std::string& answer)
+{
+    voice.onEvent([&voice, request, callId, answer](const tandrel::voicepeer::RecordedEvent& event) {
+        if (event.type != "conversation.item.create" || event.text.find(request) == std::string::npos)
+            return;
+        tandrel::voicepeer::ScriptedResponse call;
+        call.calls.push_back({callId, "serverCommand", tandrel::fakerealtime::Json{{"prompt", request}}.dump()});
+        tandrel::voicepeer::ScriptedResponse words;
+        words.text = answer;
+        voice.scriptResponses({call, words});
+    });
+}
+
+// Goes to "/text" through the drawer's "Text me" tile (places in the 960 x 600 design the window
+// scales), types `text` into the message field and sends it.
+inline void sendOnTheTextScreen(RunningApp& app, const QString& window, const std::string& text)
+{
+    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
+    tandrel::test::waitUntil([] { return false; }, 600ms);
+    pointAt(window, 150.0 / 960, 225.0 / 600);
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
+    tandrel::test::waitUntil([] { return false; }, 800ms);
+    pointAt(window, 0.4, 0.925); // the message field
+    typeText(QString::fromStdString(text));
+    tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
 
 } // namespace tandrel::test::underx
