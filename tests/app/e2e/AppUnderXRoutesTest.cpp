@@ -7,6 +7,8 @@
 #include <QImage>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -20,7 +22,7 @@ struct Place {
     double x;
     double y;
 };
-constexpr Place kSignUpLink{0.476, 0.559};
+constexpr Place kSignUpLink{0.476, 0.596};
 constexpr Place kLogInLink{0.488, 0.547};
 constexpr Place kMenuButton{0.051, 0.087};
 constexpr Place kMiniSwitch{0.944, 0.0875};
@@ -104,7 +106,7 @@ TEST_F(RoutesUnderX, EveryShippedPageIsReachedByTheUserAndShown)
     ASSERT_NO_FATAL_FAILURE(reach(app, QStringLiteral("/talk"), QStringLiteral("route-talk.png")));
 
     // The desktop shell's pages, each from the drawer.
-    for (const auto& [route, name] : std::map<QString, QString>{
+    for (const auto& [route, name] : std::vector<std::pair<QString, QString>>{
              {QStringLiteral("/history"), QStringLiteral("route-history.png")},
              {QStringLiteral("/news"), QStringLiteral("route-news.png")},
              {QStringLiteral("/text"), QStringLiteral("route-text.png")},
@@ -120,7 +122,8 @@ TEST_F(RoutesUnderX, EveryShippedPageIsReachedByTheUserAndShown)
     // Back to talk, then the small window.
     ASSERT_NO_FATAL_FAILURE(openFromDrawer(app, window, QStringLiteral("/talk"), QStringLiteral("route-talk-again.png")));
     pointAt(window, kMiniSwitch.x, kMiniSwitch.y);
-    ASSERT_NO_FATAL_FAILURE(reach(app, QStringLiteral("/mini"), QStringLiteral("route-mini.png")));
+    ASSERT_NO_FATAL_FAILURE(reach(app, QStringLiteral("/mini?useAnimation=false&miniDisplayMode=regular"),
+                                  QStringLiteral("route-mini.png")));
 
     expectCleanStart(app);
     for (const auto& [route, image] : shots) {

@@ -149,11 +149,12 @@ inline QString signInThroughTheScreen(RunningApp& app)
         return window;
     QThread::msleep(500); // the page's entry slide
     tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-    pointAt(window, 0.5, 0.386); // e-mail
+    // Places below the note that sign-in goes to the local emulator.
+    pointAt(window, 0.5, 0.426); // e-mail
     typeText(kEmail);
-    pointAt(window, 0.45, 0.484); // password (away from its eye button)
+    pointAt(window, 0.45, 0.524); // password (away from its eye button)
     typeText(kPassword);
-    pointAt(window, 0.5, 0.635); // "Log in"
+    pointAt(window, 0.5, 0.673); // "Log in"
     return window;
 }
 

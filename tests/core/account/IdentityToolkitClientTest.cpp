@@ -64,7 +64,7 @@ TEST(IdentityToolkitClientTest, RedirectToAnotherOriginIsRefusedAndCarriesNothin
     EXPECT_TRUE(elsewhere.requests().empty());
 }
 
-enum class Outcome { tooDeep, tooLarge, refusal };
+enum class Outcome { tooDeep, tooLarge, failedExchange };
 
 TEST(IdentityToolkitClientTest, DeepRepliesAreClearErrorsOnBothRoads)
 {
@@ -76,8 +76,8 @@ TEST(IdentityToolkitClientTest, DeepRepliesAreClearErrorsOnBothRoads)
         Outcome outcome;
     } cases[] = {
         {10'000, 200, Outcome::tooDeep},
-        // A refusal whose body cannot be read is still a refusal.
-        {10'000, 400, Outcome::refusal},
+        // An error body that cannot be read is no refusal of the service's: a failed exchange.
+        {10'000, 400, Outcome::failedExchange},
         // Past the account replies' size cap before any nesting is looked at.
         {1'000'000, 200, Outcome::tooLarge},
         {1'000'000, 400, Outcome::tooLarge},
@@ -92,14 +92,16 @@ TEST(IdentityToolkitClientTest, DeepRepliesAreClearErrorsOnBothRoads)
                 test::run(call.call(client));
                 ADD_FAILURE() << name << " accepted";
             } catch (const HttpError& error) {
-                EXPECT_EQ(c.outcome, Outcome::tooLarge) << name << ": " << error.what();
-                EXPECT_EQ(error.kind(), HttpErrorKind::replyTooLarge) << name;
+                EXPECT_NE(c.outcome, Outcome::tooDeep) << name << ": " << error.what();
+                EXPECT_EQ(error.kind(), c.outcome == Outcome::tooLarge ? HttpErrorKind::replyTooLarge
+                                                                       : HttpErrorKind::badResponse)
+                    << name;
             } catch (const FormatError& error) {
                 EXPECT_EQ(c.outcome, Outcome::tooDeep) << name << ": " << error.what();
                 EXPECT_NE(std::string(error.what()).find("the reply nests deeper than 64 levels"), std::string::npos)
                     << error.what();
             } catch (const AppError& error) {
-                EXPECT_EQ(c.outcome, Outcome::refusal) << name << ": " << error.what();
+                ADD_FAILURE() << name << " read as the service's refusal: " << error.what();
             }
         }
     }
