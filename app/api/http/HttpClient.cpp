@@ -1,9 +1,9 @@
 #include "HttpClient.h"
 
 #include "core/errors/AppError.h"
+#include "core/http/RetryAfter.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -47,27 +47,6 @@ std::string networkErrorText(QNetworkReply::NetworkError error)
     case QNetworkReply::NoError: return "the reply has no status";
     default: return "network error " + std::to_string(static_cast<int>(error));
     }
-}
-
-// RFC 9110: delay-seconds or an HTTP-date. Nothing when absent or unreadable; a date in the past
-// is no wait at all.
-std::optional<std::chrono::seconds> readRetryAfter(const QNetworkReply& reply)
-{
-    const QByteArray value = reply.rawHeader("Retry-After").trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    bool isNumber = false;
-    const qlonglong seconds = value.toLongLong(&isNumber);
-    if (isNumber)
-        return seconds < 0 ? std::nullopt : std::optional(std::chrono::seconds(seconds));
-    // Qt reads RFC 2822 dates, which write the zone as "+0000" where HTTP-dates write "GMT".
-    QString date = QString::fromLatin1(value);
-    if (date.endsWith(u" GMT"))
-        date = date.chopped(4) + QStringLiteral(" +0000");
-    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
-    if (!at.isValid())
-        return std::nullopt;
-    return std::chrono::seconds(std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(at)));
 }
 
 QUrl composeUrl(const std::string& baseUrl, const HttpRequest& request)
@@ -216,7 +195,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
         const int status = statusAttribute.toInt();
         if (status < 200 || status > 299)
             throw HttpError(HttpErrorKind::badResponse, route, "the reply has status " + std::to_string(status),
-                            status, bodyText(bytes), readRetryAfter(*rawReply));
+                            status, bodyText(bytes), retryAfterDelay(rawReply->rawHeader("Retry-After")));
     }
     if (rawReply->error() != QNetworkReply::NoError || !statusAttribute.isValid()) {
         const bool connectionFailed = rawReply->error() < QNetworkReply::ProxyConnectionRefusedError;

@@ -4,6 +4,7 @@
 #include "core/config/PlainPrint.h"
 #include "core/crash/CrashFile.h"
 #include "core/errors/AppError.h"
+#include "core/http/RetryAfter.h"
 #include "core/log/LogService.h"
 #include "core/paths/AppPaths.h"
 
@@ -148,12 +149,10 @@ struct CrashReporter::Sender {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 429) {
                 // The service asks for a pause: nothing is sent or queued until it is over.
-                bool ok = false;
-                int seconds = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
-                if (!ok || seconds <= 0)
-                    seconds = 60;
+                const auto asked = retryAfterDelay(reply->rawHeader("Retry-After"));
+                const auto pause = asked && asked->count() > 0 ? *asked : std::chrono::seconds(60);
                 std::lock_guard lock(mutex);
-                pausedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+                pausedUntil = std::chrono::steady_clock::now() + pause;
                 queue.clear();
             }
             if (status < 200 || status >= 300) {

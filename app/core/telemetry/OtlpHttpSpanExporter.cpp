@@ -3,8 +3,10 @@
 #include "core/async/Detached.h"
 #include "core/async/WorkerResult.h"
 #include "core/errors/AppError.h"
+#include "core/http/RetryAfter.h"
 #include "core/log/LogService.h"
 #include "core/telemetry/Tracer.h"
+#include "core/text/Utf8.h"
 #include "otlp_trace.pb.h"
 
 #include <QNetworkAccessManager>
@@ -36,11 +38,11 @@ void fillValue(pb::AnyValue& out, const SpanAttributeValue& value)
             else if constexpr (std::is_same_v<T, double>)
                 out.set_double_value(v);
             else if constexpr (std::is_same_v<T, std::string>)
-                out.set_string_value(validUtf8(v));
+                out.set_string_value(replaceInvalidUtf8(v));
             else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
                 auto* array = out.mutable_array_value();
                 for (const auto& item : v)
-                    array->add_values()->set_string_value(validUtf8(item));
+                    array->add_values()->set_string_value(replaceInvalidUtf8(item));
             }
             // A null value leaves the oneof empty, which is how the schema spells "no value".
         },
@@ -52,7 +54,7 @@ void fillAttributes(Repeated& out, const SpanAttributes& attributes)
 {
     for (const auto& [key, value] : attributes) {
         auto* entry = out.Add();
-        entry->set_key(validUtf8(key));
+        entry->set_key(replaceInvalidUtf8(key));
         fillValue(*entry->mutable_value(), value);
     }
 }
@@ -69,7 +71,7 @@ void fillSpan(pb::Span& out, const FinishedSpan& span)
     out.set_span_id(bytes(span.spanId));
     if (span.parentSpanId)
         out.set_parent_span_id(bytes(*span.parentSpanId));
-    out.set_name(validUtf8(span.name));
+    out.set_name(replaceInvalidUtf8(span.name));
     out.set_kind(static_cast<pb::Span::SpanKind>(static_cast<int>(span.kind)));
     out.set_start_time_unix_nano(span.startUnixNano);
     out.set_end_time_unix_nano(span.endUnixNano);
@@ -78,13 +80,13 @@ void fillSpan(pb::Span& out, const FinishedSpan& span)
     for (const auto& event : span.events) {
         auto* e = out.add_events();
         e->set_time_unix_nano(event.timeUnixNano);
-        e->set_name(validUtf8(event.name));
+        e->set_name(replaceInvalidUtf8(event.name));
         fillAttributes(*e->mutable_attributes(), event.attributes);
     }
     out.set_dropped_events_count(span.droppedEvents);
     auto* status = out.mutable_status();
     status->set_code(static_cast<pb::Status::StatusCode>(static_cast<int>(span.status)));
-    status->set_message(validUtf8(span.statusMessage));
+    status->set_message(replaceInvalidUtf8(span.statusMessage));
 }
 
 } // namespace
@@ -101,8 +103,8 @@ std::string encodeExportTraceRequest(const std::vector<FinishedSpan>& spans)
                 fillAttributes(*resourceSpans->mutable_resource()->mutable_attributes(), span.origin->resource);
             scope = resourceSpans->add_scope_spans();
             if (span.origin) {
-                scope->mutable_scope()->set_name(validUtf8(span.origin->scopeName));
-                scope->mutable_scope()->set_version(validUtf8(span.origin->scopeVersion));
+                scope->mutable_scope()->set_name(replaceInvalidUtf8(span.origin->scopeName));
+                scope->mutable_scope()->set_version(replaceInvalidUtf8(span.origin->scopeVersion));
             }
         }
         fillSpan(*scope->add_spans(), span);
@@ -140,10 +142,8 @@ std::chrono::milliseconds OtlpHttpSpanExporter::retryWait(int attempt, const QBy
     using std::chrono::milliseconds;
     const milliseconds grown = options_.retryDelay * (1LL << std::min(attempt, 20));
     milliseconds wait = std::min(grown, options_.maxRetryDelay);
-    bool isNumber = false;
-    const qlonglong seconds = retryAfter.trimmed().toLongLong(&isNumber);
-    if (isNumber && seconds >= 0)
-        wait = std::min(std::max(wait, milliseconds(seconds * 1000)), options_.maxRetryDelay);
+    if (const auto asked = retryAfterDelay(retryAfter))
+        wait = std::min(std::max(wait, milliseconds(*asked)), options_.maxRetryDelay);
     return wait;
 }
 

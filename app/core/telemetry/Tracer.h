@@ -110,8 +110,5 @@ std::string toHex(const std::array<std::uint8_t, N>& id)
 
 // Cuts a UTF-8 text to at most `maxBytes` without splitting a character.
 std::string truncateUtf8(std::string text, std::size_t maxBytes);
-// The text with every byte that does not belong to a well-formed UTF-8 character replaced by
-// U+FFFD; a valid text comes back as it is.
-std::string validUtf8(const std::string& text);
 
 } // namespace tandrel

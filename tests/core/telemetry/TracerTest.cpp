@@ -2,6 +2,7 @@
 #include "core/telemetry/Exporters.h"
 #include "core/telemetry/SpanProcessors.h"
 #include "core/telemetry/Tracer.h"
+#include "core/text/Utf8.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST(Tracer, BadUtf8BytesAreReplacedAndGoodTextIsKept)
         {"\x80 lone continuation", bad + " lone continuation"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(validUtf8(text), expected) << text;
+        EXPECT_EQ(replaceInvalidUtf8(text), expected) << text;
 }
 
 TEST(Tracer, AProcessorThatThrowsNeitherFailsTheCallerNorStopsTheOthers)
