@@ -78,8 +78,8 @@ seconds OpenAIServiceImpl::calculateRetryDelay(int retryCount)
 
 seconds OpenAIServiceImpl::reconnectDelay(int attempt)
 {
-    const int exponent = std::clamp(attempt, 0, 6); // 2^6 already passes the cap
-    return std::min(seconds(1LL << exponent), maxReconnectDelay);
+    // The fetch's own ladder, with the lower cap of a conversation that should come back soon.
+    return std::min(calculateRetryDelay(attempt), maxReconnectDelay);
 }
 
 milliseconds OpenAIServiceImpl::refreshDelay(system_clock::duration remaining)
