@@ -1,4 +1,5 @@
 #include "core/crash/CrashEvent.h"
+#include "core/errors/AppError.h"
 
 #include <boost/stacktrace.hpp>
 
@@ -80,6 +81,10 @@ CrashException describeError(std::exception_ptr error)
     }
     try {
         std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        out.type = demangle(typeid(e).name());
+        out.value = e.what();
+        out.frames = framesAt(e.raisedAt());
     } catch (const std::exception& e) {
         out.type = demangle(typeid(e).name());
         out.value = e.what();
@@ -91,22 +96,42 @@ CrashException describeError(std::exception_ptr error)
     return out;
 }
 
+namespace {
+
+CrashFrame frameAt(const boost::stacktrace::frame& frame)
+{
+    CrashFrame out;
+    out.address = reinterpret_cast<std::uintptr_t>(frame.address());
+    out.function = frame.name();
+    out.file = frame.source_file();
+    if (const auto line = frame.source_line(); line > 0)
+        out.line = static_cast<int>(line);
+    return out;
+}
+
+} // namespace
+
 std::vector<CrashFrame> currentFrames(std::size_t skip)
 {
     std::vector<CrashFrame> frames;
     try {
         const boost::stacktrace::stacktrace trace(skip + 1, 128);
-        for (const auto& frame : trace) {
-            CrashFrame out;
-            out.address = reinterpret_cast<std::uintptr_t>(frame.address());
-            out.function = frame.name();
-            out.file = frame.source_file();
-            if (const auto line = frame.source_line(); line > 0)
-                out.line = static_cast<int>(line);
-            frames.push_back(std::move(out));
-        }
+        for (const auto& frame : trace)
+            frames.push_back(frameAt(frame));
     } catch (...) {
         // A report without frames is still worth sending.
+    }
+    return frames;
+}
+
+std::vector<CrashFrame> framesAt(const std::vector<std::uintptr_t>& addresses)
+{
+    std::vector<CrashFrame> frames;
+    try {
+        for (const auto address : addresses)
+            frames.push_back(frameAt(boost::stacktrace::frame(reinterpret_cast<const void*>(address))));
+    } catch (...) {
+        frames.clear();
     }
     return frames;
 }

@@ -42,10 +42,13 @@ std::string newEventId();
 std::string rfc3339(std::int64_t unixMillis);
 std::int64_t nowUnixMillis();
 
-// The type name and message of an error; a type we cannot name is "unknown".
+// The type name and message of an error; a type we cannot name is "unknown". One of our own
+// errors also brings the frames where it was raised.
 CrashException describeError(std::exception_ptr error);
 // The frames of the current call stack, innermost first, with `skip` frames of our own left out.
 std::vector<CrashFrame> currentFrames(std::size_t skip = 0);
+// The frames at these return addresses, innermost first.
+std::vector<CrashFrame> framesAt(const std::vector<std::uintptr_t>& addresses);
 
 // Tokens, passwords and keys in an error text are replaced by "[Filtered]", and the text is cut to
 // a bounded length, so a request body or credential never leaves the machine inside a report.

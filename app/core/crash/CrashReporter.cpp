@@ -216,7 +216,9 @@ bool CrashReporter::captureException(std::exception_ptr error, const std::string
         CrashException exception = describeError(error);
         exception.mechanism = mechanism;
         exception.handled = handled;
-        exception.frames = currentFrames(1);
+        // Where it was raised if we know; else where it is reported.
+        if (exception.frames.empty())
+            exception.frames = currentFrames(1);
         const Json event = makeEvent(newEventId(), nowUnixMillis(), level, scope(), exception, loadedImages());
         return enqueue(makeEnvelope(*m_dsn, event, nowUnixMillis()), {});
     } catch (...) {
@@ -305,7 +307,8 @@ void onFatalSignal(int signal, siginfo_t*, void*)
     }
     exception.mechanism = "terminate";
     exception.handled = false;
-    exception.frames = currentFrames(1);
+    if (exception.frames.empty())
+        exception.frames = currentFrames(1);
     writeTerminateCrashFile(exception);
     if (previousTerminate)
         previousTerminate();

@@ -1,14 +1,26 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tandrel {
 
 // Base of the errors we raise ourselves: what() is the system's own message, nothing added.
+// Each keeps the call stack where it was made, so a crash report shows where it was raised and
+// not where it ended up being reported.
 class AppError : public std::runtime_error {
 public:
-    explicit AppError(const std::string& message) : std::runtime_error(message) {}
+    explicit AppError(const std::string& message);
+
+    // Return addresses at the raise, innermost first; empty when they could not be taken.
+    const std::vector<std::uintptr_t>& raisedAt() const noexcept;
+
+private:
+    // Shared: errors are copied as they travel through coroutines and exception pointers.
+    std::shared_ptr<const std::vector<std::uintptr_t>> m_raisedAt;
 };
 
 // A caller handed a value that cannot be used (bad text, out of range, overflow).

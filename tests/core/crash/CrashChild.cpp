@@ -20,6 +20,11 @@ namespace {
     std::puts("survived");
 }
 
+[[gnu::noinline]] void giveUpInWorker()
+{
+    throw tandrel::StateError("worker gave up");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,7 +44,7 @@ int main(int argc, char** argv)
 
     if (std::strcmp(argv[3], "terminate") == 0) {
         // An error escaping a thread ends the process through std::terminate.
-        std::thread([] { throw tandrel::StateError("worker gave up"); }).join();
+        std::thread([] { giveUpInWorker(); }).join();
     } else if (std::strcmp(argv[3], "signal") == 0) {
         crashHere();
     }

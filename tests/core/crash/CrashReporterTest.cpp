@@ -36,9 +36,14 @@ CrashReporterOptions optionsFor(const std::string& dsn, const QTemporaryDir& pen
     return options;
 }
 
-QCoro::Task<void> failingSync()
+[[gnu::noinline]] void giveUpOnSync()
 {
     throw StateError("sync failed for session 12");
+}
+
+QCoro::Task<void> failingSync()
+{
+    giveUpOnSync();
     co_return;
 }
 
@@ -103,9 +108,10 @@ TEST(CrashReporter, AnEscapedErrorIsSentAsOneFatalUnhandledEnvelope)
     ASSERT_FALSE(exception["stacktrace"]["frames"].empty());
     for (const auto& frame : exception["stacktrace"]["frames"])
         EXPECT_TRUE(frame.contains("instruction_addr") && frame.contains("function")) << frame.dump();
-    // The listed images name the frames of this program.
+    // The listed images name the frames of this program, from where the error was raised: that
+    // function had returned long before the error reached the reporter.
     const auto names = test::frameNamesThroughImages(event);
-    EXPECT_TRUE(test::anyNameContains(names, "tandrel::")) << testing::PrintToString(names);
+    EXPECT_TRUE(test::anyNameContains(names, "giveUpOnSync")) << testing::PrintToString(names);
 
     // The reporter took it: the log stays quiet about it.
     EXPECT_EQ(log.countLinesStartingWith("Uncaught error"), 0) << log.text();
@@ -330,5 +336,5 @@ TEST_P(FatalCrashTest, IsWrittenByTheDyingProcessAndSentAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deaths, FatalCrashTest,
-                         ::testing::Values(FatalCase{"terminate", "tandrel::StateError", "worker gave up", "terminate", "main::{lambda"},
+                         ::testing::Values(FatalCase{"terminate", "tandrel::StateError", "worker gave up", "terminate", "giveUpInWorker"},
                                            FatalCase{"signal", "SIGSEGV", "Segmentation fault", "signal", "crashHere"}));

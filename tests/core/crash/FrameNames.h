@@ -28,6 +28,7 @@ inline std::string buildIdOnDisk(const std::string& path)
 // What a crash service does with an event: each frame's address found in one of the listed
 // images, turned into that file's own address and named from its symbols (addr2line). Only
 // frames of images whose build id matches the file on disk are named; the others are skipped.
+// Functions inlined at an address are named too, innermost first, as a service unfolds them.
 inline std::vector<std::string> frameNamesThroughImages(const Json& event)
 {
     std::vector<std::string> names;
@@ -47,11 +48,14 @@ inline std::vector<std::string> frameNamesThroughImages(const Json& event)
             const std::uint64_t inFile = address - start + vmaddr - 1;
             QProcess addr2line;
             addr2line.start(QStringLiteral("addr2line"),
-                            {QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), QString::fromStdString(file),
+                            {QStringLiteral("-f"), QStringLiteral("-i"), QStringLiteral("-C"), QStringLiteral("-e"),
+                             QString::fromStdString(file),
                              QStringLiteral("0x%1").arg(inFile, 0, 16)});
             if (addr2line.waitForFinished(30000)) {
-                const std::string out = addr2line.readAllStandardOutput().toStdString();
-                names.push_back(out.substr(0, out.find('\n')));
+                // Function and place alternate, one pair for each inlined level.
+                const QStringList lines = QString::fromUtf8(addr2line.readAllStandardOutput()).split(QLatin1Char('\n'));
+                for (qsizetype i = 0; i + 1 < lines.size(); i += 2)
+                    names.push_back(lines[i].toStdString());
             }
             break;
         }
