@@ -4,18 +4,26 @@
 #include "core/log/LogService.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <random>
 
 namespace tandrel {
+
+namespace {
+
+constexpr std::chrono::milliseconds kExitGrace{1500};
+
+} // namespace
 
 MeasurementProtocolOptions MeasurementProtocolOptions::fromEnvironment()
 {
@@ -29,11 +37,44 @@ MeasurementProtocolOptions MeasurementProtocolOptions::fromEnvironment()
 
 MeasurementProtocolClient::MeasurementProtocolClient(MeasurementProtocolOptions options, std::string appInstanceId)
     : options_(std::move(options)), appInstanceId_(std::move(appInstanceId)),
-      network_(std::make_unique<QNetworkAccessManager>())
+      network_(std::make_unique<QNetworkAccessManager>()), batchTimer_(std::make_unique<QTimer>())
 {
+    batchTimer_->setSingleShot(true);
+    batchTimer_->setInterval(options_.batchDelay);
+    QObject::connect(batchTimer_.get(), &QTimer::timeout, [this] { flush(); });
 }
 
-MeasurementProtocolClient::~MeasurementProtocolClient() = default;
+MeasurementProtocolClient::~MeasurementProtocolClient()
+{
+    flush();
+    // The program ends its event loop before its services: the last requests are given a short
+    // while to go instead of being cut off with the network manager.
+    auto open = std::make_shared<int>(0);
+    QEventLoop loop;
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
+        if (reply->isFinished())
+            continue;
+        ++*open;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [open, &loop] {
+            if (--*open == 0)
+                loop.quit();
+        });
+    }
+    if (*open == 0)
+        return;
+    QTimer::singleShot(kExitGrace, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+Json MeasurementProtocolClient::requestBody(const Json& events, const std::optional<std::string>& userId) const
+{
+    Json body = Json::object();
+    body["app_instance_id"] = appInstanceId_;
+    if (userId)
+        body["user_id"] = *userId;
+    body["events"] = events;
+    return body;
+}
 
 bool MeasurementProtocolClient::send(const std::string& name, const Json& parameters,
                                      const std::optional<std::string>& userId)
@@ -41,17 +82,45 @@ bool MeasurementProtocolClient::send(const std::string& name, const Json& parame
     Json event = Json::object();
     event["name"] = name;
     event["params"] = parameters;
-    Json body = Json::object();
-    body["app_instance_id"] = appInstanceId_;
-    if (userId && !userId->empty())
-        body["user_id"] = *userId;
-    body["events"] = Json::array({std::move(event)});
-    const std::string text = json::dumpSafe(body);
-    if (const auto problem = measurement::requestProblem(text)) {
+    const std::optional<std::string> user = userId && !userId->empty() ? userId : std::nullopt;
+    // Checked as a request of its own: what passes alone passes in any batch within the limits.
+    const std::string alone = json::dumpSafe(requestBody(Json::array({event}), user));
+    if (const auto problem = measurement::requestProblem(alone)) {
         LogService::w("Analytics event " + name.substr(0, 60) + " refused: " + *problem);
         return false;
     }
+    const std::size_t eventBytes = json::dumpSafe(event).size() + 1;
+    if (!batch_.empty()
+        && (user != batchUserId_ || batch_.size() >= measurement::maxEventsPerRequest
+            || alone.size() + batchBytes_ > measurement::maxBodyBytes))
+        flush();
+    batch_.push_back(std::move(event));
+    batchUserId_ = user;
+    batchBytes_ += eventBytes;
+    if (batch_.size() >= measurement::maxEventsPerRequest)
+        flush();
+    else if (!batchTimer_->isActive())
+        batchTimer_->start();
+    return true;
+}
 
+void MeasurementProtocolClient::flush()
+{
+    batchTimer_->stop();
+    if (batch_.empty())
+        return;
+    std::string names;
+    for (const auto& event : batch_)
+        names += (names.empty() ? "" : ", ") + event["name"].get<std::string>();
+    const std::string body = json::dumpSafe(requestBody(batch_, batchUserId_));
+    batch_ = Json::array();
+    batchUserId_.reset();
+    batchBytes_ = 0;
+    post(body, std::move(names));
+}
+
+void MeasurementProtocolClient::post(const std::string& body, std::string names)
+{
     QUrl url(QString::fromStdString(options_.url));
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("firebase_app_id"), QString::fromStdString(options_.firebaseAppId));
@@ -62,19 +131,18 @@ bool MeasurementProtocolClient::send(const std::string& name, const Json& parame
     request.setTransferTimeout(static_cast<int>(options_.timeout.count()));
     // The secret is in the address: it must not follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(text));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, name] {
+    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, names = std::move(names)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 200 && status < 300)
             return;
         // The address carries the secret: only the status or the error's name is logged.
         const char* error = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-        LogService::w("Analytics event " + name + " not sent ("
+        LogService::w("Analytics events " + names.substr(0, 200) + " not sent ("
                       + (status != 0 ? "HTTP " + std::to_string(status) : std::string(error ? error : "network error"))
                       + ")");
     });
-    return true;
 }
 
 std::string appInstanceIdAt(const std::string& path)

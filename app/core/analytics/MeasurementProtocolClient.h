@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace tandrel {
 
@@ -19,28 +21,41 @@ struct MeasurementProtocolOptions {
     std::string firebaseAppId; // TANDREL_ANALYTICS_FIREBASE_APP_ID
     std::string apiSecret;     // TANDREL_ANALYTICS_API_SECRET
     std::chrono::milliseconds timeout{10000};
+    // Events sent within this time of each other share one request.
+    std::chrono::milliseconds batchDelay{2000};
 
     bool enabled() const { return !url.empty() && !firebaseAppId.empty() && !apiSecret.empty(); }
     static MeasurementProtocolOptions fromEnvironment();
 };
 
-// Posts events to Google Analytics 4 over its Measurement Protocol for a Firebase app: one request
-// per event, on the event loop, never awaited. An event past the protocol's limits is refused
-// here with a warning instead of being dropped silently by the service.
+// Posts events to Google Analytics 4 over its Measurement Protocol for a Firebase app, on the
+// event loop, never awaited. Events gathered within `batchDelay` go in one request, up to the
+// protocol's 25 events and body size, one user each. An event past the protocol's limits is
+// refused here with a warning instead of being dropped silently by the service.
 class MeasurementProtocolClient {
 public:
     MeasurementProtocolClient(MeasurementProtocolOptions options, std::string appInstanceId);
+    // Sends what is still gathered.
     ~MeasurementProtocolClient();
 
     // False when the event was refused before sending.
     bool send(const std::string& name, const Json& parameters, const std::optional<std::string>& userId);
+    // Sends the gathered events now.
+    void flush();
 
     const std::string& appInstanceId() const { return appInstanceId_; }
 
 private:
+    Json requestBody(const Json& events, const std::optional<std::string>& userId) const;
+    void post(const std::string& body, std::string names);
+
     MeasurementProtocolOptions options_;
     std::string appInstanceId_;
     std::unique_ptr<QNetworkAccessManager> network_;
+    std::unique_ptr<QTimer> batchTimer_;
+    Json batch_ = Json::array();
+    std::optional<std::string> batchUserId_;
+    std::size_t batchBytes_ = 0;
 };
 
 // This installation's app instance id (32 lower-case hex digits), kept in the file at `path`:

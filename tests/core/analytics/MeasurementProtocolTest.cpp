@@ -27,7 +27,16 @@ MeasurementProtocolOptions optionsFor(const AnalyticsPeer& peer)
     options.url = peer.url();
     options.firebaseAppId = kAppId;
     options.apiSecret = kSecret;
+    options.batchDelay = std::chrono::milliseconds(20);
     return options;
+}
+
+std::size_t eventCount(const AnalyticsPeer& peer)
+{
+    std::size_t count = 0;
+    for (const auto& hit : peer.hits())
+        count += hit.events().size();
+    return count;
 }
 
 struct LimitCase {
@@ -105,6 +114,41 @@ TEST(MeasurementProtocolClient, AnEventPastTheLimitsIsRefusedBeforeSending)
     EXPECT_EQ(log.countLinesStartingWith("Analytics event "), 2) << log.text();
 }
 
+// Events close together share requests: at most 25 each, one user each, in the order sent; what is
+// still gathered goes when the client ends.
+TEST(MeasurementProtocolClient, EventsCloseTogetherShareRequestsWithinTheLimits)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    auto options = optionsFor(peer);
+    options.batchDelay = std::chrono::hours(1);
+    {
+        MeasurementProtocolClient client(options, kInstance);
+        for (int i = 0; i < 30; ++i)
+            ASSERT_TRUE(client.send("step", Json{{"n", i}}, std::string("uid-1")));
+        ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 1; })); // 25 go at once
+        ASSERT_TRUE(client.send("step", Json{{"n", 30}}, std::nullopt)); // another user: the 5 go
+        ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 2; }));
+        ASSERT_TRUE(client.send("step", Json{{"n", 31}}, std::nullopt));
+        test::processEvents();
+        EXPECT_EQ(peer.hits().size(), 2u) << "the last two wait for the delay";
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 3; }));
+
+    std::vector<int> order;
+    std::vector<std::size_t> sizes;
+    for (const auto& hit : peer.hits()) {
+        EXPECT_TRUE(hit.problems.empty()) << testing::PrintToString(hit.problems);
+        sizes.push_back(hit.events().size());
+        for (const auto& [name, params] : hit.events())
+            order.push_back(params["n"].get<int>());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{25, 5, 2}));
+    EXPECT_EQ(peer.hits()[1].json["user_id"], "uid-1");
+    EXPECT_FALSE(peer.hits()[2].json.contains("user_id"));
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(order.at(static_cast<std::size_t>(i)), i);
+}
+
 TEST(MeasurementProtocolClient, TheInstanceIdIsMadeOnceAndKept)
 {
     QTemporaryDir dir;
@@ -129,7 +173,7 @@ TEST(MeasurementProtocolClient, RouteChangesArriveAsScreenViewsWithTheirScreenCl
     const auto route = [](const char* name) { return AnalyticsRoute{std::string(name), screenClassOfRoute(std::string(name))}; };
     observer.didPush(route("auth"), std::nullopt);
     observer.didReplace(route("talk"), route("auth"));
-    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() >= 4; }));
+    ASSERT_TRUE(test::waitUntil([&] { return eventCount(peer) >= 4; }));
     test::processEvents();
 
     std::vector<std::pair<std::string, std::string>> screenViews; // class, name
