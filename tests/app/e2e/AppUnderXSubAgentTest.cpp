@@ -46,8 +46,7 @@ TEST_F(SignedInProgramUnderX, ARequestHandedToTheTrackAgentMutesTheTrackAndReach
     voice.setBehaviour({.clientSecret = std::string(kIssuedSecret)});
     tandrel::otlpreceiver::OtlpReceiver collector;
     Peers peers;
-    peers.authHost = authHost();
-    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    aimAt(peers, voice);
     auto options = peers.options();
     options.configDocument = configTracingTo(collector);
     useSimulator(options, simulator);

@@ -184,6 +184,13 @@ protected:
 
     QString authHost() const { return QString::fromStdString(emulator->hostAndPort()); }
 
+    // Signs in through the emulator and talks to the voice peer as the realtime service.
+    void aimAt(Peers& peers, const tandrel::voicepeer::VoicePeer& voice) const
+    {
+        peers.authHost = authHost();
+        peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    }
+
     // From the program's start to "/talk" with the DAW connected; `window` is its window's id.
     void signIn(RunningApp& app, QString& window)
     {
