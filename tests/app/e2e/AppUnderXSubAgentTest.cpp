@@ -21,9 +21,6 @@ using tandrel::fakerealtime::FakeFunctionCall;
 using tandrel::fakerealtime::Json;
 using tandrel::fakerealtime::ScriptedResponse;
 
-// The secret the fake backend's session route hands out: the realtime peer takes no other.
-constexpr const char* kIssuedSecret = "ek_fake";
-
 bool trackMuted(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
 {
     const auto state = Json::parse(simulator.stateJson(), nullptr, false);
@@ -43,7 +40,8 @@ TEST_F(SignedInProgramUnderX, ARequestHandedToTheTrackAgentMutesTheTrackAndReach
     const auto loaded = simulator.runScript("dawsim.load", {R"({"tracks":[{"name":"Bass"},{"name":"Keys"}]})"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.stderrText;
     tandrel::voicepeer::VoicePeer voice;
-    voice.setBehaviour({.clientSecret = std::string(kIssuedSecret)});
+    // The realtime peer takes no key but the one the backend issued.
+    voice.setBehaviour({.clientSecret = std::string(tandrel::fakebackend::kIssuedClientSecret)});
     tandrel::otlpreceiver::OtlpReceiver collector;
     Peers peers;
     aimAt(peers, voice);
