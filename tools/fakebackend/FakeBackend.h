@@ -38,6 +38,9 @@ struct FakeRoute {
 // Every route the fake knows, in one table. Later work adds its routes here.
 const std::vector<FakeRoute>& fakeRoutes();
 
+// The realtime client secret the session route hands out; a realtime peer may require it.
+inline constexpr const char* kIssuedClientSecret = "ek_fake";
+
 struct RecordedRequest {
     std::string route; // the route's name; empty when no route matched
     std::string method;

@@ -21,7 +21,8 @@ const std::vector<FakeRoute>& fakeRoutes()
          ok(R"({"display_name":"Ada","id":"u1","email":"ada@example.com","photo_url":null,"is_active":true,)"
             R"("created_at":"2024-01-02T03:04:05.000Z","updated_at":null,"last_login":null})")},
         {"getSession", "GET", "/session",
-         ok(R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":"ek_fake","expires_at":1893456000}})")},
+         ok(std::string(R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":")") + kIssuedClientSecret
+            + R"(","expires_at":1893456000}})")},
         {"listMessagesForOpenaiSession", "GET", "/message-history/by-openai-session/",
          ok(R"({"items":[],"nextCursor":null})")},
         {"listOpenaiSessions", "GET", "/message-history/openai-sessions", ok(R"({"sessionIds":[],"nextCursor":null})")},

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -155,6 +156,7 @@ public:
         int number = 0;
         QWebSocket* socket = nullptr;
         std::string sessionId;
+        bool refused = false; // its key was wrong: nothing more is answered on it
     };
 
     class Turn : public PeerTurn {
@@ -225,6 +227,7 @@ public:
             connection->socket = socket;
             connection->sessionId = "sess_fake_" + std::to_string(connection->number);
             record(socket->request());
+            const bool knownKey = hasKnownKey(handshakes.back());
             Connection* raw = connection.get();
             connections.push_back(std::move(connection));
             QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
@@ -235,9 +238,30 @@ public:
                     raw->socket = nullptr;
                 }
             });
-            if (behaviour.greet)
+            if (!knownKey)
+                refuseKey(*raw);
+            else if (behaviour.greet)
                 play(*raw, "", Json::object());
         }
+    }
+
+    bool hasKnownKey(const RecordedHandshake& handshake) const
+    {
+        return !behaviour.clientSecret || handshake.header("Authorization") == "Bearer " + *behaviour.clientSecret;
+    }
+
+    // The service takes the handshake, then says the key is wrong and closes with the error's
+    // name as the reason.
+    void refuseKey(Connection& connection)
+    {
+        connection.refused = true;
+        Turn turn(*this, connection, Json::object());
+        turn.send(Json{{"type", "error"},
+                       {"error", {{"type", "invalid_request_error"}, {"code", "invalid_api_key"},
+                                  {"message", "Incorrect API key provided."}, {"param", nullptr},
+                                  {"event_id", nullptr}}}});
+        connection.socket->close(static_cast<QWebSocketProtocol::CloseCode>(3000),
+                                 QStringLiteral("invalid_request_error.invalid_api_key"));
     }
 
     void record(const QNetworkRequest& request)
@@ -263,7 +287,7 @@ public:
         if (listener)
             listener(recorded);
         const auto& silent = behaviour.unanswered;
-        if (behaviour.answer && !recorded.type.empty()
+        if (behaviour.answer && !connection.refused && !recorded.type.empty()
             && std::find(silent.begin(), silent.end(), recorded.type) == silent.end())
             play(connection, recorded.type, event);
     }
@@ -307,7 +331,8 @@ std::string FakeRealtime::url() const
     return "ws://127.0.0.1:" + std::to_string(port()) + "/v1/realtime";
 }
 
-void FakeRealtime::setBehaviour(PeerBehaviour behaviour) { server_->behaviour = behaviour; }
+void FakeRealtime::setBehaviour(PeerBehaviour behaviour) { server_->behaviour = std::move(behaviour); }
+const PeerBehaviour& FakeRealtime::behaviour() const { return server_->behaviour; }
 
 void FakeRealtime::scriptResponses(std::vector<ScriptedResponse> responses)
 {
@@ -347,6 +372,11 @@ void FakeRealtime::sendMalformed(const MalformedFrame& frame)
         sendBinary(frame.payload);
     else
         sendText(frame.payload);
+}
+
+void FakeRealtime::takeConnection(QTcpSocket* socket)
+{
+    server_->server.handleConnection(socket);
 }
 
 void FakeRealtime::dropConnections(bool abrupt)

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+class QTcpSocket;
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -43,6 +45,9 @@ struct PeerBehaviour {
     // Client event types recorded but never answered, e.g. "session.update" for a service that
     // never confirms the session.
     std::vector<std::string> unanswered;
+    // When set, a connection whose handshake lacks "Authorization: Bearer <clientSecret>" is told
+    // so and closed, as the service does with a key it does not know.
+    std::optional<std::string> clientSecret;
 };
 
 struct RecordedHandshake {
@@ -110,6 +115,7 @@ public:
     std::string url() const;
 
     void setBehaviour(PeerBehaviour behaviour);
+    const PeerBehaviour& behaviour() const;
     // Answers for the next "response.create" events, in order; then a plain final message.
     void scriptResponses(std::vector<ScriptedResponse> responses);
 
@@ -123,6 +129,10 @@ public:
     void sendText(const QByteArray& text);
     void sendBinary(const QByteArray& data);
     void sendMalformed(const MalformedFrame& frame);
+    // Takes a connection another server accepted on the same origin, its opening handshake still
+    // unread, and serves it as its own (the peer owns the socket from then on).
+    void takeConnection(QTcpSocket* socket);
+
     // Cuts every connection; abrupt skips the closing handshake.
     void dropConnections(bool abrupt = true);
 

@@ -159,6 +159,18 @@ public:
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            if (buffer->isEmpty()) {
+                // A WebSocket handshake is read by the text sessions' server, from its first byte.
+                const QByteArray start = socket->peek(4);
+                if (start.size() < 4 && QByteArray("GET ").startsWith(start))
+                    return;
+                if (start == "GET ") {
+                    QObject::disconnect(socket, nullptr, socket, nullptr);
+                    socket->setParent(nullptr);
+                    textPeer.takeConnection(socket);
+                    return;
+                }
+            }
             *buffer += socket->readAll();
             if (static_cast<std::size_t>(buffer->size()) > kMaxRequestBytes) {
                 reply(socket, 413, "Payload Too Large", "text/plain", "too large");
@@ -200,10 +212,12 @@ public:
 
     void answer(QTcpSocket* socket, const RecordedOffer& offer)
     {
-        // The text agents' WebSocket handshakes reach the same origin: they are no offer and must
-        // not end the conversation that runs.
         if (offer.method != "POST")
             return reply(socket, 405, "Method Not Allowed", "text/plain", "offers only");
+        if (behaviour.clientSecret && offer.header("Authorization") != "Bearer " + *behaviour.clientSecret)
+            return reply(socket, 401, "Unauthorized", "application/json",
+                         Json{{"error", {{"message", "Incorrect API key provided."}, {"type", "invalid_request_error"},
+                                         {"param", nullptr}, {"code", "invalid_api_key"}}}}.dump());
         switch (behaviour.mode) {
         case AnswerMode::status400:
             return reply(socket, 400, "Bad Request", "application/json", R"({"error":"bad offer"})");
@@ -541,6 +555,7 @@ public:
     PeerSession* current() const { return sessions.empty() ? nullptr : sessions.back().get(); }
 
     QTcpServer server;
+    fakerealtime::FakeRealtime textPeer;
     VoicePeerBehaviour behaviour;
     std::deque<ScriptedResponse> responses;
     std::vector<RecordedOffer> offers;
@@ -558,7 +573,13 @@ VoicePeer::~VoicePeer() = default;
 
 std::uint16_t VoicePeer::port() const { return impl_->server.serverPort(); }
 std::string VoicePeer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/v1/realtime"; }
-void VoicePeer::setBehaviour(VoicePeerBehaviour behaviour) { impl_->behaviour = behaviour; }
+void VoicePeer::setBehaviour(VoicePeerBehaviour behaviour)
+{
+    fakerealtime::PeerBehaviour text = impl_->textPeer.behaviour();
+    text.clientSecret = behaviour.clientSecret;
+    impl_->textPeer.setBehaviour(std::move(text));
+    impl_->behaviour = std::move(behaviour);
+}
 void VoicePeer::scriptResponses(std::vector<ScriptedResponse> responses)
 {
     impl_->responses.assign(std::make_move_iterator(responses.begin()), std::make_move_iterator(responses.end()));
@@ -615,6 +636,7 @@ void VoicePeer::closeChannel()
 }
 void VoicePeer::endSessions() { impl_->endAll(); }
 void VoicePeer::onEvent(std::function<void(const RecordedEvent&)> listener) { impl_->listener = std::move(listener); }
+fakerealtime::FakeRealtime& VoicePeer::textSessions() { return impl_->textPeer; }
 
 } // namespace tandrel::voicepeer
 

@@ -33,6 +33,9 @@ struct VoicePeerBehaviour {
     double toneVolume = 0.5;
     bool greet = true;           // "session.created" when the data channel opens
     bool refuseAudio = false;    // answer the audio section refused (port 0), as a service without audio
+    // When set, offers and text sessions alike must carry "Authorization: Bearer <clientSecret>":
+    // an offer without it gets 401, a text session the service's key error.
+    std::optional<std::string> clientSecret;
 };
 
 struct RecordedOffer {
@@ -51,7 +54,8 @@ struct RecordedOffer {
 // over HTTP, reads it as strictly as a libwebrtc answerer (OfferCheck), answers from a webrtcbin
 // of its own (full SDP, no trickle, loopback ICE only),
 // accepts the data channel, plays the fake realtime script on it and sends a test tone. One
-// conversation at a time: a new offer ends the earlier ones.
+// conversation at a time: a new offer ends the earlier ones. The text agents' WebSocket sessions
+// on the same origin go to a fake realtime peer of its own (textSessions), scripted apart.
 class VoicePeer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.
@@ -89,6 +93,9 @@ public:
     void endSessions();
 
     void onEvent(std::function<void(const RecordedEvent&)> listener);
+
+    // The WebSocket sessions on this origin: their handshakes, events and script.
+    fakerealtime::FakeRealtime& textSessions();
 
     class Impl;
 

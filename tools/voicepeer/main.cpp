@@ -1,6 +1,8 @@
-// voicepeer [--port N] [--refuse-audio]: the loopback voice peer for runs by hand; point the
-// application's realtime base URL at the address it prints. --refuse-audio answers every offer's
-// audio section refused, as a service that cannot take the offered audio.
+// voicepeer [--port N] [--refuse-audio] [--client-secret S]: the loopback voice peer for runs by
+// hand; point the application's realtime base URL at the address it prints (the text agents'
+// WebSocket sessions land on it too). --refuse-audio answers every offer's audio section refused,
+// as a service that cannot take the offered audio; --client-secret takes offers and sessions only
+// under that key.
 #include "VoicePeer.h"
 
 #include "peers/PeerArguments.h"
@@ -9,22 +11,31 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::uint16_t port = 0;
     tandrel::voicepeer::VoicePeerBehaviour behaviour;
+    std::string secret;
     if (!tandrel::peers::PeerArguments("voicepeer")
              .number("--port", "N", port)
              .flag("--refuse-audio", behaviour.refuseAudio)
+             .text("--client-secret", "S", secret)
              .read(argc, argv))
         return 2;
+    if (!secret.empty())
+        behaviour.clientSecret = secret;
     try {
         tandrel::voicepeer::VoicePeer peer(port);
         peer.setBehaviour(behaviour);
         peer.onEvent([](const tandrel::fakerealtime::RecordedEvent& event) {
             std::printf("<- %s\n", event.type.empty() ? "(not an event)" : event.type.c_str());
+            std::fflush(stdout);
+        });
+        peer.textSessions().onEvent([](const tandrel::fakerealtime::RecordedEvent& event) {
+            std::printf("<- text %d: %s\n", event.connection, event.type.empty() ? "(not an event)" : event.type.c_str());
             std::fflush(stdout);
         });
         std::printf("voicepeer listening on %s\n", peer.url().c_str());

@@ -2,44 +2,23 @@
 // decodes them (also those ended just before the program quits) and its session-pass entry at the
 // backend.
 #include "RunningApp.h"
+#include "UnderXSpans.h"
 #include "UnderXSteps.h"
 
 #include "otlpreceiver/OtlpReceiver.h"
 #include "voicepeer/VoicePeer.h"
 
-#include <algorithm>
-
 using tandrel::test::RunningApp;
 using namespace tandrel::test::underx;
-
-namespace {
-
-const tandrel::FinishedSpan* spanNamed(const std::vector<tandrel::FinishedSpan>& spans, const std::string& name)
-{
-    const auto found = std::find_if(spans.begin(), spans.end(), [&](const auto& span) { return span.name == name; });
-    return found == spans.end() ? nullptr : &*found;
-}
-
-std::string spanNames(const std::vector<tandrel::FinishedSpan>& spans)
-{
-    std::string names;
-    for (const auto& span : spans)
-        names += span.name + "\n";
-    return names;
-}
-
-} // namespace
 
 TEST_F(SignedInProgramUnderX, ATypedRequestReachesTheCollectorAsCompletedSpansAndTheBackendAsASessionPassEntry)
 {
     tandrel::voicepeer::VoicePeer voice;
     tandrel::otlpreceiver::OtlpReceiver collector;
     Peers peers;
-    peers.authHost = authHost();
-    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    aimAt(peers, voice);
     auto options = peers.options();
-    options.configDocument = QByteArray(R"({"environment": "staging", "otelExportUrl": ")")
-                             + QByteArray::fromStdString(collector.tracesUrl()) + R"(", "otelAuthString": "dGVzdDp0ZXN0"})";
+    options.configDocument = configTracingTo(collector);
 
     const std::string request = "What is the tempo of this session";
     answerWithServerCommand(voice, request, "call_server_7", "It is 120 BPM.");
@@ -61,14 +40,10 @@ TEST_F(SignedInProgramUnderX, ATypedRequestReachesTheCollectorAsCompletedSpansAn
         EXPECT_TRUE(received.decoded) << "every request is a whole ExportTraceServiceRequest";
     const auto* tool = spanNamed(spans, "execute_tool serverCommand");
     ASSERT_NE(tool, nullptr) << spanNames(spans) << app.output().toStdString();
-    const auto parent = std::find_if(spans.begin(), spans.end(),
-                                     [&](const auto& span) { return tool->parentSpanId && span.spanId == *tool->parentSpanId; });
-    ASSERT_NE(parent, spans.end()) << "the tool span's parent arrived, ended";
+    const auto* parent = spanWithId(spans, tool->parentSpanId);
+    ASSERT_NE(parent, nullptr) << "the tool span's parent arrived, ended";
     EXPECT_EQ(parent->name, "invoke_agent orchestrator");
-    bool realModel = false;
-    for (const auto& [key, value] : parent->attributes)
-        realModel = realModel || key == "gen_ai.request.model";
-    EXPECT_TRUE(realModel);
+    EXPECT_TRUE(hasAttribute(*parent, "gen_ai.request.model"));
 
     int entries = 0;
     for (const auto& sent : peers.backend.requests())

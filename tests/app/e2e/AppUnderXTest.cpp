@@ -207,19 +207,13 @@ std::string peerEvents(const tandrel::voicepeer::VoicePeer& peer)
 // reads it as a create-track operation, the track appears in the DAW and the answer in the list.
 TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrackAndSigningOutClosesTheChannel)
 {
-    // The simulator is the test's own, so the test can read the tracks it holds; an address in
-    // TANDREL_PTSL_ADDRESS keeps the program from starting another.
     tandrel::dawsim::DawSimProcess simulator;
     tandrel::voicepeer::VoicePeer voice;
     Peers peers;
     peers.authHost = authHost();
     peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
     auto options = peers.options();
-    const QString address = QString::fromStdString(simulator.address());
-    options.environment.insert(QStringLiteral("TANDREL_PTSL_ADDRESS"), address);
-    options.environment.insert(QStringLiteral("TANDREL_DAWSIM_CONTROL"), address);
-    options.environment.insert(QStringLiteral("PATH"), QString::fromStdString(tandrel::test::binDir()) + "/fakebin:"
-                                                           + qEnvironmentVariable("PATH"));
+    useSimulator(options, simulator);
 
     const std::string request = "Create a mono audio track called Lead Vocal";
     const std::string answer = "The track Lead Vocal is ready.";

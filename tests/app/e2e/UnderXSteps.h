@@ -6,6 +6,7 @@
 #include "RunningApp.h"
 
 #include "authemulator/AuthEmulatorProcess.h"
+#include "dawsim/DawSimProcess.h"
 #include "fakebackend/FakeBackend.h"
 #include "fakerealtime/FakeRealtime.h"
 #include "support/TestSupport.h"
@@ -79,6 +80,17 @@ struct Peers {
         return options;
     }
 };
+
+// The program works on the test's own simulator, so the test can read what it holds: an address
+// in TANDREL_PTSL_ADDRESS keeps the program from starting another.
+inline void useSimulator(RunningApp::Options& options, const tandrel::dawsim::DawSimProcess& simulator)
+{
+    const QString address = QString::fromStdString(simulator.address());
+    options.environment.insert(QStringLiteral("TANDREL_PTSL_ADDRESS"), address);
+    options.environment.insert(QStringLiteral("TANDREL_DAWSIM_CONTROL"), address);
+    options.environment.insert(QStringLiteral("PATH"), QString::fromStdString(tandrel::test::binDir()) + "/fakebin:"
+                                                           + qEnvironmentVariable("PATH"));
+}
 
 inline void expectCleanStart(RunningApp& app)
 {
@@ -171,6 +183,13 @@ protected:
     }
 
     QString authHost() const { return QString::fromStdString(emulator->hostAndPort()); }
+
+    // Signs in through the emulator and talks to the voice peer as the realtime service.
+    void aimAt(Peers& peers, const tandrel::voicepeer::VoicePeer& voice) const
+    {
+        peers.authHost = authHost();
+        peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    }
 
     // From the program's start to "/talk" with the DAW connected; `window` is its window's id.
     void signIn(RunningApp& app, QString& window)

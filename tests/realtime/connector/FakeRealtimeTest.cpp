@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,47 @@ TEST(FakeRealtime, RecordsFramesItCannotReadWithoutAType)
     ASSERT_TRUE(waitUntil([&] { return peer.events().size() == 2; }));
     EXPECT_EQ(peer.eventTypes(), (std::vector<std::string>{"", "response.create"}));
     talk.next("response.done"); // an unreadable frame does not stop the script
+}
+
+TEST(FakeRealtime, TakesOnlyTheKeyItWasGivenAndTellsAnyOtherAsTheServiceDoes)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> required;
+        std::string sent;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"no key required", std::nullopt, "ek_any", true},
+        {"the issued key", "ek_fake", "ek_fake", true},
+        {"another key", "ek_fake", "ek_other", false},
+        {"the issued key's prefix", "ek_fake", "ek_fak", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRealtime peer;
+        peer.setBehaviour({.clientSecret = c.required});
+        // A bare socket: what the peer sends and how it closes, with no client logic between.
+        QWebSocket socket;
+        std::vector<Json> received;
+        QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                         [&](const QString& text) { received.push_back(Json::parse(text.toStdString())); });
+        QNetworkRequest request(QUrl(QString::fromStdString(peer.url())));
+        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(c.sent));
+        socket.open(request);
+        ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
+        if (c.taken) {
+            EXPECT_EQ(received.front()["type"], "session.created");
+            continue;
+        }
+        EXPECT_EQ(received.front()["type"], "error");
+        EXPECT_EQ(received.front()["error"]["code"], "invalid_api_key");
+        EXPECT_EQ(received.front()["error"]["type"], "invalid_request_error");
+        ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(int(socket.closeCode()), 3000);
+        EXPECT_EQ(socket.closeReason(), QStringLiteral("invalid_request_error.invalid_api_key"));
+        EXPECT_EQ(received.size(), 1u) << "no session on a refused key";
+    }
 }
 
 } // namespace
