@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <iostream>
@@ -15,6 +18,19 @@ using tandrel::test::RunningApp;
 using namespace tandrel::test::underx;
 
 namespace {
+
+// Files under `folder` that hold `text` anywhere, by path.
+QStringList filesHolding(const QString& folder, const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << file.fileName();
+    }
+    return found;
+}
 
 // The program's starts share one home and one private keyring, as a user's runs share theirs.
 class KeptSignInUnderX : public SignedInProgramUnderX {
@@ -40,7 +56,8 @@ protected:
     }
 
     // The keyring's entries of the program (its service name).
-    std::optional<int> keptEntries() const { return keyring->itemsWith({{QStringLiteral("server"), QStringLiteral("Tandrel")}}); }
+    static QMap<QString, QString> programEntries() { return {{QStringLiteral("server"), QStringLiteral("Tandrel")}}; }
+    std::optional<int> keptEntries() const { return keyring->itemsWith(programEntries()); }
 
     // Signs in through the screen, sees the sign-in kept in the keyring and quits.
     void signInAndQuit()
@@ -54,6 +71,14 @@ protected:
         EXPECT_FALSE(app.output().contains("No system keyring")) << app.output().toStdString();
         ASSERT_TRUE(app.closeWindow());
         ASSERT_EQ(app.waitForExit(30s), std::optional<int>(0));
+
+        // The refresh token is in the keyring only: in no file of the program's home, no log line.
+        const auto secret = keyring->secretWith(programEntries());
+        ASSERT_TRUE(secret.has_value());
+        const QByteArray token = QJsonDocument::fromJson(*secret).object().value(QStringLiteral("refreshToken")).toString().toUtf8();
+        ASSERT_GT(token.size(), 20) << "the kept sign-in holds the refresh token";
+        EXPECT_EQ(filesHolding(home.path(), token), QStringList());
+        EXPECT_FALSE(app.output().contains(token));
     }
 
     // A start with a kept sign-in: on the talk screen, the renewed sign-in in use, and the sign-in

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDir>
@@ -139,21 +140,58 @@ bool PrivateKeyring::serviceOnBus() const
     return bus.isConnected() && bus.interface()->isServiceRegistered(QString::fromLatin1(kSecretService)).value();
 }
 
-std::optional<int> PrivateKeyring::itemsWith(const QMap<QString, QString>& attributes) const
+QDBusMessage PrivateKeyring::call(const QString& path, const QString& interface, const QString& method,
+                                  const QVariantList& arguments) const
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(QString::fromLatin1(kSecretService), path, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection(m_connectionName).call(message, QDBus::Block, 5000);
+}
+
+std::optional<QList<QDBusObjectPath>> PrivateKeyring::search(const QMap<QString, QString>& attributes) const
 {
     qDBusRegisterMetaType<QMap<QString, QString>>();
-    QDBusMessage search = QDBusMessage::createMethodCall(QString::fromLatin1(kSecretService),
-                                                         QStringLiteral("/org/freedesktop/secrets"),
-                                                         QStringLiteral("org.freedesktop.Secret.Service"),
-                                                         QStringLiteral("SearchItems"));
-    search << QVariant::fromValue(attributes);
-    const QDBusMessage reply = QDBusConnection(m_connectionName).call(search, QDBus::Block, 5000);
+    const QDBusMessage reply = call(QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+                                    QStringLiteral("SearchItems"), {QVariant::fromValue(attributes)});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
         return std::nullopt;
-    // Unlocked and locked items.
-    const auto unlocked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
-    const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
-    return int(unlocked.size() + locked.size());
+    // Unlocked items, then locked ones.
+    QList<QDBusObjectPath> items = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0));
+    items += qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
+    return items;
+}
+
+std::optional<int> PrivateKeyring::itemsWith(const QMap<QString, QString>& attributes) const
+{
+    const auto items = search(attributes);
+    return items ? std::optional<int>(int(items->size())) : std::nullopt;
+}
+
+std::optional<QByteArray> PrivateKeyring::secretWith(const QMap<QString, QString>& attributes) const
+{
+    const auto items = search(attributes);
+    if (!items || items->size() != 1)
+        return std::nullopt;
+    // A session without transport encryption: the bus is the test's own.
+    const QDBusMessage opened = call(QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+                                     QStringLiteral("OpenSession"),
+                                     {QStringLiteral("plain"), QVariant::fromValue(QDBusVariant(QString()))});
+    if (opened.type() != QDBusMessage::ReplyMessage || opened.arguments().size() != 2)
+        return std::nullopt;
+    const auto session = opened.arguments().at(1).value<QDBusObjectPath>();
+    const QDBusMessage got = call(items->front().path(), QStringLiteral("org.freedesktop.Secret.Item"),
+                                  QStringLiteral("GetSecret"), {QVariant::fromValue(session)});
+    if (got.type() != QDBusMessage::ReplyMessage || got.arguments().size() != 1)
+        return std::nullopt;
+    // (session, parameters, value, content type)
+    const auto secret = got.arguments().at(0).value<QDBusArgument>();
+    QDBusObjectPath from;
+    QByteArray parameters, value;
+    QString contentType;
+    secret.beginStructure();
+    secret >> from >> parameters >> value >> contentType;
+    secret.endStructure();
+    return value;
 }
 
 } // namespace tandrel::test

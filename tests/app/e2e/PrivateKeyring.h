@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QList>
 #include <QMap>
 #include <QProcess>
 #include <QString>
@@ -30,10 +33,15 @@ public:
     // How many items the keyring holds whose attributes include these; nothing when it does not
     // answer.
     std::optional<int> itemsWith(const QMap<QString, QString>& attributes) const;
+    // The secret of the one item whose attributes include these; nothing when there is not
+    // exactly one or the keyring does not answer.
+    std::optional<QByteArray> secretWith(const QMap<QString, QString>& attributes) const;
 
 private:
     PrivateKeyring() = default;
     bool serviceOnBus() const;
+    std::optional<QList<QDBusObjectPath>> search(const QMap<QString, QString>& attributes) const;
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) const;
 
     QTemporaryDir m_root;
     QProcess m_bus;
