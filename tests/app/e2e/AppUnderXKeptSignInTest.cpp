@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -137,9 +136,7 @@ TEST_F(KeptSignInUnderX, TheNextStartOpensSignedInOnTheTalkScreenUntilTheUserSig
 // load, so nothing is checked; they go to the test's output and its XML properties.
 TEST_F(KeptSignInUnderX, StartUpWithAKeptSignInFigures)
 {
-    const int idleSeconds = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0
-                                ? qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS")
-                                : 20;
+    const int idleSeconds = tandrel::test::underx::idleSeconds();
     ASSERT_NO_FATAL_FAILURE(signInAndQuit());
 
     RunningApp app(*tandrel::test::desktop, options());
@@ -150,31 +147,23 @@ TEST_F(KeptSignInUnderX, StartUpWithAKeptSignInFigures)
     const auto signedIn = app.millisecondsUntil(kSignedInLine);
     ASSERT_TRUE(firstFrame && talk && signedIn);
 
-    const auto cpuBefore = app.cpuMilliseconds();
-    QElapsedTimer idle;
-    idle.start();
-    tandrel::test::waitUntil([] { return false; }, std::chrono::seconds(idleSeconds));
-    const auto cpuAfter = app.cpuMilliseconds();
-    const auto rss = app.residentKilobytes();
-    ASSERT_TRUE(cpuBefore && cpuAfter && rss);
-    const double cpuPercent = 100.0 * double(*cpuAfter - *cpuBefore) / double(idle.elapsed());
+    const auto idle = idleFigures(app, idleSeconds);
+    ASSERT_TRUE(idle);
 
-    // Where the time goes: the first time each step shows in the log.
-    for (const char* step : {"Registered 16 platform plug-ins", "DAW simulator on", "FIRST_FRAME", "App started",
-                             "Copy Presets: No track preset updates needed", "Tandrel agent system initialized",
-                             "ROUTE /talk", "Retrieved audio engine", "Agent system initialized", kSignedInLine,
-                             "Got authentication token", "WebRTC: Sending SDP offer"})
-        std::cout << "start to \"" << step << "\": " << app.millisecondsUntil(step).value_or(-1) << " ms\n";
+    printSteps(app, {"Registered 16 platform plug-ins", "DAW simulator on", "FIRST_FRAME", "App started",
+                     "Copy Presets: No track preset updates needed", "Tandrel agent system initialized", "ROUTE /talk",
+                     "Retrieved audio engine", "Agent system initialized", kSignedInLine, "Got authentication token",
+                     "WebRTC: Sending SDP offer"});
     std::cout << "kept sign-in: start to first frame: " << *firstFrame << " ms\n"
               << "kept sign-in: start to talk screen (container built, kept user known): " << *talk << " ms\n"
               << "kept sign-in: start to the backend answering the kept user: " << *signedIn << " ms\n"
-              << "kept sign-in: after " << idleSeconds << " s on the talk screen: RSS " << *rss / 1024 << " MB, CPU "
-              << cpuPercent << " %\n";
+              << "kept sign-in: after " << idleSeconds << " s on the talk screen: RSS "
+              << idle->residentKilobytes / 1024 << " MB, CPU " << idle->cpuPercent << " %\n";
     ::testing::Test::RecordProperty("firstFrameMs", int(*firstFrame));
     ::testing::Test::RecordProperty("talkScreenMs", int(*talk));
     ::testing::Test::RecordProperty("signedInMs", int(*signedIn));
-    ::testing::Test::RecordProperty("idleRssKb", int(*rss));
-    ::testing::Test::RecordProperty("idleCpuPermille", int(cpuPercent * 10));
+    ::testing::Test::RecordProperty("idleRssKb", int(idle->residentKilobytes));
+    ::testing::Test::RecordProperty("idleCpuPermille", int(idle->cpuPercent * 10));
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

@@ -1,5 +1,7 @@
 #include "PrivateKeyring.h"
 
+#include "PrivateHome.h"
+
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 
@@ -10,7 +12,6 @@
 #include <QDBusVariant>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -68,17 +69,10 @@ std::unique_ptr<PrivateKeyring> PrivateKeyring::start(std::string* whyNot)
     const QString root = keyring->m_root.path();
     if (!keyring->m_root.isValid())
         return fail("no temporary folder for the keyring");
-    for (const char* sub : {"config", "share", "cache", "runtime"})
-        QDir(root).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // Both daemons see only the temporary home, and no display to put a prompt on.
     auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), root);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + "/config");
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + "/share");
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + "/cache");
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + "/runtime");
+    usePrivateHome(root, environment);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL"})
         environment.remove(QString::fromLatin1(name));
 

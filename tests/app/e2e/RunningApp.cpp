@@ -1,5 +1,7 @@
 #include "RunningApp.h"
 
+#include "PrivateHome.h"
+
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 
@@ -21,9 +23,8 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
         m_ownHome.emplace();
     m_home = options.home.isEmpty() ? m_ownHome->path() : options.home;
     const QString home = m_home;
-    for (const char* sub : {"config", "share", "cache", "runtime"})
-        QDir(home).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    usePrivateHome(home, environment);
     if (!options.configDocument.isEmpty()) {
         QDir(home).mkpath(QStringLiteral("share/Tandrel"));
         QFile config(home + "/share/Tandrel/yox-config.json");
@@ -31,12 +32,6 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
             config.write(options.configDocument);
     }
 
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/config");
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + "/share");
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + "/cache");
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/runtime");
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(desktop.display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
