@@ -16,6 +16,7 @@ packages=(
   libnice-dev libopus-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev xvfb xauth openbox xdotool
+  dbus gnome-keyring
   fonts-inter libqt6svg6
 )
 

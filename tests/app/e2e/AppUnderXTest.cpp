@@ -103,9 +103,7 @@ TEST(ProgramUnderX, WithoutTheSimulatorTheDawCannotConnect)
 TEST(ProgramUnderX, StartUpAndIdleFigures)
 {
     REQUIRE_DESKTOP();
-    const int idleSeconds = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0
-                                ? qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS")
-                                : 20;
+    const int idleSeconds = tandrel::test::underx::idleSeconds();
     Peers peers;
     RunningApp app(*tandrel::test::desktop, peers.options());
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();
@@ -115,29 +113,22 @@ TEST(ProgramUnderX, StartUpAndIdleFigures)
     const auto firstRoute = app.millisecondsUntil("ROUTE ");
     ASSERT_TRUE(firstFrame && signIn);
 
-    const auto cpuBefore = app.cpuMilliseconds();
-    QElapsedTimer idle;
-    idle.start();
-    tandrel::test::waitUntil([] { return false; }, std::chrono::seconds(idleSeconds));
-    const auto cpuAfter = app.cpuMilliseconds();
-    const auto rss = app.residentKilobytes();
-    ASSERT_TRUE(cpuBefore && cpuAfter && rss);
-    const double cpuPercent = 100.0 * double(*cpuAfter - *cpuBefore) / double(idle.elapsed());
+    const auto idle = idleFigures(app, idleSeconds);
+    ASSERT_TRUE(idle);
 
-    // Where the start-up time goes: the first time each step shows in the log.
-    for (const char* step : {"DAW simulator on", "App started", "Registered 16 platform plug-ins", "No system keyring",
-                             "Copy Presets: Deleted", "Registered processDAWCommand tool", "AudioDeviceRepositoryImpl init",
-                             "AudioDeviceRepositoryImpl initialized"})
-        std::cout << "start to \"" << step << "\": " << app.millisecondsUntil(step).value_or(-1) << " ms\n";
+    printSteps(app, {"DAW simulator on", "App started", "Registered 16 platform plug-ins", "No system keyring",
+                     "Copy Presets: Deleted", "Registered processDAWCommand tool", "AudioDeviceRepositoryImpl init",
+                     "AudioDeviceRepositoryImpl initialized"});
     std::cout << "start to log \"App started\": " << appStarted.value_or(-1) << " ms\n"
               << "start to first frame: " << *firstFrame << " ms\n"
               << "start to container built (first route): " << firstRoute.value_or(-1) << " ms\n"
               << "start to sign-in screen: " << *signIn << " ms\n"
-              << "after " << idleSeconds << " s idle: RSS " << *rss / 1024 << " MB, CPU " << cpuPercent << " %\n";
+              << "after " << idleSeconds << " s idle: RSS " << idle->residentKilobytes / 1024 << " MB, CPU "
+              << idle->cpuPercent << " %\n";
     ::testing::Test::RecordProperty("firstFrameMs", int(*firstFrame));
     ::testing::Test::RecordProperty("signInScreenMs", int(*signIn));
-    ::testing::Test::RecordProperty("idleRssKb", int(*rss));
-    ::testing::Test::RecordProperty("idleCpuPermille", int(cpuPercent * 10));
+    ::testing::Test::RecordProperty("idleRssKb", int(idle->residentKilobytes));
+    ::testing::Test::RecordProperty("idleCpuPermille", int(idle->cpuPercent * 10));
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

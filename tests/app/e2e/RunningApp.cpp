@@ -1,5 +1,7 @@
 #include "RunningApp.h"
 
+#include "PrivateHome.h"
+
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 
@@ -9,16 +11,20 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
+#include <map>
+
 #include <unistd.h>
 
 namespace tandrel::test {
 
 RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : m_desktop(desktop)
 {
-    const QString home = m_home.path();
-    for (const char* sub : {"config", "share", "cache", "runtime"})
-        QDir(home).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (options.home.isEmpty())
+        m_ownHome.emplace();
+    m_home = options.home.isEmpty() ? m_ownHome->path() : options.home;
+    const QString home = m_home;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    usePrivateHome(home, environment);
     if (!options.configDocument.isEmpty()) {
         QDir(home).mkpath(QStringLiteral("share/Tandrel"));
         QFile config(home + "/share/Tandrel/yox-config.json");
@@ -26,18 +32,15 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
             config.write(options.configDocument);
     }
 
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/config");
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + "/share");
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + "/cache");
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/runtime");
     environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(desktop.display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
     // No STUN server and loopback candidates only: the tests reach nothing beyond 127.0.0.1.
     environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
     environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
+    // A bus address where none listens: the test's own session (a developer's desktop) and its
+    // keyring stay out of reach, and the program keeps a sign-in in memory only.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/runtime/no-bus").arg(home));
     // Whatever the test's own shell points at stays out of the program's way.
     for (const char* name : {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "TANDREL_NO_DAWSIM", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
@@ -64,11 +67,15 @@ RunningApp::~RunningApp()
         m_process.waitForFinished(5000);
     }
     readOutput();
-    // The program's whole log, per test, for reading after a run.
+    // The program's whole log, per test and start (a case may start it more than once), for
+    // reading after a run.
     const QString dir = QString::fromStdString(binDir()) + "/../test-logs";
     QDir().mkpath(dir);
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QFile log(dir + "/tandrel-" + QString::fromLatin1(test ? test->name() : "unnamed") + ".log");
+    const QString name = QString::fromLatin1(test ? test->name() : "unnamed");
+    static std::map<QString, int> starts;
+    const int start = ++starts[name];
+    QFile log(dir + "/tandrel-" + name + (start > 1 ? QStringLiteral("-%1").arg(start) : QString()) + ".log");
     if (log.open(QIODevice::WriteOnly))
         log.write(m_output);
 }

@@ -18,7 +18,8 @@ namespace tandrel::test {
 class VirtualDesktop;
 
 // The shipped program (build/bin/tandrel) in a child process on a test display, with a home and
-// XDG folders of its own. It prints its locations ("ROUTE /talk") and its first frame
+// XDG folders of its own, and no session bus unless the case gives one (so no keyring of the machine
+// is reached). It prints its locations ("ROUTE /talk") and its first frame
 // ("FIRST_FRAME"), which this follows together with its log. Killed if still running at the end.
 class RunningApp {
 public:
@@ -28,6 +29,8 @@ public:
         QMap<QString, QString> environment;
         // Written to the program's configuration file before it starts, when not empty.
         QByteArray configDocument;
+        // A home kept across starts (it must outlive them); a temporary one of its own when empty.
+        QString home;
     };
 
     RunningApp(const VirtualDesktop& desktop, const Options& options);
@@ -59,13 +62,14 @@ public:
     std::optional<qint64> residentKilobytes() const;
     std::optional<qint64> cpuMilliseconds() const;
 
-    QString home() const { return m_home.path(); }
+    QString home() const { return m_home; }
 
 private:
     void readOutput();
 
     const VirtualDesktop& m_desktop;
-    QTemporaryDir m_home;
+    std::optional<QTemporaryDir> m_ownHome;
+    QString m_home;
     QProcess m_process;
     qint64 m_pid = 0;
     QElapsedTimer m_clock;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -234,6 +236,39 @@ inline void sendOnTheTextScreen(RunningApp& app, const QString& window, const st
     pointAt(window, 0.4, 0.925); // the message field
     typeText(QString::fromStdString(text));
     tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+// The seconds a figure lets the program idle: TANDREL_IDLE_SECONDS, else 20.
+inline int idleSeconds()
+{
+    const int given = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS");
+    return given > 0 ? given : 20;
+}
+
+struct IdleFigures {
+    qint64 residentKilobytes = 0;
+    double cpuPercent = 0; // of one core
+};
+
+// Lets the program idle for `seconds`, then reads its resident memory and its CPU share meanwhile.
+inline std::optional<IdleFigures> idleFigures(const RunningApp& app, int seconds)
+{
+    const auto cpuBefore = app.cpuMilliseconds();
+    QElapsedTimer idle;
+    idle.start();
+    tandrel::test::waitUntil([] { return false; }, std::chrono::seconds(seconds));
+    const auto cpuAfter = app.cpuMilliseconds();
+    const auto rss = app.residentKilobytes();
+    if (!cpuBefore || !cpuAfter || !rss)
+        return std::nullopt;
+    return IdleFigures{*rss, 100.0 * double(*cpuAfter - *cpuBefore) / double(idle.elapsed())};
+}
+
+// Where the start-up time goes: when each step first showed in the program's output.
+inline void printSteps(const RunningApp& app, std::initializer_list<const char*> steps)
+{
+    for (const char* step : steps)
+        std::cout << "start to \"" << step << "\": " << app.millisecondsUntil(step).value_or(-1) << " ms\n";
 }
 
 } // namespace tandrel::test::underx

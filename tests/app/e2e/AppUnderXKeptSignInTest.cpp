@@ -1,0 +1,170 @@
+#include "PrivateKeyring.h"
+#include "RunningApp.h"
+#include "UnderXSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+using namespace std::chrono_literals;
+using tandrel::test::PrivateKeyring;
+using tandrel::test::RunningApp;
+using namespace tandrel::test::underx;
+
+namespace {
+
+// Files under `folder` that hold `text` anywhere, by path.
+QStringList filesHolding(const QString& folder, const QByteArray& text)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            found << file.fileName();
+    }
+    return found;
+}
+
+// The program's starts share one home and one private keyring, as a user's runs share theirs.
+class KeptSignInUnderX : public SignedInProgramUnderX {
+protected:
+    void SetUp() override
+    {
+        SignedInProgramUnderX::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::string whyNot;
+        keyring = PrivateKeyring::start(&whyNot);
+        if (!keyring)
+            GTEST_SKIP() << "No keyring for a kept sign-in: " << whyNot;
+        peers.authHost = authHost();
+    }
+
+    RunningApp::Options options() const
+    {
+        RunningApp::Options options = peers.options();
+        options.home = home.path();
+        options.environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring->busAddress());
+        return options;
+    }
+
+    // The keyring's entries of the program (its service name).
+    static QMap<QString, QString> programEntries() { return {{QStringLiteral("server"), QStringLiteral("Tandrel")}}; }
+    std::optional<int> keptEntries() const { return keyring->itemsWith(programEntries()); }
+
+    // Signs in through the screen, sees the sign-in kept in the keyring and quits.
+    void signInAndQuit()
+    {
+        RunningApp app(*tandrel::test::desktop, options());
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(signIn(app, window));
+        EXPECT_TRUE(tandrel::test::waitUntil([&] { return keptEntries() == 1; }, 10s))
+            << "the sign-in is kept in the keyring (" << keptEntries().value_or(-1) << " entries)\n"
+            << app.output().toStdString();
+        EXPECT_FALSE(app.output().contains("No system keyring")) << app.output().toStdString();
+        ASSERT_TRUE(app.closeWindow());
+        ASSERT_EQ(app.waitForExit(30s), std::optional<int>(0));
+
+        // The refresh token is in the keyring only: in no file of the program's home, no log line.
+        const auto secret = keyring->secretWith(programEntries());
+        ASSERT_TRUE(secret.has_value());
+        const QByteArray token = QJsonDocument::fromJson(*secret).object().value(QStringLiteral("refreshToken")).toString().toUtf8();
+        ASSERT_GT(token.size(), 20) << "the kept sign-in holds the refresh token";
+        EXPECT_EQ(filesHolding(home.path(), token), QStringList());
+        EXPECT_FALSE(app.output().contains(token));
+    }
+
+    // A start with a kept sign-in: on the talk screen, the renewed sign-in in use, and the sign-in
+    // screen never shown.
+    void expectSignedInStart(RunningApp& app)
+    {
+        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), kStartLimit)) << app.output().toStdString();
+        ASSERT_TRUE(app.waitForLine(kSignedInLine, 30s)) << app.output().toStdString();
+        EXPECT_TRUE(app.waitForLine("Retrieved audio engine", 30s)) << app.output().toStdString();
+        EXPECT_FALSE(app.output().contains("ROUTE /auth")) << app.output().toStdString();
+        EXPECT_EQ(app.currentRoute(), QStringLiteral("/talk"));
+    }
+
+    // What the program logs once the backend has answered the kept user (with their renewed token).
+    static constexpr const char* kSignedInLine = "User profile synced from server";
+
+    Peers peers;
+    QTemporaryDir home;
+    std::unique_ptr<PrivateKeyring> keyring;
+};
+
+} // namespace
+
+TEST_F(KeptSignInUnderX, TheNextStartOpensSignedInOnTheTalkScreenUntilTheUserSignsOut)
+{
+    ASSERT_NO_FATAL_FAILURE(signInAndQuit());
+
+    {
+        RunningApp app(*tandrel::test::desktop, options());
+        ASSERT_NO_FATAL_FAILURE(expectSignedInStart(app));
+        const QString window = app.windowId(10s);
+        ASSERT_FALSE(window.isEmpty());
+        tandrel::test::waitUntil([] { return false; }, 1s);
+        screenshot(QStringLiteral("app-talk-kept-sign-in.png"));
+        expectCleanStart(app);
+
+        tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        pointAt(window, 0.857, 0.087); // the profile button
+        tandrel::test::waitUntil([] { return false; }, 800ms);
+        pointAt(window, 0.882, 0.142); // "Sign Out"
+        ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
+        EXPECT_TRUE(tandrel::test::waitUntil([&] { return keptEntries() == 0; }, 10s))
+            << "signing out forgets the kept sign-in (" << keptEntries().value_or(-1) << " entries)";
+        ASSERT_TRUE(app.closeWindow());
+        EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
+    }
+
+    RunningApp app(*tandrel::test::desktop, options());
+    EXPECT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit))
+        << "signed out, the next start asks for the sign-in\n" << app.output().toStdString();
+    ASSERT_TRUE(app.closeWindow());
+    EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
+}
+
+// Report only, as the start-up figures of a first start: the figures depend on the machine and its
+// load, so nothing is checked; they go to the test's output and its XML properties.
+TEST_F(KeptSignInUnderX, StartUpWithAKeptSignInFigures)
+{
+    const int idleSeconds = tandrel::test::underx::idleSeconds();
+    ASSERT_NO_FATAL_FAILURE(signInAndQuit());
+
+    RunningApp app(*tandrel::test::desktop, options());
+    ASSERT_NO_FATAL_FAILURE(expectSignedInStart(app));
+    ASSERT_TRUE(app.waitForLine("Got authentication token", 30s)) << app.output().toStdString();
+    const auto firstFrame = app.millisecondsUntil("FIRST_FRAME");
+    const auto talk = app.millisecondsUntil("ROUTE /talk");
+    const auto signedIn = app.millisecondsUntil(kSignedInLine);
+    ASSERT_TRUE(firstFrame && talk && signedIn);
+
+    const auto idle = idleFigures(app, idleSeconds);
+    ASSERT_TRUE(idle);
+
+    printSteps(app, {"Registered 16 platform plug-ins", "DAW simulator on", "FIRST_FRAME", "App started",
+                     "Copy Presets: No track preset updates needed", "Tandrel agent system initialized", "ROUTE /talk",
+                     "Retrieved audio engine", "Agent system initialized", kSignedInLine, "Got authentication token",
+                     "WebRTC: Sending SDP offer"});
+    std::cout << "kept sign-in: start to first frame: " << *firstFrame << " ms\n"
+              << "kept sign-in: start to talk screen (container built, kept user known): " << *talk << " ms\n"
+              << "kept sign-in: start to the backend answering the kept user: " << *signedIn << " ms\n"
+              << "kept sign-in: after " << idleSeconds << " s on the talk screen: RSS "
+              << idle->residentKilobytes / 1024 << " MB, CPU " << idle->cpuPercent << " %\n";
+    ::testing::Test::RecordProperty("firstFrameMs", int(*firstFrame));
+    ::testing::Test::RecordProperty("talkScreenMs", int(*talk));
+    ::testing::Test::RecordProperty("signedInMs", int(*signedIn));
+    ::testing::Test::RecordProperty("idleRssKb", int(idle->residentKilobytes));
+    ::testing::Test::RecordProperty("idleCpuPermille", int(idle->cpuPercent * 10));
+
+    ASSERT_TRUE(app.closeWindow());
+    EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
+}
