@@ -196,7 +196,7 @@ TEST_F(OrchestratorDropSimTest, ASubAgentWhoseConversationClosedConnectsAgainFor
         {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
          ScriptedResponse{.text = "The bass is muted."}});
     trackPeer.scriptResponses(
-        {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
+        {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"],"mute":true})"}}},
          ScriptedResponse{.text = "Muted Bass."}});
     assistant->repository.sendMessage("mute the bass");
     // The whole turn ends before the test does: nothing of it may run on into the next one.

@@ -115,7 +115,7 @@ protected:
             {ScriptedResponse{.calls = {FakeFunctionCall{"call_track", "runTrackAgent", R"({"prompt":"mute the bass"})"}}},
              ScriptedResponse{.text = "The bass is muted."}});
         trackPeer.scriptResponses(
-            {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"]})"}}},
+            {ScriptedResponse{.calls = {FakeFunctionCall{"call_mute", "muteTracks", R"({"trackNames":["Bass"],"mute":true})"}}},
              ScriptedResponse{.text = "Muted Bass."}});
         a.repository.sendMessage("mute the bass");
     }
