@@ -102,7 +102,7 @@ protected:
 
 } // namespace
 
-TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpu)
+TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpuAndReachesItsServicesThroughTheProvider)
 {
     // A live conversation that stays silent: the voice pipeline runs, nobody speaks.
     tandrel::voicepeer::VoicePeer voice;
@@ -138,6 +138,13 @@ TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpu)
         << "at " << app.currentRoute().toStdString();
     ASSERT_NO_FATAL_FAILURE(measure(app, QStringLiteral("/mini")));
 
+    // The rings of talk and mini found the levels, and the mini buttons find the click guard, in
+    // the container through the provider above them: each says so in the log when it cannot.
+    pointAt(window, 88.0 / 200, 112.0 / 200); // the mini speaker button
+    settle(1s);
+    const QByteArray output = app.output();
+    EXPECT_FALSE(output.contains("Audio levels are not available")) << output.toStdString();
+    EXPECT_FALSE(output.contains("The click guard failed")) << output.toStdString();
     expectCleanStart(app);
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

@@ -4,13 +4,13 @@
 
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
-#include "presentation/mini/MiniClickGuard.h"
+#include "presentation/window/PreventFromResizeClickController.h"
 #include "presentation/navigation/Navigation.h"
 #include "presentation/navigation/NavigationController.h"
-#include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@ namespace {
 
 const char* kMini = R"(
 import QtQuick
+import Tandrel.Dependencies
 import Tandrel.Presentation
 
 Window {
@@ -37,13 +38,19 @@ Window {
             GradientStop { position: 1.0; color: Theme.backgroundEnd }
         }
     }
-    BlocScope {
+    DependenciesProviderWidget {
+        objectName: "provider"
         anchors.fill: parent
-        bindsFactory: true
-        bloc: "DesktopWindowManagerCubit"
-        YoxAgentWrapperWidget {
-            anchors.fill: parent
-            MiniScreen { objectName: "mini"; anchors.fill: parent }
+        application: Component {
+            BlocScope {
+                anchors.fill: parent
+                bindsFactory: true
+                bloc: "DesktopWindowManagerCubit"
+                YoxAgentWrapperWidget {
+                    anchors.fill: parent
+                    MiniScreen { objectName: "mini"; anchors.fill: parent }
+                }
+            }
         }
     }
 }
@@ -63,16 +70,21 @@ protected:
                 return new test::DesktopWindowManagerCubit(calls);
             return nullptr;
         });
-        MiniClickGuard::setHandler([this] { *calls << "guard"; });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        // The screen finds the levels and the click guard in the container above it; the guard's
+        // clock says when it is asked.
+        registerDependenciesTypes();
+        services->provide<AudioLevelRepository>(levels);
+        services->provide(std::make_shared<PreventFromResizeClickController>(
+            PreventFromResizeClickController::StartTimer{}, [calls = calls] {
+                *calls << "guard";
+                return QDateTime::currentDateTime();
+            }));
         fakes.auth->signIn();
     }
     void TearDown() override
     {
         window.reset();
         BlocScope::setCreator({});
-        MiniClickGuard::setHandler({});
-        VoiceLevels::setRepositoryProvider({});
         RouterConfigurator::setCurrent(nullptr);
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
@@ -88,6 +100,7 @@ protected:
         ASSERT_TRUE(createWindow(*component));
         window->resize(side, side);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(provideTo(*window, services));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(400);
     }
@@ -105,6 +118,7 @@ protected:
     AgentFakes fakes;
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    std::shared_ptr<StandInDependencies> services = std::make_shared<StandInDependencies>();
     NavigationController* controller = nullptr;
 };
 

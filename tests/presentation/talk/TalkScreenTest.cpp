@@ -3,10 +3,10 @@
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
 #include "presentation/navigation/Navigation.h"
-#include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ namespace {
 
 const char* kTalk = R"(
 import QtQuick
+import Tandrel.Dependencies
 import Tandrel.Presentation
 
 Window {
@@ -36,12 +37,18 @@ Window {
             GradientStop { position: 1.0; color: Theme.backgroundEnd }
         }
     }
-    BlocScope {
+    DependenciesProviderWidget {
+        objectName: "provider"
         anchors.fill: parent
-        bindsFactory: true
-        YoxAgentWrapperWidget {
-            anchors.fill: parent
-            TalkScreen { objectName: "talk"; anchors.fill: parent }
+        application: Component {
+            BlocScope {
+                anchors.fill: parent
+                bindsFactory: true
+                YoxAgentWrapperWidget {
+                    anchors.fill: parent
+                    TalkScreen { objectName: "talk"; anchors.fill: parent }
+                }
+            }
         }
     }
 }
@@ -58,9 +65,12 @@ protected:
             ++holdersMade;
             return fakes.makeCubit();
         });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
         fakes.auth->signIn();
+        // The rings find the levels in the container above them.
+        registerDependenciesTypes();
+        services->provide<AudioLevelRepository>(levels);
         ASSERT_TRUE(showWindow(kTalk, "TalkScreenTest.qml"));
+        ASSERT_TRUE(provideTo(*window, services));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(20);
         morph = item("morphWidget");
@@ -73,7 +83,6 @@ protected:
     {
         window.reset();
         BlocScope::setCreator({});
-        VoiceLevels::setRepositoryProvider({});
         RouterConfigurator::setCurrent(nullptr);
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
@@ -105,6 +114,7 @@ protected:
     RouterConfigurator configurator{{}};
     AgentFakes fakes;
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    std::shared_ptr<StandInDependencies> services = std::make_shared<StandInDependencies>();
     int holdersMade = 0;
     QQuickItem* morph = nullptr;
     QQuickItem* rings = nullptr;
