@@ -75,11 +75,12 @@ protected:
         clock.start();
         settle(std::chrono::seconds(windowSeconds));
         const auto after = app.cpuMilliseconds();
-        const qint64 switches = contextSwitches(app.pid()) - switchesBefore;
+        // A thread that ends within the window takes its switches along: never below nothing.
+        const qint64 wakeups = std::max<qint64>(0, contextSwitches(app.pid()) - switchesBefore) * 1000 / clock.elapsed();
         ASSERT_TRUE(before && after);
         const double percent = 100.0 * double(*after - *before) / double(clock.elapsed());
         std::cout << "idle CPU on " << screen.toStdString() << " over " << windowSeconds << " s: " << percent << " %, "
-                  << switches * 1000 / clock.elapsed() << " wake-ups/s";
+                  << wakeups << " wake-ups/s";
         // The busiest threads of the window.
         std::vector<std::pair<qint64, QString>> busiest;
         for (const auto& [name, ms] : threadCpu(app.pid())) {
@@ -93,7 +94,7 @@ protected:
         QString property = screen;
         property.remove('/');
         ::testing::Test::RecordProperty("idleCpuPermille_" + property.toStdString(), int(percent * 10));
-        ::testing::Test::RecordProperty("idleWakeupsPerSecond_" + property.toStdString(), int(switches * 1000 / clock.elapsed()));
+        ::testing::Test::RecordProperty("idleWakeupsPerSecond_" + property.toStdString(), int(wakeups));
     }
 
     const int windowSeconds =
