@@ -5,6 +5,7 @@
 // times a full-window grab (every pixel repainted and copied out), the worst case.
 
 #include "presentation/talk/TalkFakes.h"
+#include "support/presentation/ProvidedScreenWindow.h"
 #include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
@@ -30,36 +31,8 @@ namespace {
 using namespace tandrel;
 using namespace tandrel::test;
 
-const char* kTalk = R"(
-import QtQuick
-import Tandrel.Dependencies
-import Tandrel.Presentation
-
-Window {
-    width: 1920; height: 1200; visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    DependenciesProviderWidget {
-        objectName: "provider"
-        anchors.fill: parent
-        application: Component {
-            BlocScope {
-                anchors.fill: parent
-                bindsFactory: true
-                YoxAgentWrapperWidget {
-                    anchors.fill: parent
-                    TalkScreen { anchors.fill: parent }
-                }
-            }
-        }
-    }
-}
-)";
+const QByteArray kTalk = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; TalkScreen { objectName: "talk"; anchors.fill: parent } })", "width: 1920; height: 1200");
 
 bool allPulsing(QQuickItem* group)
 {

@@ -10,6 +10,7 @@
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/ProvidedScreenWindow.h"
 #include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
@@ -24,37 +25,9 @@ using namespace tandrel::test;
 
 namespace {
 
-const char* kMini = R"(
-import QtQuick
-import Tandrel.Dependencies
-import Tandrel.Presentation
-
-Window {
-    visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    DependenciesProviderWidget {
-        objectName: "provider"
-        anchors.fill: parent
-        application: Component {
-            BlocScope {
-                anchors.fill: parent
-                bindsFactory: true
-                bloc: "DesktopWindowManagerCubit"
-                YoxAgentWrapperWidget {
-                    anchors.fill: parent
-                    MiniScreen { objectName: "mini"; anchors.fill: parent }
-                }
-            }
-        }
-    }
-}
-)";
+const QByteArray kMini = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; MiniScreen { objectName: "mini"; anchors.fill: parent } })", {},
+    "DesktopWindowManagerCubit");
 
 class MiniScreenTest : public QmlScreenTest {
 protected:
@@ -91,7 +64,7 @@ protected:
 
     void show(const QString& mode, int side)
     {
-        const auto component = compileQml(engine, kMini, "MiniScreenTest.qml");
+        const auto component = compileQml(engine, kMini.constData(), "MiniScreenTest.qml");
         // The window mode switch navigated here with the display mode in the query.
         controller = navigationController();
         ASSERT_TRUE(controller);

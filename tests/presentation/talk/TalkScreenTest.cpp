@@ -6,6 +6,7 @@
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/ProvidedScreenWindow.h"
 #include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
@@ -23,36 +24,8 @@ using namespace tandrel::test;
 
 namespace {
 
-const char* kTalk = R"(
-import QtQuick
-import Tandrel.Dependencies
-import Tandrel.Presentation
-
-Window {
-    width: 960; height: 600; visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    DependenciesProviderWidget {
-        objectName: "provider"
-        anchors.fill: parent
-        application: Component {
-            BlocScope {
-                anchors.fill: parent
-                bindsFactory: true
-                YoxAgentWrapperWidget {
-                    anchors.fill: parent
-                    TalkScreen { objectName: "talk"; anchors.fill: parent }
-                }
-            }
-        }
-    }
-}
-)";
+const QByteArray kTalk = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; TalkScreen { objectName: "talk"; anchors.fill: parent } })", "width: 960; height: 600");
 
 class TalkScreenTest : public QmlScreenTest {
 protected:
@@ -69,7 +42,7 @@ protected:
         // The rings find the levels in the container above them.
         registerDependenciesTypes();
         services->provide<AudioLevelRepository>(levels);
-        ASSERT_TRUE(showWindow(kTalk, "TalkScreenTest.qml"));
+        ASSERT_TRUE(showWindow(kTalk.constData(), "TalkScreenTest.qml"));
         ASSERT_TRUE(provideTo(*window, services));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(20);
