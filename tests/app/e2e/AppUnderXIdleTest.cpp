@@ -1,7 +1,7 @@
 // Report only: what the signed-in program costs while nobody does anything, screen by screen,
 // with a live but silent conversation. The figures depend on the machine and its load, so
 // nothing is checked; they go to the output and the XML properties. TANDREL_IDLE_SECONDS sets
-// each screen's window (3 s unless set; 30 or more for figures worth comparing).
+// each screen's window (3 s unless set; 10 or more for figures worth comparing).
 
 #include "UnderXPlaces.h"
 
