@@ -6,10 +6,6 @@
 #include "core/di/Dependencies.h"
 #include "core/telemetry/TraceShutdown.h"
 #include "entry/AppDependenciesManagementDelegate.h"
-#include "presentation/mini/MiniClickGuard.h"
-#include "presentation/talk/VoiceLevels.h"
-#include "presentation/window/PreventFromResizeClickController.h"
-#include "core/repositories/AudioLevelRepository.h"
 #include "entry/EntryErrors.h"
 #include "entry/MainWindow.h"
 #include "presentation/i18n/Translations.h"
@@ -31,9 +27,6 @@ QCoro::Task<void> main(QPointer<QQmlApplicationEngine> engine, std::shared_ptr<b
         co_return;
     // The root view finds the container through the provider the main window puts above it.
     auto delegate = AppDependenciesManagementDelegate::_instance();
-    // Screens reach these two services only once the container is built.
-    VoiceLevels::setRepositoryProvider([delegate] { return delegate->get<AudioLevelRepository>(); });
-    MiniClickGuard::setHandler([delegate] { delegate->get<PreventFromResizeClickController>()->onActionButtonClick(); });
     auto* handle = new DependenciesDelegateHandle(delegate, engine.data());
     *loaded = loadMainWindow(*engine, handle);
     if (!*loaded)

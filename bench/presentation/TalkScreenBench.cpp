@@ -5,12 +5,14 @@
 // times a full-window grab (every pixel repainted and copied out), the worst case.
 
 #include "presentation/talk/TalkFakes.h"
+#include "support/presentation/ProvidedScreenWindow.h"
+#include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
 #include "presentation/navigation/Navigation.h"
-#include "presentation/talk/VoiceLevels.h"
+#include "core/di/DependenciesProviderWidget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,29 +31,8 @@ namespace {
 using namespace tandrel;
 using namespace tandrel::test;
 
-const char* kTalk = R"(
-import QtQuick
-import Tandrel.Presentation
-
-Window {
-    width: 1920; height: 1200; visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    BlocScope {
-        anchors.fill: parent
-        bindsFactory: true
-        YoxAgentWrapperWidget {
-            anchors.fill: parent
-            TalkScreen { anchors.fill: parent }
-        }
-    }
-}
-)";
+const QByteArray kTalk = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; TalkScreen { objectName: "talk"; anchors.fill: parent } })", "width: 1920; height: 1200");
 
 bool allPulsing(QQuickItem* group)
 {
@@ -69,7 +50,10 @@ void BM_TalkScreenFrameWhileProcessing(benchmark::State& state)
     AgentFakes fakes;
     auto levels = std::make_shared<FakeAudioLevelRepository>();
     BlocScope::setCreator([&](const QString& type) -> BlocBase* { return type == "YoxAgentCubit" ? fakes.makeCubit() : nullptr; });
-    VoiceLevels::setRepositoryProvider([&] { return levels; });
+    // The rings find the levels in the container above them.
+    registerDependenciesTypes();
+    auto services = std::make_shared<StandInDependencies>();
+    services->provide<AudioLevelRepository>(levels);
     fakes.auth->signIn();
     {
         QQmlEngine engine;
@@ -78,7 +62,10 @@ void BM_TalkScreenFrameWhileProcessing(benchmark::State& state)
         component.setData(kTalk, QUrl::fromLocalFile(QDir::temp().filePath("TalkScreenBench.qml")));
         waitUntil([&] { return !component.isLoading(); });
         std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow*>(component.create()));
-        if (!window || !waitUntil([&] { return fakes.openAi->sessionOpen; })) {
+        auto* provider = window ? window->findChild<DependenciesProviderWidget*>("provider") : nullptr;
+        if (provider)
+            provider->setDelegate(services);
+        if (!window || !provider || !waitUntil([&] { return fakes.openAi->sessionOpen; })) {
             state.SkipWithError("the talk screen did not start");
             return;
         }
@@ -139,7 +126,6 @@ void BM_TalkScreenFrameWhileProcessing(benchmark::State& state)
         state.counters["height"] = window->height();
     }
     BlocScope::setCreator({});
-    VoiceLevels::setRepositoryProvider({});
     RouterConfigurator::setCurrent(nullptr);
 }
 BENCHMARK(BM_TalkScreenFrameWhileProcessing)->ArgName("fullGrab")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -167,7 +167,8 @@ void BM_ToneToPeerLevel(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    // The talk screen's meter: levels published per second while connected (the poll runs every 200 ms).
+    // The talk screen's meter: levels published per second while connected (the poll runs every
+    // 200 ms; a level equal to the one before is not published, so a steady tone gives fewer).
     state.counters["levels_per_s"] = published / (static_cast<double>(whole.nsecsElapsed()) / 1e9);
     await(connector.disconnect());
 }

@@ -1,34 +1,24 @@
 #include "presentation/mini/MiniClickGuard.h"
 
+#include "core/di/Dependencies.h"
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+#include "presentation/window/PreventFromResizeClickController.h"
+
+#include <QQuickItem>
 
 namespace tandrel {
 
-namespace {
-
-std::function<void()>& handlerSlot()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-} // namespace
-
-void MiniClickGuard::onActionButtonClick()
+void MiniClickGuard::onActionButtonClick(QQuickItem* from)
 {
     // Called from QML: whatever the guard raises stays on this side.
     try {
-        if (const auto& handler = handlerSlot())
-            handler();
+        if (from == nullptr)
+            throw StateError("No item reported the click");
+        DependenciesX::dependencies(from).get<PreventFromResizeClickController>()->onActionButtonClick();
     } catch (const std::exception& error) {
-        LogService::e("The click guard failed", errorText(error));
+        LogService::e(kFailure, errorText(error));
     }
-}
-
-void MiniClickGuard::setHandler(std::function<void()> onActionButtonClick)
-{
-    handlerSlot() = std::move(onActionButtonClick);
 }
 
 } // namespace tandrel

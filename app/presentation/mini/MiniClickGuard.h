@@ -3,24 +3,25 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
+class QQuickItem;
 
 namespace tandrel {
 
 // QML's way to the click guard of the mini window: every button of the mini screen reports its
-// click here first, so the focus gain the click causes does not also switch the window. The root
-// view hands in the container's `PreventFromResizeClickController` through `setHandler`.
+// click here first, so the focus gain the click causes does not also switch the window. The guard
+// is the container's `PreventFromResizeClickController`, found through the provider above the
+// reporting item.
 class MiniClickGuard : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
+    static constexpr auto kFailure = "The click guard failed";
+
     explicit MiniClickGuard(QObject* parent = nullptr) : QObject(parent) {}
 
-    Q_INVOKABLE void onActionButtonClick();
-
-    static void setHandler(std::function<void()> onActionButtonClick);
+    Q_INVOKABLE void onActionButtonClick(QQuickItem* from);
 };
 
 } // namespace tandrel

@@ -35,7 +35,7 @@ Item {
     }
 
     function guarded(action) {
-        MiniClickGuard.onActionButtonClick()
+        MiniClickGuard.onActionButtonClick(screen)
         action()
     }
 

@@ -1,30 +1,30 @@
 #include "presentation/talk/VoiceLevels.h"
 
+#include "core/di/Dependencies.h"
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+
+#include <QQuickItem>
 
 #include <cmath>
 
 namespace tandrel {
 
-namespace {
+VoiceLevels::VoiceLevels(QObject* parent) : QObject(parent) {}
 
-VoiceLevels::Provider& providerSlot()
+void VoiceLevels::componentComplete()
 {
-    static VoiceLevels::Provider provider;
-    return provider;
-}
-
-} // namespace
-
-VoiceLevels::VoiceLevels(QObject* parent) : QObject(parent)
-{
-    // Made by QML: nothing may throw from here.
+    // Made by QML: nothing may throw from here. By now it sits in its item, which is placed
+    // under the provider before anything in it completes.
+    QQuickItem* item = nullptr;
+    for (QObject* owner = parent(); owner != nullptr && item == nullptr; owner = owner->parent())
+        item = qobject_cast<QQuickItem*>(owner);
     try {
-        if (const auto& provide = providerSlot())
-            m_repository = provide();
+        if (item == nullptr)
+            throw StateError("VoiceLevels is not inside an item");
+        m_repository = DependenciesX::dependencies(item).get<AudioLevelRepository>();
     } catch (const std::exception& error) {
-        LogService::e("Audio levels are not available", errorText(error));
+        LogService::e(kUnavailable, errorText(error));
     }
     if (!m_repository)
         return;
@@ -32,11 +32,6 @@ VoiceLevels::VoiceLevels(QObject* parent) : QObject(parent)
         [this](double value) { setLevel(m_receiverLevel, value, &VoiceLevels::receiverLevelChanged); });
     m_sender = m_repository->getSenderAudioLevelStream().listen(
         [this](double value) { setLevel(m_senderLevel, value, &VoiceLevels::senderLevelChanged); });
-}
-
-void VoiceLevels::setRepositoryProvider(Provider provider)
-{
-    providerSlot() = std::move(provider);
 }
 
 void VoiceLevels::setLevel(double& slot, double value, void (VoiceLevels::*changed)())

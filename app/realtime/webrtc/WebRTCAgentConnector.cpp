@@ -28,7 +28,6 @@ namespace {
 
 constexpr const char* kModel = "gpt-realtime";
 constexpr const char* kChannelLabel = "oai-events";
-constexpr guint64 kLevelIntervalNs = 50'000'000;
 
 std::string connectionStateName(int state)
 {
@@ -96,6 +95,8 @@ struct WebRTCAgentConnector::Session {
     bool speakerMuted = false;         // holds from the start, also before the model's audio arrives
     std::optional<AudioDevice> outputDevice;
     std::function<GstElement*(const std::optional<AudioDevice>&)> makeSink;
+    // One measurement per poll: a meter that posts more often only wakes the bus for nothing.
+    guint64 levelIntervalNs = 0;
 
     std::atomic<double> inputLevel{0.0};
     std::atomic<double> outputLevel{0.0};
@@ -217,6 +218,7 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
     auto session = std::make_shared<Session>();
     session->owner = this;
     session->makeSink = m_settings.makeSink;
+    session->levelIntervalNs = guint64(duration_cast<nanoseconds>(m_settings.levelInterval).count());
     m_session = session;
     const WeakSession weak = session;
 
@@ -281,14 +283,15 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                     LogService::e("WebRTC: No playback element for the output device");
                     return;
                 }
-                GstElement* queue = gst_element_factory_make("queue", nullptr);
                 GstElement* level = gst_element_factory_make("level", "voice_level");
                 GstElement* volume = gst_element_factory_make("volume", "speaker_volume");
                 GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-                g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
+                g_object_set(level, "interval", s->levelIntervalNs, "post-messages", TRUE, nullptr);
                 g_object_set(volume, "volume", s->speakerMuted ? 0.0 : 1.0, nullptr);
-                // The echo canceller hears what goes to the speaker, after the mute.
-                std::vector<GstElement*> branch = {queue, gst_element_factory_make("rtpopusdepay", nullptr),
+                // The echo canceller hears what goes to the speaker, after the mute. No queue of
+                // its own: the jitter buffer's thread already feeds it, and one more thread would
+                // only add a hand-over per packet.
+                std::vector<GstElement*> branch = {gst_element_factory_make("rtpopusdepay", nullptr),
                                                    gst_element_factory_make("opusdec", nullptr),
                                                    gst_element_factory_make("audioconvert", nullptr), level, volume};
                 if (s->echoProbe)
@@ -306,10 +309,10 @@ QCoro::Task<void> WebRTCAgentConnector::connect(std::string url, std::string /*m
                     }
                 for (GstElement* e : branch)
                     gst_element_sync_state_with_parent(e);
-                GstPad* queuePad = gst_element_get_static_pad(queue, "sink");
-                if (gst_pad_link(pad, queuePad) != GST_PAD_LINK_OK)
+                GstPad* branchPad = gst_element_get_static_pad(branch.front(), "sink");
+                if (gst_pad_link(pad, branchPad) != GST_PAD_LINK_OK)
                     LogService::e("WebRTC: Could not link the received audio");
-                gst_object_unref(queuePad);
+                gst_object_unref(branchPad);
                 s->speakerVolume = volume;
                 s->speakerSink = sink;
                 s->speakerFeed = resample;
@@ -519,7 +522,7 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
         append("audioconvert");
         g_object_set(append("opusenc"), "inband-fec", TRUE, nullptr);
         append("rtpopuspay");
-        g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
+        g_object_set(level, "interval", session.levelIntervalNs, "post-messages", TRUE, nullptr);
         GstCaps* caps = gst_caps_from_string(kOpusRtpCaps);
         g_object_set(append("capsfilter"), "caps", caps, nullptr);
         gst_caps_unref(caps);

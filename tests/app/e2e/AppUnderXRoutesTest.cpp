@@ -2,7 +2,7 @@
 // the real program), each shown and photographed: a page missing from the table, or misspelt in
 // it, leaves the route unreached or its picture blank or equal to another one.
 
-#include "UnderXSteps.h"
+#include "UnderXPlaces.h"
 
 #include <QImage>
 
@@ -16,29 +16,6 @@ using tandrel::test::RunningApp;
 using namespace tandrel::test::underx;
 
 namespace {
-
-// Places as shares of the desktop window (the layout scales with it; measured under openbox).
-struct Place {
-    double x;
-    double y;
-};
-constexpr Place kSignUpLink{0.476, 0.596};
-constexpr Place kLogInLink{0.488, 0.547};
-constexpr Place kMenuButton{0.051, 0.087};
-constexpr Place kMiniSwitch{0.944, 0.0875};
-// The settings' own menu, drawer closed.
-constexpr Place kDeviceSettingsItem{0.070, 0.380};
-// Drawer tiles, with the drawer open.
-const std::map<QString, Place> kDrawerTiles{
-    {QStringLiteral("/talk"), {0.153, 0.298}},      {QStringLiteral("/text"), {0.153, 0.375}},
-    {QStringLiteral("/history"), {0.153, 0.452}},   {QStringLiteral("/news"), {0.153, 0.528}},
-    {QStringLiteral("/settings/audio"), {0.153, 0.605}},
-};
-
-void settle(std::chrono::milliseconds time = 800ms)
-{
-    tandrel::test::waitUntil([] { return false; }, time);
-}
 
 QString shotPath(const QString& name)
 {
@@ -73,10 +50,7 @@ protected:
 
     void openFromDrawer(RunningApp& app, const QString& window, const QString& route, const QString& name)
     {
-        pointAt(window, kMenuButton.x, kMenuButton.y);
-        settle(600ms);
-        const Place tile = kDrawerTiles.at(route);
-        pointAt(window, tile.x, tile.y);
+        clickDrawerTile(window, route);
         reach(app, route, name);
     }
 

@@ -12,11 +12,9 @@
 #include "presentation/PresentationModule.h"
 #include "presentation/app/TandrelApp.h"
 #include "presentation/desktop/DesktopCubit.h"
-#include "presentation/mini/MiniClickGuard.h"
 #include "presentation/navigation/Navigation.h"
 #include "presentation/navigation/NavigationController.h"
 #include "presentation/settings/SettingsAudioScreenCubit.h"
-#include "presentation/talk/VoiceLevels.h"
 #include "presentation/text/TextCubit.h"
 #include "presentation/window/DesktopWindowManagerCubit.h"
 #include "presentation/window/DesktopWindowManagerRepository.h"
@@ -108,8 +106,9 @@ protected:
             GTEST_SKIP() << "no X display for the root view tests: " << noDesktopReason;
         deps->agent.auth->signIn();
         registerDependenciesTypes();
-        MiniClickGuard::setHandler([clicks = deps->clicks] { clicks->onActionButtonClick(); });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        // The screens find these two in the container, as in the program.
+        deps->delegate->provide(deps->clicks);
+        deps->delegate->provide<AudioLevelRepository>(levels);
         ASSERT_TRUE(showWindow(kRoot, "AppRootUnderX.qml"));
         ASSERT_TRUE(provideTo(*window, deps->delegate));
         navigation = navigationController();
@@ -125,8 +124,6 @@ protected:
     void TearDown() override
     {
         closeWindow();
-        MiniClickGuard::setHandler({});
-        VoiceLevels::setRepositoryProvider({});
     }
 
     // Lets the click guard's wait, a mode change and a page's entry run out.

@@ -4,13 +4,14 @@
 
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
-#include "presentation/mini/MiniClickGuard.h"
+#include "presentation/window/PreventFromResizeClickController.h"
 #include "presentation/navigation/Navigation.h"
 #include "presentation/navigation/NavigationController.h"
-#include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/ProvidedScreenWindow.h"
+#include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
@@ -24,30 +25,9 @@ using namespace tandrel::test;
 
 namespace {
 
-const char* kMini = R"(
-import QtQuick
-import Tandrel.Presentation
-
-Window {
-    visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    BlocScope {
-        anchors.fill: parent
-        bindsFactory: true
-        bloc: "DesktopWindowManagerCubit"
-        YoxAgentWrapperWidget {
-            anchors.fill: parent
-            MiniScreen { objectName: "mini"; anchors.fill: parent }
-        }
-    }
-}
-)";
+const QByteArray kMini = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; MiniScreen { objectName: "mini"; anchors.fill: parent } })", {},
+    "DesktopWindowManagerCubit");
 
 class MiniScreenTest : public QmlScreenTest {
 protected:
@@ -63,23 +43,28 @@ protected:
                 return new test::DesktopWindowManagerCubit(calls);
             return nullptr;
         });
-        MiniClickGuard::setHandler([this] { *calls << "guard"; });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        // The screen finds the levels and the click guard in the container above it; the guard's
+        // clock says when it is asked.
+        registerDependenciesTypes();
+        services->provide<AudioLevelRepository>(levels);
+        services->provide(std::make_shared<PreventFromResizeClickController>(
+            PreventFromResizeClickController::StartTimer{}, [calls = calls] {
+                *calls << "guard";
+                return QDateTime::currentDateTime();
+            }));
         fakes.auth->signIn();
     }
     void TearDown() override
     {
         window.reset();
         BlocScope::setCreator({});
-        MiniClickGuard::setHandler({});
-        VoiceLevels::setRepositoryProvider({});
         RouterConfigurator::setCurrent(nullptr);
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
 
     void show(const QString& mode, int side)
     {
-        const auto component = compileQml(engine, kMini, "MiniScreenTest.qml");
+        const auto component = compileQml(engine, kMini.constData(), "MiniScreenTest.qml");
         // The window mode switch navigated here with the display mode in the query.
         controller = navigationController();
         ASSERT_TRUE(controller);
@@ -88,6 +73,7 @@ protected:
         ASSERT_TRUE(createWindow(*component));
         window->resize(side, side);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(provideTo(*window, services));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(400);
     }
@@ -105,6 +91,7 @@ protected:
     AgentFakes fakes;
     std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    std::shared_ptr<StandInDependencies> services = std::make_shared<StandInDependencies>();
     NavigationController* controller = nullptr;
 };
 

@@ -8,10 +8,8 @@
 #include "core/analytics/AnalyticsService.h"
 #include "presentation/PresentationModule.h"
 #include "presentation/app/TandrelApp.h"
-#include "presentation/mini/MiniClickGuard.h"
 #include "presentation/navigation/Navigation.h"
 #include "presentation/navigation/NavigationController.h"
-#include "presentation/talk/VoiceLevels.h"
 #include "presentation/window/DesktopWindowManagerCubit.h"
 #include "presentation/window/DesktopWindowManagerRepository.h"
 
@@ -108,9 +106,10 @@ protected:
             GTEST_SKIP() << "no X display for the mini window tests: " << noDesktopReason;
         deps->agent.auth->signIn();
         registerDependenciesTypes();
-        // As the entry does: the mini screen's buttons report to the container's click guard.
-        MiniClickGuard::setHandler([clicks = deps->clicks] { clicks->onActionButtonClick(); });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
+        // As in the program: the mini screen's buttons find the click guard, and its rings the
+        // levels, in the container above them.
+        deps->delegate->provide(deps->clicks);
+        deps->delegate->provide<AudioLevelRepository>(levels);
         ASSERT_TRUE(showWindow(kRoot, "MiniUnderX.qml"));
         ASSERT_TRUE(provideTo(*window, deps->delegate));
         navigation = navigationController();
@@ -135,8 +134,6 @@ protected:
     {
         other.close();
         closeWindow();
-        MiniClickGuard::setHandler({});
-        VoiceLevels::setRepositoryProvider({});
     }
 
     // Lets the click wait and any transition run out.

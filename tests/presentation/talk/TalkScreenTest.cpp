@@ -3,10 +3,11 @@
 #include "presentation/PresentationModule.h"
 #include "presentation/bloc_hooks/BlocScope.h"
 #include "presentation/navigation/Navigation.h"
-#include "presentation/talk/VoiceLevels.h"
 
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
+#include "support/presentation/ProvidedScreenWindow.h"
+#include "support/presentation/StandInDependencies.h"
 #include "support/presentation/SteppedAnimations.h"
 
 #include <gtest/gtest.h>
@@ -23,29 +24,8 @@ using namespace tandrel::test;
 
 namespace {
 
-const char* kTalk = R"(
-import QtQuick
-import Tandrel.Presentation
-
-Window {
-    width: 960; height: 600; visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
-    BlocScope {
-        anchors.fill: parent
-        bindsFactory: true
-        YoxAgentWrapperWidget {
-            anchors.fill: parent
-            TalkScreen { objectName: "talk"; anchors.fill: parent }
-        }
-    }
-}
-)";
+const QByteArray kTalk = providedScreenWindowQml(
+    R"(YoxAgentWrapperWidget { anchors.fill: parent; TalkScreen { objectName: "talk"; anchors.fill: parent } })", "width: 960; height: 600");
 
 class TalkScreenTest : public QmlScreenTest {
 protected:
@@ -58,9 +38,12 @@ protected:
             ++holdersMade;
             return fakes.makeCubit();
         });
-        VoiceLevels::setRepositoryProvider([this] { return levels; });
         fakes.auth->signIn();
-        ASSERT_TRUE(showWindow(kTalk, "TalkScreenTest.qml"));
+        // The rings find the levels in the container above them.
+        registerDependenciesTypes();
+        services->provide<AudioLevelRepository>(levels);
+        ASSERT_TRUE(showWindow(kTalk.constData(), "TalkScreenTest.qml"));
+        ASSERT_TRUE(provideTo(*window, services));
         ASSERT_TRUE(waitUntil([&] { return fakes.openAi->sessionOpen; }));
         animations.step(20);
         morph = item("morphWidget");
@@ -73,7 +56,6 @@ protected:
     {
         window.reset();
         BlocScope::setCreator({});
-        VoiceLevels::setRepositoryProvider({});
         RouterConfigurator::setCurrent(nullptr);
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
@@ -105,6 +87,7 @@ protected:
     RouterConfigurator configurator{{}};
     AgentFakes fakes;
     std::shared_ptr<FakeAudioLevelRepository> levels = std::make_shared<FakeAudioLevelRepository>();
+    std::shared_ptr<StandInDependencies> services = std::make_shared<StandInDependencies>();
     int holdersMade = 0;
     QQuickItem* morph = nullptr;
     QQuickItem* rings = nullptr;
