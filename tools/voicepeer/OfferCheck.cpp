@@ -89,6 +89,8 @@ OfferVerdict checkOffer(const std::string& offerSdp)
             ++dataChannels;
         } else if (kind == "audio" && !realtime::hasOpusStereo48k(media)) {
             verdict.audioRefusal = "the audio section has no opus/48000/2";
+        } else if (kind == "audio") {
+            verdict.prefersDtx = realtime::prefersOpusDtx(media);
         }
     }
     if (dataChannels != 1)

@@ -10,6 +10,8 @@ struct OfferVerdict {
     std::string fault;
     // Not empty: the audio section is answered refused (port 0, out of the BUNDLE group).
     std::string audioRefusal;
+    // The receiver asks for DTX: while silent, the peer sends as a libwebrtc sender does then.
+    bool prefersDtx = false;
 };
 
 // Reads the offer as strictly as a standard stack: DTLS fingerprints present and well formed

@@ -204,6 +204,7 @@ public:
                 const OfferVerdict verdict = checkOffer(offer.body);
                 offer.fault = verdict.fault;
                 offer.audioRefusal = verdict.audioRefusal;
+                offer.prefersDtx = verdict.prefersDtx;
             }
             offers.push_back(offer);
             answer(socket, offers.back());
@@ -238,10 +239,11 @@ public:
         if (!offer.fault.empty())
             return reply(socket, 400, "Bad Request", "application/json",
                          Json{{"error", {{"type", "invalid_request_error"}, {"message", offer.fault}}}}.dump());
-        runDetached(answerWithWebrtc(socket, offer.body, behaviour.refuseAudio || !offer.audioRefusal.empty()));
+        runDetached(answerWithWebrtc(socket, offer.body, behaviour.refuseAudio || !offer.audioRefusal.empty(),
+                                     offer.prefersDtx));
     }
 
-    QCoro::Task<void> answerWithWebrtc(QPointer<QTcpSocket> socket, std::string offerText, bool refuseAudio)
+    QCoro::Task<void> answerWithWebrtc(QPointer<QTcpSocket> socket, std::string offerText, bool refuseAudio, bool dtx)
     {
         const std::shared_ptr<bool> living = alive;
         std::string failure;
@@ -252,7 +254,7 @@ public:
         session->sessionId = "sess_voice_" + std::to_string(++sessionCount);
         sessions.push_back(session);
         try {
-            build(session);
+            build(session, dtx);
             GstSDPMessage* sdp = nullptr;
             gst_sdp_message_new(&sdp);
             if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(offerText.data()),
@@ -329,7 +331,7 @@ public:
         });
     }
 
-    void build(const std::shared_ptr<PeerSession>& session)
+    void build(const std::shared_ptr<PeerSession>& session, bool dtx)
     {
         session->pipeline = gst_pipeline_new("voicepeer");
         session->webrtc = gst_element_factory_make("webrtcbin", "webrtc");
@@ -363,6 +365,9 @@ public:
                                gst_element_factory_make("opusenc", nullptr),
                                gst_element_factory_make("rtpopuspay", nullptr),
                                gst_element_factory_make("capsfilter", nullptr)};
+        // Asked for DTX, silence goes as a packet now and then, as from a libwebrtc sender.
+        g_object_set(chain[3], "dtx", dtx ? TRUE : FALSE, nullptr);
+        g_object_set(chain[4], "dtx", dtx ? TRUE : FALSE, nullptr);
         GstCaps* caps = gst_caps_from_string(realtime::kOpusRtpCaps);
         g_object_set(chain[5], "caps", caps, nullptr);
         gst_caps_unref(caps);

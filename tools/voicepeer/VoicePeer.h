@@ -46,6 +46,7 @@ struct RecordedOffer {
     // How the peer judged it: a fault refuses the offer (status 400), an audio refusal the audio.
     std::string fault;
     std::string audioRefusal;
+    bool prefersDtx = false;
 
     std::optional<std::string> header(const std::string& name) const; // any case
 };

@@ -12,21 +12,55 @@
 namespace tandrel::realtime {
 
 const char* const kOpusRtpCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,"
-                                 "encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1";
+                                 "encoding-params=(string)2,minptime=(string)10,useinbandfec=(string)1,"
+                                 "usedtx=(string)1";
 
-bool hasOpusStereo48k(const GstSDPMedia& media)
+namespace {
+
+// The payload type the section maps to opus/48000/2, or empty.
+QByteArray opusStereo48kPayload(const GstSDPMedia& media)
 {
     for (guint i = 0;; ++i) {
         const gchar* rtpmap = gst_sdp_media_get_attribute_val_n(&media, "rtpmap", i);
         if (!rtpmap)
-            return false;
+            return {};
         // "<payload> <name>/<clock rate>/<channels>"
         const QList<QByteArray> parts = QByteArray(rtpmap).simplified().split(' ');
         if (parts.size() != 2 || parts[1].toLower() != "opus/48000/2")
             continue;
         for (guint f = 0; f < gst_sdp_media_formats_len(&media); ++f)
             if (parts[0] == gst_sdp_media_get_format(&media, f))
-                return true;
+                return parts[0];
+    }
+}
+
+} // namespace
+
+bool hasOpusStereo48k(const GstSDPMedia& media)
+{
+    return !opusStereo48kPayload(media).isEmpty();
+}
+
+bool prefersOpusDtx(const GstSDPMedia& media)
+{
+    const QByteArray payload = opusStereo48kPayload(media);
+    if (payload.isEmpty())
+        return false;
+    for (guint i = 0;; ++i) {
+        const gchar* fmtp = gst_sdp_media_get_attribute_val_n(&media, "fmtp", i);
+        if (!fmtp)
+            return false;
+        // "<payload> name=value;name=value"
+        const QByteArray line = QByteArray(fmtp).trimmed();
+        const int space = line.indexOf(' ');
+        if (space <= 0 || line.left(space) != payload)
+            continue;
+        for (const QByteArray& parameter : line.mid(space + 1).split(';')) {
+            const QList<QByteArray> pair = parameter.trimmed().split('=');
+            if (pair.size() == 2 && pair[0].trimmed().toLower() == "usedtx")
+                return pair[1].trimmed() == "1";
+        }
+        return false;
     }
 }
 

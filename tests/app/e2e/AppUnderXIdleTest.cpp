@@ -111,8 +111,7 @@ TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpuAndReachesItsServicesThroughThePr
     quiet.tone = false;
     voice.setBehaviour(quiet);
     Peers peers;
-    peers.authHost = authHost();
-    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    aimAt(peers, voice);
     RunningApp app(*tandrel::test::desktop, peers.options());
 
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), kStartLimit)) << app.output().toStdString();

@@ -50,5 +50,34 @@ TEST(OpusSdp, AnAnswerTakesOurAudioOnlyWithOpusStereo48kBundledOnAnOpenPort)
         EXPECT_EQ(audioRefusal(c.sdp), c.refusal) << c.name << "\n" << c.sdp;
 }
 
+TEST(OpusSdp, TheWishForDtxIsReadFromTheOpusPayloadsOwnFormatLine)
+{
+    gst::ensureInitialised();
+    const auto prefers = [](const std::string& lines) {
+        const std::string sdp = answer("", "m=audio 9 UDP/TLS/RTP/SAVPF 111 0", "a=rtpmap:111 opus/48000/2\r\n" + lines);
+        GstSDPMessage* raw = nullptr;
+        gst_sdp_message_new(&raw);
+        gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(sdp.data()), static_cast<guint>(sdp.size()), raw);
+        const bool wish = prefersOpusDtx(*gst_sdp_message_get_media(raw, 0));
+        gst_sdp_message_free(raw);
+        return wish;
+    };
+    struct Case {
+        const char* name;
+        std::string lines;
+        bool wish;
+    };
+    const std::vector<Case> cases = {
+        {"usedtx=1", "a=fmtp:111 minptime=10;useinbandfec=1;usedtx=1\r\n", true},
+        {"spaced and in capitals", "a=fmtp:111 minptime=10; UseDTX = 1\r\n", true},
+        {"usedtx=0", "a=fmtp:111 minptime=10;usedtx=0\r\n", false},
+        {"not said (the default is no DTX)", "a=fmtp:111 minptime=10;useinbandfec=1\r\n", false},
+        {"no format line", "", false},
+        {"said for another payload", "a=fmtp:0 usedtx=1\r\na=fmtp:111 minptime=10\r\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(prefers(c.lines), c.wish) << c.name;
+}
+
 } // namespace
 } // namespace tandrel::realtime

@@ -344,6 +344,8 @@ TEST(WebRTCAgentConnector, TheOfferCarriesOpusAsStandardStacksWantItAndTheStrict
         EXPECT_TRUE(std::regex_search(audio, std::regex("a=rtpmap:111 opus/48000/2\r\n"))) << audio;
         EXPECT_TRUE(std::regex_search(audio, std::regex("a=fmtp:111 [^\r]*minptime=10"))) << audio;
         EXPECT_TRUE(std::regex_search(audio, std::regex("a=fmtp:111 [^\r]*useinbandfec=1"))) << audio;
+        EXPECT_TRUE(std::regex_search(audio, std::regex("a=fmtp:111 [^\r]*usedtx=1"))) << audio;
+        EXPECT_TRUE(offer.prefersDtx) << "the peer reads the wish for DTX as a standard sender does";
         EXPECT_NE(audio.find(microphone ? "a=sendrecv" : "a=recvonly"), std::string::npos) << audio;
 
         ASSERT_TRUE(waitUntil([&] { return frames.has("session.created"); }, 10s));
