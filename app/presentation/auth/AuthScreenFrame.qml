@@ -10,13 +10,7 @@ Item {
     signal closeTapped()
     signal termsTapped()
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.backgroundStart }
-            GradientStop { position: 1; color: Theme.backgroundEnd }
-        }
-    }
+    ScreenBackground {}
     InteractiveIconWidget {
         objectName: "closeIcon"
         anchors.top: parent.top; anchors.right: parent.right

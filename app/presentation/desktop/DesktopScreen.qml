@@ -44,13 +44,7 @@ BlocScope {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.backgroundStart }
-            GradientStop { position: 1; color: Theme.backgroundEnd }
-        }
-    }
+    ScreenBackground {}
 
     Item {
         id: drawerArea

@@ -40,13 +40,8 @@ Item {
     }
 
     // The screen's own background: nothing else paints under the mini window.
-    Rectangle {
+    ScreenBackground {
         objectName: "miniBackground"
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.backgroundStart }
-            GradientStop { position: 1; color: Theme.backgroundEnd }
-        }
     }
 
     MiniScreenContent {

@@ -8,13 +8,7 @@ BlocScope {
     bloc: "TextCubit"
     readonly property real k: Theme.spFactor(Window.width, Window.height)
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.backgroundStart }
-            GradientStop { position: 1; color: Theme.backgroundEnd }
-        }
-    }
+    ScreenBackground {}
     ChatSection {
         objectName: "chatSection"
         anchors.fill: parent

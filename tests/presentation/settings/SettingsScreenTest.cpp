@@ -32,13 +32,7 @@ import Tandrel.Presentation
 Window {
     width: 960; height: 600; visible: true
     // The desktop shell's background, which the settings frame sits on.
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.backgroundStart }
-            GradientStop { position: 1; color: Theme.backgroundEnd }
-        }
-    }
+    ScreenBackground {}
     BlocScope {
         anchors.fill: parent
         bindsFactory: true

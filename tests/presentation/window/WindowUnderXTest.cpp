@@ -41,12 +41,7 @@ Window {
             id: handler
             objectName: "handler"
             anchors.fill: parent
-            Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Theme.backgroundStart }
-                    GradientStop { position: 1; color: Theme.backgroundEnd }
-                }
+            ScreenBackground {
                 Rectangle {
                     anchors.centerIn: parent
                     width: Math.min(parent.width, parent.height) * 0.4; height: width; radius: width / 2

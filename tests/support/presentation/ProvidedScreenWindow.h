@@ -19,13 +19,7 @@ import Tandrel.Presentation
 Window {
     @SIZE@
     visible: true
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: Theme.backgroundStart }
-            GradientStop { position: 1.0; color: Theme.backgroundEnd }
-        }
-    }
+    ScreenBackground {}
     DependenciesProviderWidget {
         objectName: "provider"
         anchors.fill: parent
