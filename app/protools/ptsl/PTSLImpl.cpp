@@ -1,9 +1,9 @@
 #include "PTSLImpl.h"
 
 #include "core/errors/AppError.h"
+#include "core/text/Utf8.h"
 #include "protools/ptsl/PTSL_RC.h"
 #include "protools/ptsl/ProgramFolder.h"
-#include "protools/ptsl/Utf8.h"
 
 #include <dlfcn.h>
 

@@ -4,10 +4,10 @@
 #include "core/async/Delay.h"
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+#include "core/text/Utf8.h"
 #include "protools/ptsl/GetTaskStatusRequestBody.h"
 #include "protools/ptsl/PTSL.h"
 #include "protools/ptsl/PtslJsonWriter.h"
-#include "protools/ptsl/Utf8.h"
 #include "protools/runner/ProgramRunner.h"
 
 #include <QString>
@@ -87,7 +87,7 @@ void requirePassableArguments(const std::vector<std::string>& arguments)
     for (const auto& argument : arguments) {
         if (argument.find('\0') != std::string::npos)
             throw ArgumentError("Script argument contains a NUL character");
-        if (!ptsl::isValidUtf8(argument))
+        if (!isValidUtf8(argument))
             throw ArgumentError("Script argument is not valid UTF-8");
     }
 }
