@@ -43,8 +43,9 @@ std::string joined(const std::vector<std::pair<std::string, std::string>>& probl
 void announce(Notices& n)
 {
     const std::string line = joined(n.problems);
-    for (const auto& [id, listener] : n.listeners)
-        postToEventLoop([listener, line] {
+    for (const auto& entry : n.listeners)
+        // Named, not a structured binding: older compilers (clang before 16) cannot capture those.
+        postToEventLoop([listener = entry.second, line] {
             if (listener->active)
                 listener->onChange(line);
         });
