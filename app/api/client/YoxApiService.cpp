@@ -21,14 +21,15 @@ std::optional<std::string> replyBodyText(const HttpError& error)
 {
     if (error.replyBody().empty())
         return std::nullopt;
-    try {
-        tandrel::json::checkBounds(error.replyBody(), {}, error.route() + ": the error reply");
-    } catch (const FormatError& bounds) {
-        return std::string(bounds.what());
-    }
     const std::optional<Json> decoded = tandrel::json::tryParse(error.replyBody());
-    if (!decoded)
+    if (!decoded) {
+        try {
+            tandrel::json::checkBounds(error.replyBody(), {}, error.route() + ": the error reply");
+        } catch (const FormatError& bounds) {
+            return std::string(bounds.what());
+        }
         return error.replyBody();
+    }
     std::string text;
     JsonValue(*decoded).appendText(text);
     return text;

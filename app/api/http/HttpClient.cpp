@@ -211,10 +211,12 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
     response.redirects = std::move(watch->redirects);
     const std::string text = bodyText(bytes);
     if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
-        json::checkBounds(text, bounds, route + ": the reply");
         auto parsed = json::tryParse(text, bounds);
-        if (!parsed)
+        if (!parsed) {
+            // Only a refused reply is walked again, to say which bound it broke.
+            json::checkBounds(text, bounds, route + ": the reply");
             throw FormatError(route + ": the reply is not JSON");
+        }
         response.body = std::move(*parsed);
     }
     co_return response;
