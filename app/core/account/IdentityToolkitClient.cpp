@@ -152,20 +152,20 @@ std::optional<AccountTokens> readUpdateReply(const Json& reply)
     return readSignInReply(reply);
 }
 
-std::string refusalCodeOfReplyBody(std::string_view body)
+std::optional<std::string> refusalCodeIfRefusal(std::string_view body)
 {
     std::optional<Json> reply = json::tryParse(body);
     const Json* inner = reply && reply->is_object() ? json::find(*reply, "error") : nullptr;
-    const Json* message = inner && inner->is_object() ? json::find(*inner, "message") : nullptr;
+    if (!inner || !inner->is_object())
+        return std::nullopt;
+    const Json* message = json::find(*inner, "message");
     return message && message->is_string() ? authErrorCodeOfServerMessage(message->get<std::string>())
                                            : "internal-error";
 }
 
-bool isRefusalReplyBody(std::string_view body)
+std::string refusalCodeOfReplyBody(std::string_view body)
 {
-    std::optional<Json> reply = json::tryParse(body);
-    const Json* inner = reply && reply->is_object() ? json::find(*reply, "error") : nullptr;
-    return inner && inner->is_object();
+    return refusalCodeIfRefusal(body).value_or("internal-error");
 }
 
 IdentityToolkitClient::IdentityToolkitClient(const AccountSettings& settings)
@@ -193,9 +193,11 @@ QCoro::Task<Json> IdentityToolkitClient::post(HttpClient& client, const char* pa
         // A refusal comes as a 4xx reply with {"error": {"message": "CODE : detail"}}.
         // Anything else (a proxy's page, an empty 4xx) is not the service's answer and stays a
         // failed exchange.
-        if (!error.status() || *error.status() < 400 || *error.status() > 499 || !isRefusalReplyBody(error.replyBody()))
+        if (!error.status() || *error.status() < 400 || *error.status() > 499)
             throw;
-        refusal = refusalCodeOfReplyBody(error.replyBody());
+        refusal = refusalCodeIfRefusal(error.replyBody());
+        if (!refusal)
+            throw;
     }
     throw AuthServiceError(*refusal);
 }

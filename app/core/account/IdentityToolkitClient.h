@@ -38,9 +38,9 @@ std::optional<AccountTokens> readUpdateReply(const Json& reply);
 // The error code of a refusal's body ({"error": {"message": "CODE : detail"}}); "internal-error"
 // when the body names none.
 std::string refusalCodeOfReplyBody(std::string_view body);
-// Whether a 4xx body is the service's own refusal ({"error": {…}}) rather than a page of something
-// in between.
-bool isRefusalReplyBody(std::string_view body);
+// The same, but nothing when a 4xx body is not the service's own refusal ({"error": {…}}), only a
+// page of something in between.
+std::optional<std::string> refusalCodeIfRefusal(std::string_view body);
 
 // The Identity Toolkit and Secure Token REST calls the sign-in needs. A refusal raises
 // AuthServiceError with the mapped code; a failed exchange raises the HTTP client's error. Nothing
