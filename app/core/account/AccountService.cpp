@@ -34,10 +34,7 @@ AccountService::AccountService(AccountSettings settings, std::shared_ptr<Refresh
       retryTimer_(std::make_unique<QTimer>())
 {
     retryTimer_->setSingleShot(true);
-    QObject::connect(retryTimer_.get(), &QTimer::timeout, [this] {
-        awaitingRetry_ = false;
-        runDetached(renewQuietly());
-    });
+    QObject::connect(retryTimer_.get(), &QTimer::timeout, [this] { runDetached(renewQuietly()); });
 }
 
 AccountService::~AccountService() = default;
@@ -111,9 +108,7 @@ QCoro::Task<AccountUser> AccountService::adopt(AccountTokens tokens)
 {
     ++generation_;
     signOutRefusal_.reset();
-    awaitingRetry_ = false;
-    retryTimer_->stop();
-    nextRetryDelay_ = settings_.renewalRetryDelay;
+    cancelRetry();
     Session session;
     session.user = {tokens.uid, tokens.email, tokens.displayName};
     session.idToken = tokens.idToken;
@@ -193,9 +188,7 @@ QCoro::Task<void> AccountService::endSession(std::optional<std::string> refusal)
 {
     ++generation_;
     signOutRefusal_ = std::move(refusal);
-    awaitingRetry_ = false;
-    retryTimer_->stop();
-    nextRetryDelay_ = settings_.renewalRetryDelay;
+    cancelRetry();
     session_.reset();
     publishUser(true);
     co_await store_->remove();
@@ -227,9 +220,14 @@ QCoro::Task<void> AccountService::renewQuietly()
     }
 }
 
+void AccountService::cancelRetry()
+{
+    retryTimer_->stop();
+    nextRetryDelay_ = settings_.renewalRetryDelay;
+}
+
 void AccountService::retryLater()
 {
-    awaitingRetry_ = true;
     retryTimer_->start(nextRetryDelay_);
     nextRetryDelay_ = std::min(nextRetryDelay_ * 2, settings_.renewalRetryDelayMost);
 }
@@ -246,7 +244,7 @@ QCoro::Task<std::string> AccountService::refreshIdToken()
     }
     if (!session_)
         throw StateError("No user is signed in");
-    if (awaitingRetry_)
+    if (retryTimer_->isActive())
         throw AccountUnreachableError("The sign-in service cannot be reached; the sign-in is renewed when it answers");
 
     auto flight = std::make_shared<RefreshFlight>();

@@ -85,6 +85,7 @@ private:
     QCoro::Task<std::string> refreshIdToken();
     QCoro::Task<void> renewQuietly();
     void retryLater();
+    void cancelRetry();
     QCoro::Task<void> keep();
     QCoro::Task<void> endSession(std::optional<std::string> refusal);
     void publishUser(bool signInChanged);
@@ -104,9 +105,8 @@ private:
     };
     std::shared_ptr<RefreshFlight> refreshing_;
     std::optional<std::string> signOutRefusal_;
-    // After a failed renewal: token requests fail unsent until the retry, which the timer starts.
-    bool awaitingRetry_ = false;
     std::chrono::milliseconds nextRetryDelay_;
+    // Running after a failed renewal: token requests fail unsent until it fires the retry.
     std::unique_ptr<QTimer> retryTimer_;
     ReplayStream<std::optional<AccountUser>> authState_;
     ReplayStream<std::optional<AccountUser>> userChanges_;
