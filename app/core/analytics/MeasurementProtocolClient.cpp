@@ -1,13 +1,13 @@
 #include "core/analytics/MeasurementProtocolClient.h"
 
 #include "core/analytics/MeasurementLimits.h"
+#include "core/http/ReplyFailure.h"
 #include "core/log/LogService.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -138,9 +138,7 @@ void MeasurementProtocolClient::post(const std::string& body, std::string names)
         if (status >= 200 && status < 300)
             return;
         // The address carries the secret: only the status or the error's name is logged.
-        const char* error = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-        LogService::w("Analytics events " + names.substr(0, 200) + " not sent ("
-                      + (status != 0 ? "HTTP " + std::to_string(status) : std::string(error ? error : "network error"))
+        LogService::w("Analytics events " + names.substr(0, 200) + " not sent (" + replyFailureText(status, reply->error())
                       + ")");
     });
 }

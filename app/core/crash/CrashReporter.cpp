@@ -2,6 +2,7 @@
 
 #include "core/async/UncaughtErrors.h"
 #include "core/config/PlainPrint.h"
+#include "core/http/ReplyFailure.h"
 #include "core/crash/CrashFile.h"
 #include "core/errors/AppError.h"
 #include "core/http/RetryAfter.h"
@@ -9,7 +10,6 @@
 #include "core/paths/AppPaths.h"
 
 #include <QFile>
-#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -156,9 +156,7 @@ struct CrashReporter::Sender {
                 queue.clear();
             }
             if (status < 200 || status >= 300) {
-                const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error());
-                warn("Crash report not sent ("
-                     + (status != 0 ? "HTTP " + std::to_string(status) : std::string(name ? name : "network error"))
+                warn("Crash report not sent (" + replyFailureText(status, reply->error())
                      + (file.empty() ? std::string(")") : std::string("); the crash file waits for the next start)")));
             }
             // Taken, or refused for good: the crash file has served its purpose. A network

@@ -3,6 +3,7 @@
 #include "core/async/Detached.h"
 #include "core/async/WorkerResult.h"
 #include "core/errors/AppError.h"
+#include "core/http/ReplyFailure.h"
 #include "core/http/RetryAfter.h"
 #include "core/log/LogService.h"
 #include "core/telemetry/Tracer.h"
@@ -13,7 +14,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QCoreApplication>
-#include <QMetaEnum>
 #include <QTimer>
 #include <QUrl>
 
@@ -225,11 +225,8 @@ void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt,
             return;
         }
         const QNetworkReply::NetworkError error = reply->error();
-        const char* errorName = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-        // The address and the credentials stay out of the log (Qt's error texts carry the
-        // address): the collector's host and port and the status or the error's name say enough.
-        const std::string why = status != 0 ? "HTTP " + std::to_string(status)
-                                            : std::string(errorName ? errorName : "network error");
+        // The collector's host and port and the status or the error's name say enough.
+        const std::string why = replyFailureText(status, error);
         if (isTransient(status, error) && attempt < options_.maxRetries && !client_->shutDown) {
             // Further apart each time, on a timer (the loop goes on meanwhile).
             const auto wait = retryWait(attempt, reply->rawHeader("Retry-After"));
