@@ -1,6 +1,7 @@
 #include "SafeFiles.h"
 
 #include "core/errors/AppError.h"
+#include "core/text/Utf8.h"
 #include "daw/presets/ContainedPath.h"
 
 #include <QFile>
@@ -58,14 +59,8 @@ std::string replaceReservedRuns(std::string_view text)
 
 std::string safeSegment(std::string_view text, std::string_view fallback)
 {
-    auto out = replaceReservedRuns(text);
-    if (out.size() > maxSegmentBytes) {
-        auto cut = maxSegmentBytes;
-        // Never split a UTF-8 sequence: back up to the first byte of a character.
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
+    // Never split a UTF-8 sequence.
+    auto out = truncateUtf8(replaceReservedRuns(text), maxSegmentBytes);
     if (std::all_of(out.begin(), out.end(), [](char c) { return c == '.'; }))
         return std::string(fallback);
     return out;

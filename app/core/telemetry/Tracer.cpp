@@ -2,6 +2,7 @@
 
 #include "core/errors/AppError.h"
 #include "core/log/LogService.h"
+#include "core/text/Utf8.h"
 
 #include <algorithm>
 #include <chrono>
@@ -262,18 +263,6 @@ std::string toHex(const std::uint8_t* bytes, std::size_t size)
         out += digits[bytes[i] & 0x0f];
     }
     return out;
-}
-
-std::string truncateUtf8(std::string text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return text;
-    std::size_t cut = maxBytes;
-    // Step back over continuation bytes so the cut lands before a character's first byte.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
-    return text;
 }
 
 } // namespace tandrel

@@ -108,7 +108,4 @@ std::string toHex(const std::array<std::uint8_t, N>& id)
     return toHex(id.data(), N);
 }
 
-// Cuts a UTF-8 text to at most `maxBytes` without splitting a character.
-std::string truncateUtf8(std::string text, std::size_t maxBytes);
-
 } // namespace tandrel

@@ -66,4 +66,16 @@ std::string replaceInvalidUtf8(std::string_view text)
     return out;
 }
 
+std::string truncateUtf8(std::string text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes so the cut lands before a character's first byte.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text;
+}
+
 } // namespace tandrel

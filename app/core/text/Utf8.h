@@ -16,4 +16,7 @@ bool isValidUtf8(std::string_view text);
 // The text with each broken byte replaced by U+FFFD; well-formed text comes back unchanged.
 std::string replaceInvalidUtf8(std::string_view text);
 
+// Cuts a UTF-8 text to at most `maxBytes` without splitting a character.
+std::string truncateUtf8(std::string text, std::size_t maxBytes);
+
 } // namespace tandrel

@@ -1,6 +1,7 @@
 #include "realtime/agent/OpenAiMessageHandlerMixin.h"
 
 #include "core/log/LogService.h"
+#include "core/text/Utf8.h"
 
 #include <optional>
 
@@ -27,13 +28,9 @@ void OpenAiMessageHandlerMixin::noteUnknownType(const std::string& name)
 {
     // The name comes from the peer: a long one is cut for the log (a whole code point kept).
     constexpr std::size_t kMaxShown = 80;
-    std::string type = name;
-    if (type.size() > kMaxShown) {
-        std::size_t cut = kMaxShown;
-        while (cut > 0 && (static_cast<unsigned char>(type[cut]) & 0xC0) == 0x80)
-            --cut;
-        type = type.substr(0, cut) + "…";
-    }
+    std::string type = truncateUtf8(name, kMaxShown);
+    if (type.size() < name.size())
+        type += "…";
     // Bounded: a peer inventing a new kind per frame cannot grow the set without end.
     constexpr std::size_t kMaxRemembered = 256;
     if (m_unknownTypes.contains(name) || m_unknownTypes.size() >= kMaxRemembered) {
