@@ -91,11 +91,13 @@ milliseconds OpenAIServiceImpl::refreshDelay(system_clock::duration remaining)
 
 QCoro::Task<void> OpenAIServiceImpl::connect()
 {
+    // Wanted even while an attempt is under way: one begun before a sign-out opens again for this
+    // sign-in instead of ending in nothing.
+    wanted_ = true;
     if (state_ == OpenAISessionState::initializing) {
         LogService::w("Session initialization already in progress");
         co_return;
     }
-    wanted_ = true;
     reconnectAttempts_ = 0;
     if (reconnectTimer_)
         reconnectTimer_->cancel();
@@ -126,6 +128,8 @@ QCoro::Task<void> OpenAIServiceImpl::openConversation(bool reuseSecret)
             LogService::i("The conversation is no longer wanted; disconnecting");
             state_ = OpenAISessionState::idle;
             co_await orchestrator_.disconnect();
+            if (*alive && wanted_)
+                co_await openConversation(false); // signed in again meanwhile
             co_return;
         }
         LogService::i("Agent initialized");
@@ -138,10 +142,16 @@ QCoro::Task<void> OpenAIServiceImpl::openConversation(bool reuseSecret)
         co_return;
     LogService::e("Failed to initialize session", errorText(failure));
     state_ = OpenAISessionState::error;
+    if (!wanted_)
+        co_return;
+    // Signed out and in again while this attempt was under way: the new sign-in opens its own.
+    if (generation != signOutGeneration_) {
+        co_await openConversation(false);
+        co_return;
+    }
     // The backend or the realtime service may be back later: keep trying while signed in, with
     // a new secret, since the old one may be what failed.
-    if (wanted_ && generation == signOutGeneration_)
-        scheduleReconnect(false);
+    scheduleReconnect(false);
 }
 
 bool OpenAIServiceImpl::secretIsFresh() const
@@ -174,14 +184,11 @@ QCoro::Task<void> OpenAIServiceImpl::disconnect()
 QCoro::Task<void> OpenAIServiceImpl::signOut()
 {
     ++signOutGeneration_;
-    wanted_ = false;
-    if (reconnectTimer_)
-        reconnectTimer_->cancel();
     if (refreshTimer_)
         refreshTimer_->cancel();
     refreshFailures_ = 0;
     AuthTokenStore::clear();
-    co_await orchestrator_.disconnect();
+    co_await disconnect();
 }
 
 QCoro::Task<void> OpenAIServiceImpl::getToken(int retryCount)
@@ -256,7 +263,11 @@ void OpenAIServiceImpl::setupTokenRefresh(system_clock::time_point expiresAt)
     if (!refreshTimer_)
         return;
     refreshTimer_->cancel();
-    const milliseconds wait = refreshDelay(expiresAt - timing_.now());
+    startRefreshTimer(refreshDelay(expiresAt - timing_.now()));
+}
+
+void OpenAIServiceImpl::startRefreshTimer(milliseconds wait)
+{
     refreshTimer_->start(wait, [this, generation = signOutGeneration_] {
         // A timer that fires after sign-out (its stop raced it) fetches nothing.
         if (generation == signOutGeneration_)
@@ -284,10 +295,7 @@ QCoro::Task<void> OpenAIServiceImpl::refreshToken()
     if (spent && *alive && wanted_ && generation == signOutGeneration_ && refreshTimer_) {
         const seconds wait = reconnectDelay(refreshFailures_++);
         LogService::i("Refreshing the token again in " + std::to_string(wait.count()) + " seconds...");
-        refreshTimer_->start(duration_cast<milliseconds>(wait), [this, generation] {
-            if (generation == signOutGeneration_)
-                runDetached(refreshToken());
-        });
+        startRefreshTimer(duration_cast<milliseconds>(wait));
     }
 }
 

@@ -79,6 +79,7 @@ private:
     void handleConnectionState(agents::OpenAiConnectionState state);
     void updatePhase(agents::ConversationPhase phase);
     void setupTokenRefresh(std::chrono::system_clock::time_point expiresAt);
+    void startRefreshTimer(std::chrono::milliseconds wait);
     QCoro::Task<void> refreshToken();
     // The road of connect: a secret (a new one unless `reuseSecret` and the current one is still
     // good), then the orchestrator. While the conversation is wanted a failure tries again later.

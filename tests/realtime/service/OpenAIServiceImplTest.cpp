@@ -286,6 +286,23 @@ TEST_F(OpenAIServiceImplTest, ASecondConnectWhileTheFirstIsFetchingOnlyWarns)
     EXPECT_EQ(orchestrator.connectTokens.size(), 1u);
 }
 
+// Sign-out and a new sign-in while the first connect still fetches: the first attempt's secret
+// is dropped, and the new sign-in gets its conversation instead of nothing.
+TEST_F(OpenAIServiceImplTest, SigningOutAndInAgainWhileTheFirstConnectFetchesOpensTheNewSignInsConversation)
+{
+    Wakeup gate;
+    api.gate = &gate;
+    api.outcomes = {sessionReply("ek_earlier_sign_in", kStart + 600s), sessionReply(kSecret, kStart + 600s)};
+    auto first = service->connect();
+    run(service->signOut());
+    run(service->connect());
+    gate.wake();
+    run(std::move(first));
+    EXPECT_EQ(service->state(), OpenAISessionState::ready);
+    EXPECT_EQ(orchestrator.connectTokens, std::vector<std::string>{kSecret});
+    EXPECT_EQ(AuthTokenStore::current()->value, kSecret);
+}
+
 TEST_F(OpenAIServiceImplTest, AFailingOrchestratorTurnsTheStateToErrorAndALaterConnectIsAccepted)
 {
     api.outcomes = {sessionReply(kSecret, kStart + 600s), sessionReply(kSecret, kStart + 600s)};
