@@ -237,7 +237,7 @@ QCoro::Task<void> SubAgent::handleFunctionCallDone(OpenAiItem call, std::optiona
 QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone& event)
 {
     const bool final = !hasFunctionCalls(event.response);
-    if (final && m_answerDue && m_waiting && !belongsToPrompt(event.response)) {
+    if (final && !endsTheWait(event.response)) {
         LogService::d(agentType() + " dropped answer " + event.response.id
                       + ": it was asked for before the current prompt");
     } else if (final && m_answerDue) {
