@@ -36,10 +36,8 @@ public:
     // The orchestrator's controller: a system message for the conversation.
     virtual void sendSystemMessage(std::string text) = 0;
 
-    // The orchestrator: its conversation's connection, so a typed message is not sent into a
-    // conversation that is down. The last value is kept (disconnected at first).
+    // The orchestrator: its conversation's connection, for the screens that show it.
     virtual void onConnectionStateChanged(OpenAiConnectionState state) = 0;
-    virtual OpenAiConnectionState connectionState() const = 0;
     // The orchestrator's controller: a typed message that could not reach the conversation.
     virtual void onUserMessageUndelivered(std::string text) = 0;
 

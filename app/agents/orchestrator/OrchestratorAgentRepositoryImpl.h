@@ -10,12 +10,7 @@ public:
     void sendMessage(std::string text) override { m_userMessages.add(std::move(text)); }
     void onOrchestratorAgentStateChanged(OrchestratorAgentState state) override { m_states.add(state); }
     void sendSystemMessage(std::string text) override { m_systemMessages.add(std::move(text)); }
-    void onConnectionStateChanged(OpenAiConnectionState state) override
-    {
-        m_connectionState = state;
-        m_connectionStates.add(state);
-    }
-    OpenAiConnectionState connectionState() const override { return m_connectionState; }
+    void onConnectionStateChanged(OpenAiConnectionState state) override { m_connectionStates.add(state); }
     void onUserMessageUndelivered(std::string text) override { m_undelivered.add(std::move(text)); }
 
     BroadcastStream<AgentModality>& agentModalityStream() override { return m_modalities; }
@@ -30,7 +25,6 @@ private:
     BroadcastStream<std::string> m_userMessages;
     BroadcastStream<OrchestratorAgentState> m_states;
     BroadcastStream<std::string> m_systemMessages;
-    OpenAiConnectionState m_connectionState = OpenAiConnectionState::disconnected;
     BroadcastStream<OpenAiConnectionState> m_connectionStates;
     BroadcastStream<std::string> m_undelivered;
 };
