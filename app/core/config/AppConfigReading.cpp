@@ -30,7 +30,7 @@ AppConfig readAppConfig(const Json& entry, std::string_view source)
     if (!entry.is_object())
         json::throwNotObject("AppConfig", entry);
     AppConfig config;
-    std::vector<std::string> rejected;
+    std::vector<std::pair<std::string, std::string>> rejected; // field, why
     std::apply(
         [&](const auto&... fields) {
             (
@@ -45,7 +45,7 @@ AppConfig readAppConfig(const Json& entry, std::string_view source)
                         single[std::string(f.key)] = *member;
                         config.*(f.member) = AppConfig::fromJson(single).*(f.member);
                     } catch (const std::exception& error) {
-                        rejected.push_back(std::string(f.key) + ": " + error.what());
+                        rejected.emplace_back(std::string(f.key), error.what());
                     }
                 }(fields),
                 ...);
@@ -55,13 +55,11 @@ AppConfig readAppConfig(const Json& entry, std::string_view source)
     if (rejected.empty())
         return config;
     std::lock_guard lock(problems().mutex);
-    for (const auto& field : rejected) {
-        const auto name = field.substr(0, field.find(':'));
-        plainPrint("⚠️ Config field " + name + " in " + std::string(source) + " ignored, using its default: "
-                   + field.substr(name.size() + 2));
+    for (const auto& [name, why] : rejected) {
+        plainPrint("⚠️ Config field " + name + " in " + std::string(source) + " ignored, using its default: " + why);
         problems().lines.push_back("The configuration field " + name + " in " + std::string(source)
-                                   + " has the wrong type and was ignored (its default is used): "
-                                   + field.substr(name.size() + 2) + ". To fix: correct or remove the field.");
+                                   + " has the wrong type and was ignored (its default is used): " + why
+                                   + ". To fix: correct or remove the field.");
     }
     NoticeLine::post("configuration", "Part of the configuration could not be read; defaults are used (see the log)");
     return config;
