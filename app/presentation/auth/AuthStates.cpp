@@ -70,7 +70,8 @@ Json maskedJson(const AuthSingUpState& state)
 
 namespace {
 
-// Failures that are not about what the user typed, the same line on either screen; "" for others.
+// Failures that are not about what the user typed, the same line on either screen; any other is
+// "unknown".
 std::string serviceErrorKey(AuthError error)
 {
     switch (error) {
@@ -83,7 +84,7 @@ std::string serviceErrorKey(AuthError error)
     case AuthError::userDisabled:
         return "auth.errors.userDisabled";
     default:
-        return {};
+        return "auth.errors.unknown";
     }
 }
 
@@ -95,8 +96,7 @@ std::string loginErrorKey(const std::optional<AuthError>& error)
         return {};
     if (*error == AuthError::invalidEmail || *error == AuthError::invalidLoginCredentials)
         return "auth.errors.invalidCredentials";
-    std::string service = serviceErrorKey(*error);
-    return service.empty() ? "auth.errors.unknown" : service;
+    return serviceErrorKey(*error);
 }
 
 std::string signUpEmailErrorKey(const std::optional<AuthError>& error,
@@ -104,10 +104,8 @@ std::string signUpEmailErrorKey(const std::optional<AuthError>& error,
 {
     if (error && *error == AuthError::emailAlreadyInUse)
         return "auth.errors.userAlreadyExist";
-    if (error) {
-        std::string service = serviceErrorKey(*error);
-        return service.empty() ? "auth.errors.unknown" : service;
-    }
+    if (error)
+        return serviceErrorKey(*error);
     if (std::find(validationErrors.begin(), validationErrors.end(), SignUpValidationError::invalidEmail)
         != validationErrors.end())
         return "auth.errors.invalidEmail";
