@@ -17,6 +17,13 @@ BlocCreator& creatorSlot()
     return creator;
 }
 
+// A holder from the process-wide creation function, when one is set.
+BlocBase* createWithProcessCreator(const QString& typeName)
+{
+    const auto& create = creatorSlot();
+    return create ? create(typeName) : nullptr;
+}
+
 void startBloc(BlocBase* bloc)
 {
     // onBind is started, not awaited; its failures are its own.
@@ -76,8 +83,7 @@ void BlocScope::bindFactoryIfAsked()
 
 BlocBase* BlocScope::makeBloc(const QString& typeName)
 {
-    const auto& create = creatorSlot();
-    return create ? create(typeName) : nullptr;
+    return createWithProcessCreator(typeName);
 }
 
 void BlocScope::bindIfAsked()
@@ -121,10 +127,7 @@ QObject* BlocHooks::guarded(F&& work)
 void BlocHooks::bindBlocFactory(QQuickItem* node)
 {
     guarded([&]() -> BlocBase* {
-        tandrel::bindBlocFactory(node, [](const QString& typeName) -> BlocBase* {
-            const auto& create = creatorSlot();
-            return create ? create(typeName) : nullptr;
-        });
+        tandrel::bindBlocFactory(node, createWithProcessCreator);
         return nullptr;
     });
 }
