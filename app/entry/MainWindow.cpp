@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "core/di/DependenciesProviderWidget.h"
+#include "core/platform/TestTrace.h"
 #include "presentation/PresentationModule.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <QUrl>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 
 namespace tandrel {
@@ -20,15 +20,14 @@ namespace {
 // the window first shows.
 void traceFirstFrame(QQuickWindow* window)
 {
-    const QByteArray value = qgetenv("TANDREL_TRACE_ROUTES");
-    if (!window || value.isEmpty() || value == "0")
+    if (!window || !testTraceOn())
         return;
     auto connection = std::make_shared<QMetaObject::Connection>();
     // Frames may already be queued behind the first one: only the first one speaks.
     *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [connection] {
         if (!*connection)
             return;
-        std::fprintf(stderr, "FIRST_FRAME\n");
+        testTrace("FIRST_FRAME");
         QObject::disconnect(*connection);
         *connection = {};
     });

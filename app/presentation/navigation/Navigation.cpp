@@ -1,12 +1,11 @@
 #include "presentation/navigation/Navigation.h"
 
 #include "core/errors/AppError.h"
-#include "core/platform/EnvironmentSwitch.h"
+#include "core/platform/TestTrace.h"
 
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <cstdio>
 #include <string_view>
 
 namespace tandrel {
@@ -197,22 +196,12 @@ std::vector<std::shared_ptr<NavigatorObserver>>& AppRouter::observersOf(const st
     return m_rootObservers;
 }
 
-namespace {
-// TANDREL_TRACE_ROUTES=1 prints each new location, so a test driving the real program can follow it.
-void traceLocation(const std::string& location)
-{
-    static const bool enabled = environmentSwitch("TANDREL_TRACE_ROUTES");
-    if (enabled)
-        std::fprintf(stderr, "ROUTE %s\n", location.c_str());
-}
-} // namespace
-
 void AppRouter::go(const std::string& location)
 {
     NavigationState next = matchLocation(location);
     NavigationState previous = std::exchange(m_state, std::move(next));
     report(previous, m_state);
-    traceLocation(m_state.location);
+    testTrace("ROUTE", m_state.location);
     if (m_onChanged)
         m_onChanged();
 }
