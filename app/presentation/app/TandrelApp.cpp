@@ -94,8 +94,7 @@ BlocBase* TandrelApp::makeBloc(const QString& typeName)
 
 void TandrelApp::componentComplete()
 {
-    if (!setUp() && !m_missingReported) {
-        m_missingReported = true;
+    if (!setUp()) {
         LogService::e("DependencyProviderWidget not found for current context");
         qmlWarning(this) << "DependencyProviderWidget not found for current context";
     }

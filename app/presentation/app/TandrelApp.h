@@ -48,7 +48,6 @@ private:
     DependenciesFactory* m_dependencies = nullptr;
     std::shared_ptr<RouterConfigurator> m_router;
     std::shared_ptr<AnalyticsService> m_analytics;
-    bool m_missingReported = false;
 };
 
 } // namespace tandrel

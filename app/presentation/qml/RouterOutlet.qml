@@ -55,12 +55,16 @@ Item {
         slot.destroy()
     }
 
+    function showOnly(shown) {
+        for (const key in slots)
+            slots[key].visible = slots[key] === shown
+    }
+
     function dropLeaving() {
         for (const slot of leaving)
             release(slot)
         leaving = []
-        for (const key in slots)
-            slots[key].visible = slots[key] === shownSlot
+        showOnly(shownSlot)
     }
 
     function makeSlot(entry) {
@@ -117,14 +121,13 @@ Item {
 
         const slides = entering !== null && entering === shown && NavigationController.transitionDuration >= 1
         if (slides) {
-            slide.stop()
+            // Any earlier slide was ended above, and its leaving pages with it.
             slide.target = entering
             slide.from = outlet.height
             slide.duration = NavigationController.transitionDuration
             entering.y = outlet.height
-            leaving = leaving.concat(gone)
-            for (const key in slots)
-                slots[key].visible = slots[key] === shown
+            leaving = gone
+            showOnly(shown)
             // The covered page stays in view under the sliding one until it is in place.
             if (previous !== null && previous !== shown) {
                 previous.visible = true
@@ -135,7 +138,6 @@ Item {
         }
         for (const slot of gone)
             release(slot)
-        for (const key in slots)
-            slots[key].visible = slots[key] === shown
+        showOnly(shown)
     }
 }
