@@ -97,8 +97,7 @@ protected:
         ::testing::Test::RecordProperty("idleWakeupsPerSecond_" + property.toStdString(), int(wakeups));
     }
 
-    const int windowSeconds =
-        qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0 ? qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") : 3;
+    const int windowSeconds = idleSeconds(3);
 };
 
 } // namespace

@@ -110,13 +110,13 @@ TEST_F(KeptSignInUnderX, TheNextStartOpensSignedInOnTheTalkScreenUntilTheUserSig
         ASSERT_NO_FATAL_FAILURE(expectSignedInStart(app));
         const QString window = app.windowId(10s);
         ASSERT_FALSE(window.isEmpty());
-        tandrel::test::waitUntil([] { return false; }, 1s);
+        settle(1s);
         screenshot(QStringLiteral("app-talk-kept-sign-in.png"));
         expectCleanStart(app);
 
         tandrel::test::desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         pointAt(window, 0.857, 0.087); // the profile button
-        tandrel::test::waitUntil([] { return false; }, 800ms);
+        settle(800ms);
         pointAt(window, 0.882, 0.142); // "Sign Out"
         ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
         EXPECT_TRUE(tandrel::test::waitUntil([&] { return keptEntries() == 0; }, 10s))

@@ -25,8 +25,7 @@ TEST_F(SignedInProgramUnderX, ADroppedConversationShowsDisconnectedAndComesBackB
 {
     tandrel::voicepeer::VoicePeer voice;
     Peers peers;
-    peers.authHost = authHost();
-    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    aimAt(peers, voice);
     RunningApp app(*tandrel::test::desktop, peers.options());
     QString window;
     ASSERT_NO_FATAL_FAILURE(signIn(app, window));

@@ -17,11 +17,6 @@ using namespace tandrel::test::underx;
 
 namespace {
 
-QString shotPath(const QString& name)
-{
-    return QString::fromStdString(tandrel::test::binDir()) + "/../screenshots/" + name;
-}
-
 // Whether a picture shows anything: more than a handful of colours.
 bool showsSomething(const QImage& image)
 {
@@ -44,8 +39,7 @@ protected:
             << "expected " << route.toStdString() << ", at " << app.currentRoute().toStdString() << "\n"
             << app.output().right(4000).toStdString();
         settle();
-        screenshot(name);
-        shots[route] = QImage(shotPath(name));
+        shots[route] = screenshot(name);
     }
 
     void openFromDrawer(RunningApp& app, const QString& window, const QString& route, const QString& name)

@@ -1,6 +1,7 @@
 // Start-up problems that stop nothing, as the user meets them: one line in the window, and a log
 // that says what to do.
 #include "RunningApp.h"
+#include "UnderXSteps.h"
 
 #include "authemulator/AuthEmulatorProcess.h"
 #include "support/TestSupport.h"
@@ -10,9 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -65,9 +63,7 @@ TEST(ProgramUnderX, AStoreThatCannotOpenAndAWrongConfigFieldShowOneLineAndTheLog
 
     QThread::msleep(500); // the page's entry slide
     tandrel::test::processEvents();
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/app-notice-line.png"));
+    tandrel::test::underx::screenshot(QStringLiteral("app-notice-line.png"));
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0)) << app.output().toStdString();

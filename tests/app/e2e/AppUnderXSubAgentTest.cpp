@@ -23,13 +23,8 @@ using tandrel::fakerealtime::ScriptedResponse;
 
 bool trackMuted(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
 {
-    const auto state = Json::parse(simulator.stateJson(), nullptr, false);
-    if (!state.is_object() || !state.contains("tracks") || !state["tracks"].contains("tracks"))
-        return false;
-    for (const auto& track : state["tracks"]["tracks"])
-        if (track.value("name", std::string()) == name)
-            return track.value("muted", false);
-    return false;
+    const auto track = simulatorTrack(simulator, name);
+    return track && track->value("muted", false);
 }
 
 } // namespace

@@ -65,16 +65,16 @@ TEST_F(SignedInProgramUnderX, SignsInWithTheUsersKeysToTheTalkScreenWithTheDawCo
     QString window;
     ASSERT_NO_FATAL_FAILURE(signIn(app, window));
     // The screen hears of the DAW from the controller's next periodic check (every two seconds).
-    tandrel::test::waitUntil([] { return false; }, 3s);
+    settle(3s);
     // Over the connection indicator, so the picture shows its tooltip with the DAW's state.
     pointAt(window, 0.818, 0.087, false);
-    tandrel::test::waitUntil([] { return false; }, 1500ms);
+    settle(1500ms);
     screenshot(QStringLiteral("app-talk.png"));
     EXPECT_FALSE(app.output().contains(kPassword.toUtf8())) << "the password is in no log line";
     expectCleanStart(app);
 
     pointAt(window, 0.857, 0.087); // the profile button
-    tandrel::test::waitUntil([] { return false; }, 800ms);
+    settle(800ms);
     screenshot(QStringLiteral("app-profile-menu.png"));
     pointAt(window, 0.882, 0.142); // "Sign Out"
     EXPECT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
@@ -139,18 +139,6 @@ namespace {
 // The one track the backend's reading of the request makes.
 constexpr const char* kTrackName = "Lead Vocal";
 
-// The simulator's record of the track of that name, when it has one.
-std::optional<tandrel::fakerealtime::Json> simulatorTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
-{
-    const auto state = tandrel::fakerealtime::Json::parse(simulator.stateJson(), nullptr, false);
-    if (!state.is_object() || !state.contains("tracks") || !state["tracks"].contains("tracks"))
-        return std::nullopt;
-    for (const auto& track : state["tracks"]["tracks"])
-        if (track.value("name", std::string()) == name)
-            return track;
-    return std::nullopt;
-}
-
 bool simulatorHasTrack(tandrel::dawsim::DawSimProcess& simulator, const std::string& name)
 {
     return simulatorTrack(simulator, name).has_value();
@@ -201,8 +189,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
     tandrel::dawsim::DawSimProcess simulator;
     tandrel::voicepeer::VoicePeer voice;
     Peers peers;
-    peers.authHost = authHost();
-    peers.realtimeBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(voice.port());
+    aimAt(peers, voice);
     auto options = peers.options();
     useSimulator(options, simulator);
 
@@ -250,7 +237,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
         return false;
     }, 20s)) << app.output().toStdString();
     EXPECT_TRUE(app.waitForLine(QByteArray::fromStdString(answer), 20s)) << app.output().toStdString();
-    tandrel::test::waitUntil([] { return false; }, 1s);
+    settle(1s);
     screenshot(QStringLiteral("app-text-chat.png"));
     EXPECT_EQ(app.currentRoute(), QStringLiteral("/text")) << "the window stays the desktop one";
     expectCleanStart(app);
@@ -258,7 +245,7 @@ TEST_F(SignedInProgramUnderX, ATypedRequestGoesThroughTheServerCommandToANewTrac
         << "the conversation is kept in the chat store (" << storedMessages(app) << ")";
 
     pointAt(window, 0.857, 0.087); // the profile button
-    tandrel::test::waitUntil([] { return false; }, 800ms);
+    settle(800ms);
     pointAt(window, 0.882, 0.142); // "Sign Out"
     EXPECT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 30s)) << "at " << app.currentRoute().toStdString();
     EXPECT_TRUE(tandrel::test::waitUntil([&] { return !voice.channelOpen() && voice.liveSessions() == 0; }, 20s))

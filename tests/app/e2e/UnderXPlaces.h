@@ -26,11 +26,6 @@ inline const std::map<QString, Place> kDrawerTiles{
     {QStringLiteral("/settings/audio"), {0.153, 0.605}},
 };
 
-inline void settle(std::chrono::milliseconds time = std::chrono::milliseconds(800))
-{
-    tandrel::test::waitUntil([] { return false; }, time);
-}
-
 // Opens the drawer and clicks the tile of `route`; the caller waits for the route.
 inline void clickDrawerTile(const QString& window, const QString& route)
 {

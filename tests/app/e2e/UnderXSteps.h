@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -46,13 +47,19 @@ using namespace std::chrono_literals;
 // machine: generous bounds, never a figure checked.
 constexpr auto kStartLimit = 60s;
 
-inline void screenshot(const QString& name)
+// Lets the program settle (a page slides in, a menu opens) where there is nothing to wait for.
+inline void settle(std::chrono::milliseconds time = std::chrono::milliseconds(800))
 {
-    const QString dir = QString::fromStdString(tandrel::test::binDir()) + "/../screenshots";
-    QDir().mkpath(dir);
+    tandrel::test::waitUntil([] { return false; }, time);
+}
+
+// Saves the display into the screenshots folder under `name` and gives the picture.
+inline QImage screenshot(const QString& name)
+{
     // The whole display: the program is another process, so its window is grabbed from the screen.
     const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(shot.save(dir + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(shot.save(tandrel::test::screenshotDir() + "/" + name)) << name.toStdString();
+    return shot.toImage();
 }
 
 // The loopback peers every run gets: the backend on a free port, named to the program as the
@@ -92,6 +99,19 @@ inline void useSimulator(RunningApp::Options& options, const tandrel::dawsim::Da
     options.environment.insert(QStringLiteral("TANDREL_DAWSIM_CONTROL"), address);
     options.environment.insert(QStringLiteral("PATH"), QString::fromStdString(tandrel::test::binDir()) + "/fakebin:"
                                                            + qEnvironmentVariable("PATH"));
+}
+
+// The simulator's record of the track of that name, when it has one.
+inline std::optional<tandrel::fakerealtime::Json> simulatorTrack(tandrel::dawsim::DawSimProcess& simulator,
+                                                                 const std::string& name)
+{
+    const auto state = tandrel::fakerealtime::Json::parse(simulator.stateJson(), nullptr, false);
+    if (!state.is_object() || !state.contains("tracks") || !state["tracks"].contains("tracks"))
+        return std::nullopt;
+    for (const auto& track : state["tracks"]["tracks"])
+        if (track.value("name", std::string()) == name)
+            return track;
+    return std::nullopt;
 }
 
 inline void expectCleanStart(RunningApp& app)
@@ -229,20 +249,20 @@ inline void answerWithServerCommand(tandrel::voicepeer::VoicePeer& voice, const 
 inline void sendOnTheTextScreen(RunningApp& app, const QString& window, const std::string& text)
 {
     pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
-    tandrel::test::waitUntil([] { return false; }, 600ms);
+    settle(600ms);
     pointAt(window, 150.0 / 960, 225.0 / 600);
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
-    tandrel::test::waitUntil([] { return false; }, 800ms);
+    settle(800ms);
     pointAt(window, 0.4, 0.925); // the message field
     typeText(QString::fromStdString(text));
     tandrel::test::desktop->xdotool({QStringLiteral("key"), QStringLiteral("Return")});
 }
 
-// The seconds a figure lets the program idle: TANDREL_IDLE_SECONDS, else 20.
-inline int idleSeconds()
+// The seconds a figure lets the program idle: TANDREL_IDLE_SECONDS, else `fallback`.
+inline int idleSeconds(int fallback = 20)
 {
     const int given = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS");
-    return given > 0 ? given : 20;
+    return given > 0 ? given : fallback;
 }
 
 struct IdleFigures {
@@ -256,7 +276,7 @@ inline std::optional<IdleFigures> idleFigures(const RunningApp& app, int seconds
     const auto cpuBefore = app.cpuMilliseconds();
     QElapsedTimer idle;
     idle.start();
-    tandrel::test::waitUntil([] { return false; }, std::chrono::seconds(seconds));
+    settle(std::chrono::seconds(seconds));
     const auto cpuAfter = app.cpuMilliseconds();
     const auto rss = app.residentKilobytes();
     if (!cpuBefore || !cpuAfter || !rss)
