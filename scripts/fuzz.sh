@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [seconds] [target...]     (default: 60 seconds, every target)
 #
 # Targets: location records factory ptsl_answers backend_replies realtime_frames server_command_context
-# usage_files account_replies sdp_answers crash_files backend_errors chat_rows config_documents
+# usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents
 # preferences_file preset_files applescript_output tool_arguments instruction_files. Corpora live
 # in fuzz/corpus/<target>/ (the committed seed-* and found-* inputs plus whatever the runs add
 # locally); crashes and other findings land in fuzz/crashes/<target>/. Exits non-zero when a target failed.
@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TANDREL_FUZZ_JOBS:-4}"
 all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
-  usage_files account_replies sdp_answers crash_files backend_errors chat_rows config_documents preferences_file
+  usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents preferences_file
   preset_files applescript_output tool_arguments instruction_files)
 # Inputs whose size or depth matters may grow to a mebibyte (JSON bodies past every bound); the
 # short line-shaped ones keep libFuzzer's own limit.

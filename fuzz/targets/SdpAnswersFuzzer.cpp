@@ -1,13 +1,18 @@
 // The voice transport's check of the service's SDP answer: the first byte picks the reply's status,
 // the rest is its body. Only a 200 or 201 reply within the cap that reads as an SDP description
-// with media is taken, and then as it came.
+// with media is taken, and then as it came. A taken answer is then read for our audio as the
+// connector reads it before applying it: it takes the audio only with Opus stereo at 48 kHz.
 
 #include "FuzzSupport.h"
 
 #include "realtime/webrtc/GstSupport.h"
+#include "realtime/webrtc/OpusSdp.h"
 #include "realtime/webrtc/SdpExchange.h"
 
+#include <gst/sdp/sdp.h>
+
 #include <array>
+#include <memory>
 
 using namespace tandrel;
 using namespace tandrel::realtime;
@@ -37,5 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(body.size() <= cap, "an answer above the cap is taken", body);
     require(answer == body, "the answer taken is not the reply's body", body);
     require(answer.rfind("v=0", 0) == 0, "an answer that does not start with the protocol version is taken", body);
+
+    const std::string refusal = audioRefusal(answer);
+    GstSDPMessage* raw = nullptr;
+    gst_sdp_message_new(&raw);
+    const std::unique_ptr<GstSDPMessage, GstSDPResult (*)(GstSDPMessage*)> sdp(raw, gst_sdp_message_free);
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(answer.data()), static_cast<guint>(answer.size()),
+                                     raw) != GST_SDP_OK)
+        return 0;
+    bool opusAudio = false;
+    for (guint i = 0; i < gst_sdp_message_medias_len(raw); ++i) {
+        const GstSDPMedia& media = *gst_sdp_message_get_media(raw, i);
+        const bool opus = hasOpusStereo48k(media);
+        // The wish for DTX is only read from an Opus payload's own format line.
+        require(!prefersOpusDtx(media) || opus, "a wish for DTX read without Opus", body);
+        opusAudio = opusAudio || (opus && std::string_view(gst_sdp_media_get_media(&media)) == "audio");
+    }
+    require(!refusal.empty() || opusAudio, "an answer without Opus audio takes our audio", body);
     return 0;
 }

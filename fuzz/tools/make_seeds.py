@@ -301,7 +301,7 @@ sdp_answers = [
     "a=group:BUNDLE 0 1\r\na=msid-semantic:WMS *\r\na=fingerprint:sha-256 "
     "5B:D3:8E:66:AF:2C:1A:3F:90:11:2B:4C:5D:6E:7F:80:91:A2:B3:C4:D5:E6:F7:08:19:2A:3B:4C:5D:6E:7F:80\r\n"
     "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\na=ice-ufrag:abcd\r\na=ice-pwd:0123456789abcdef01234567\r\n"
-    "a=rtcp-mux\r\na=rtpmap:111 opus/48000/2\r\na=fmtp:111 minptime=10;useinbandfec=1\r\na=sendrecv\r\n"
+    "a=rtcp-mux\r\na=rtpmap:111 opus/48000/2\r\na=fmtp:111 minptime=10;useinbandfec=1;usedtx=1\r\na=sendrecv\r\n"
     "a=setup:active\r\na=candidate:1 1 udp 2130706431 127.0.0.1 3478 typ host\r\n"
     "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:1\r\na=sctp-port:5000\r\n",
     "this is not a session description",
@@ -315,7 +315,13 @@ write_dict("sdp_answers", ["v=0", "o=", "s=", "t=", "c=", "m=", "a=", "b=", "i="
                            "\r\n", "\n", "m=audio 9 UDP/TLS/RTP/SAVPF 111", "c=IN IP4 0.0.0.0", "IN IP6 ::1",
                            "a=rtpmap:111 opus/48000/2", "a=mid:0", "a=group:BUNDLE", "a=setup:active",
                            "a=fingerprint:sha-256 ", "a=ice-ufrag:", "a=ice-pwd:", "a=candidate:",
-                           "a=sendrecv", "a=rtcp-mux", "webrtc-datachannel", "a=sctp-port:", " ", ":", "/"])
+                           "a=sendrecv", "a=rtcp-mux", "webrtc-datachannel", "a=sctp-port:", " ", ":", "/",
+                           "a=fmtp:111 ", "usedtx=1", "useinbandfec=1", ";", "a=bundle-only", "m=audio 0 "])
+
+# Retry-After values (RFC 9110): delay-seconds or an HTTP-date.
+write_corpus("retry_after", [b"120", b"0", b" 7 ", b"-1", b"Wed, 21 Oct 2015 07:28:00 GMT",
+                             b"Fri, 31 Dec 2100 23:59:59 GMT", b"soon", b"99999999999999999999", b""])
+write_dict("retry_after", ["GMT", "+0000", ", ", ":", " ", "-", "Mon", "Dec", "9223372036854775807"])
 
 # Crash files: one the writer left when a process died, the same cut short, and an empty one.
 written_crash = open(os.path.join(ROOT, "tests/core/crash/fixtures/terminate.crash"), "rb").read()
