@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git curl
   qt6-base-dev qt6-declarative-dev qt6-websockets-dev qt6-httpserver-dev
   qml6-module-qtqml qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
@@ -19,6 +19,14 @@ packages=(
   dbus gnome-keyring
   fonts-inter libqt6svg6
 )
+
+# The sign-in tests run the account service's emulator on Node.js. Without a node, Debian's own
+# nodejs and npm (18 on Debian 12); a node from elsewhere (nodejs.org, NodeSource) is kept as it is.
+if ! command -v node >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+elif ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,24 +46,15 @@ else
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The sign-in tests run the account service's emulator (npm package firebase-tools, pinned in
-# tools/authemulator), which needs Node.js 20 or later. Debian 12's own nodejs is 18: install Node
-# from nodejs.org or NodeSource.
-emulator="$(cd "$(dirname "$0")/.." && pwd)/tools/authemulator"
-node_major=""
-if command -v node >/dev/null 2>&1; then
-  node_major="$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || true)"
-fi
-if [ -z "$node_major" ]; then
-  echo "WARNING: Node.js is not installed: the sign-in tests that need the auth emulator will be skipped." >&2
-  echo "         Install Node.js 20 or later (with npm) to run them." >&2
-elif [ "$node_major" -lt 20 ]; then
-  echo "ERROR: Node.js $(node --version) is too old for the auth emulator; install Node.js 20 or later." >&2
-  exit 1
-elif [ ! -f "$emulator/node_modules/.package-lock.json" ] ||
-     [ "$emulator/package-lock.json" -nt "$emulator/node_modules/.package-lock.json" ] ||
-     [ ! -f "$emulator/node_modules/firebase-tools/package.json" ]; then
-  echo "Installing the auth emulator (firebase-tools) in tools/authemulator"
+# The emulator (npm package firebase-tools): the release pinned in tools/authemulator for Node.js 20
+# and later, the last one that runs on Node.js 18 in tools/authemulator/node18. emulator-folder.sh
+# picks it for the node on PATH, or says what to install and the installer fails.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+emulator="$(bash "$root/tools/authemulator/emulator-folder.sh")"
+if [ ! -f "$emulator/node_modules/.package-lock.json" ] ||
+   [ "$emulator/package-lock.json" -nt "$emulator/node_modules/.package-lock.json" ] ||
+   [ ! -f "$emulator/node_modules/firebase-tools/package.json" ]; then
+  echo "Installing the auth emulator (firebase-tools) in ${emulator#"$root/"} for Node.js $(node --version)"
   # Exactly the locked versions, without install scripts: the emulator needs none, and nothing
   # else is run from the registry.
   (cd "$emulator" && npm ci --ignore-scripts --no-audit --no-fund)

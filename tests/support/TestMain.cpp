@@ -1,3 +1,5 @@
+#include "TestExitCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,5 +9,5 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tandrel::test::exitCodeWithSkips(RUN_ALL_TESTS());
 }

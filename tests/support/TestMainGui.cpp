@@ -1,3 +1,5 @@
+#include "TestExitCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -9,5 +11,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return tandrel::test::exitCodeWithSkips(RUN_ALL_TESTS());
 }

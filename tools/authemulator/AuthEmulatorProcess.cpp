@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <array>
 #include <csignal>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -27,21 +28,55 @@ QString sourceDir()
     return fromEnv.isEmpty() ? QStringLiteral(TANDREL_DEFAULT_SOURCE_DIR) : QString::fromLocal8Bit(fromEnv);
 }
 
-QString firebaseScript()
+// The emulator's entry script for the node on PATH, or why there is none. Asked once: the PATH of
+// a test program does not change while it runs.
+struct Installation {
+    QString script;
+    std::string whyNot;
+};
+
+Installation findInstallation()
 {
-    return sourceDir() + QStringLiteral("/tools/authemulator/node_modules/firebase-tools/lib/bin/firebase.js");
+    // emulator-folder.sh holds the one rule of which release runs on which Node.js, and runs the
+    // node once, so a node that cannot start is found here and not after the emulator's bound.
+    QProcess ask;
+    ask.start(QStringLiteral("bash"), {sourceDir() + QStringLiteral("/tools/authemulator/emulator-folder.sh")});
+    if (!ask.waitForFinished(60000)) {
+        ask.kill();
+        ask.waitForFinished(5000);
+        return {{}, "tools/authemulator/emulator-folder.sh did not answer (is bash installed?)"};
+    }
+    if (ask.exitStatus() != QProcess::NormalExit || ask.exitCode() != 0) {
+        const std::string said = QString::fromLocal8Bit(ask.readAllStandardError()).trimmed().toStdString();
+        return {{}, said.empty() ? "the auth emulator cannot run on this machine's Node.js" : said};
+    }
+    const QString folder = QString::fromLocal8Bit(ask.readAllStandardOutput()).trimmed();
+    const QString script = folder + QStringLiteral("/node_modules/firebase-tools/lib/bin/firebase.js");
+    if (!QFile::exists(script))
+        return {{}, "the auth emulator is not installed in " + folder.toStdString()
+                        + ": run scripts/install-deps.sh (it runs npm ci there)"};
+    return {script, {}};
 }
 
-std::uint16_t pickPort()
+const Installation& installation()
 {
-    // A port of its own every time: two runs on one machine (a developer's and CI's) must never
-    // find each other's emulator ready on the usual port and wipe each other's accounts.
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free port on 127.0.0.1 for the auth emulator");
-    const auto port = static_cast<std::uint16_t>(probe.serverPort());
-    probe.close();
-    return port;
+    static const Installation found = findInstallation();
+    return found;
+}
+
+// Ports of its own every time, held together so that they differ: two runs on one machine (a
+// developer's and CI's) must never find each other's emulator ready on the usual port and wipe
+// each other's accounts, nor collide on the hub's and the logging server's fixed defaults.
+std::array<std::uint16_t, 3> pickPorts()
+{
+    std::array<QTcpServer, 3> probes;
+    std::array<std::uint16_t, 3> ports{};
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (!probes[i].listen(QHostAddress::LocalHost, 0))
+            throw std::runtime_error("no free port on 127.0.0.1 for the auth emulator");
+        ports[i] = static_cast<std::uint16_t>(probes[i].serverPort());
+    }
+    return ports;
 }
 
 // One request to the emulator, waited for on a local loop; the status, or 0 when none came. A
@@ -73,8 +108,8 @@ int exchange(const QString& method, const QString& url, QByteArray* body = nullp
 
 std::optional<std::string> AuthEmulatorProcess::unavailableReason()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-        return "Node.js (20 or later) is not installed, so the auth emulator cannot run";
+    if (installation().script.isEmpty())
+        return installation().whyNot;
     return std::nullopt;
 }
 
@@ -82,18 +117,16 @@ AuthEmulatorProcess::AuthEmulatorProcess()
 {
     if (auto reason = unavailableReason())
         throw std::runtime_error(*reason);
-    if (!QFile::exists(firebaseScript()))
-        throw std::runtime_error("the auth emulator is not installed: run scripts/install-deps.sh (it runs npm "
-                                 "install in tools/authemulator)");
     if (!home_.isValid())
         throw std::runtime_error("no temporary folder for the auth emulator");
-    port_ = pickPort();
+    const auto [authPort, hubPort, loggingPort] = pickPorts();
+    port_ = authPort;
 
-    // Every listener on 127.0.0.1; no UI; the hub and logging ports picked free by the emulator.
+    // Every listener on 127.0.0.1, on a free port; no UI.
     QJsonObject emulators{
         {"auth", QJsonObject{{"host", "127.0.0.1"}, {"port", port_}}},
-        {"hub", QJsonObject{{"host", "127.0.0.1"}}},
-        {"logging", QJsonObject{{"host", "127.0.0.1"}}},
+        {"hub", QJsonObject{{"host", "127.0.0.1"}, {"port", hubPort}}},
+        {"logging", QJsonObject{{"host", "127.0.0.1"}, {"port", loggingPort}}},
         {"ui", QJsonObject{{"enabled", false}}},
     };
     QFile config(home_.filePath(QStringLiteral("firebase.json")));
@@ -118,12 +151,14 @@ AuthEmulatorProcess::AuthEmulatorProcess()
     // The emulator ends with the test program, even when that one is killed.
     process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGINT); });
     process_->start(QStandardPaths::findExecutable(QStringLiteral("node")),
-                    {firebaseScript(), QStringLiteral("emulators:start"), QStringLiteral("--only"),
+                    {installation().script, QStringLiteral("emulators:start"), QStringLiteral("--only"),
                      QStringLiteral("auth"), QStringLiteral("--project"), QString::fromLatin1(projectId)});
     if (!process_->waitForStarted(10000))
         throw std::runtime_error("the auth emulator did not start");
 
-    QDeadlineTimer deadline(90000);
+    // The release for Node.js 18 spends some 25 s of CPU compiling its API schema before it is
+    // ready; a machine busy with a build stretches that several times.
+    QDeadlineTimer deadline(240000);
     // Ready counts only while our own process runs: an answer on the port from anyone else's
     // emulator is not ours.
     while (!ready() || process_->state() != QProcess::Running) {

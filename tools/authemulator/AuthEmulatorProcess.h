@@ -12,13 +12,15 @@
 namespace tandrel::authemulator {
 
 // The account service's emulator (firebase-tools, installed under tools/authemulator by
-// scripts/install-deps.sh) in a process of its own, for tests: listening on 127.0.0.1 only, its
-// configuration, cache and logs in a temporary folder, stopped with SIGINT when this object goes.
+// scripts/install-deps.sh: the pinned release for Node.js 20 and later, node18/ for Node.js 18) in a
+// process of its own, for tests: listening on 127.0.0.1 only, its configuration, cache and logs in a
+// temporary folder, stopped with SIGINT when this object goes.
 class AuthEmulatorProcess {
 public:
     static constexpr const char* projectId = "demo-tandrel";
 
-    // Why the emulator cannot run here (no Node.js), or nothing when it can.
+    // Why the emulator cannot run here (no node on PATH, one that does not run or is too old, the
+    // release for it not installed), naming what to install; nothing when it can.
     static std::optional<std::string> unavailableReason();
 
     // Starts the emulator on the default port (another free one when that is taken) and waits until

@@ -5,16 +5,26 @@
 # reason on stderr) when it cannot run or does not come up.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-script="$here/node_modules/firebase-tools/lib/bin/firebase.js"
-command -v node >/dev/null 2>&1 || { echo "Node.js is not installed" >&2; exit 1; }
-[ -f "$script" ] || { echo "the auth emulator is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+# The release for the node on PATH; emulator-folder.sh says why when there is none.
+folder="$(bash "$here/emulator-folder.sh")"
+script="$folder/node_modules/firebase-tools/lib/bin/firebase.js"
+[ -f "$script" ] || { echo "the auth emulator is not installed in $folder (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 home="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-authemulator.XXXXXX")"
-# A port the kernel picks free; the emulator binds it a moment later.
-port="$(node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')"
+# Ports the kernel picks free (held together, so they differ); the emulator binds them a moment
+# later. The hub and the logging server get theirs too: their fixed defaults would collide with a
+# second emulator on the machine.
+read -r port hub_port logging_port < <(node -e '
+const net = require("net");
+const servers = [0, 1, 2].map(() => net.createServer());
+Promise.all(servers.map(s => new Promise(r => s.listen(0, "127.0.0.1", r)))).then(() => {
+  console.log(servers.map(s => s.address().port).join(" "));
+  servers.forEach(s => s.close());
+});')
 cat >"$home/firebase.json" <<JSON
-{"emulators": {"auth": {"host": "127.0.0.1", "port": $port}, "hub": {"host": "127.0.0.1"},
- "logging": {"host": "127.0.0.1"}, "ui": {"enabled": false}}}
+{"emulators": {"auth": {"host": "127.0.0.1", "port": $port},
+ "hub": {"host": "127.0.0.1", "port": $hub_port},
+ "logging": {"host": "127.0.0.1", "port": $logging_port}, "ui": {"enabled": false}}}
 JSON
 (
   cd "$home"
@@ -22,7 +32,8 @@ JSON
   exec node "$script" emulators:start --only auth --project demo-tandrel >"$home/emulator.log" 2>&1 </dev/null
 ) &
 pid=$!
-for _ in $(seq 1 180); do
+# Up to 4 minutes: the release for Node.js 18 takes long to start on a busy machine.
+for _ in $(seq 1 480); do
   if curl -fsS --max-time 2 "http://127.0.0.1:$port/" 2>/dev/null | grep -Eq '"ready": *true'; then
     echo "127.0.0.1:$port"
     echo "$pid"

@@ -33,8 +33,6 @@ std::string base64Url(const std::string& text)
 
 authemulator::AuthEmulatorProcess* authEmulator()
 {
-    if (authemulator::AuthEmulatorProcess::unavailableReason())
-        return nullptr;
     auto& emulator = emulatorSlot();
     if (!emulator)
         emulator = std::make_unique<authemulator::AuthEmulatorProcess>();

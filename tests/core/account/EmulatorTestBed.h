@@ -21,14 +21,14 @@
 namespace tandrel::test {
 
 // The emulator shared by every test of the program: started by the first test that needs it,
-// stopped when the tests end. Nothing when Node.js is missing (the test then skips).
+// stopped when the tests end. Throws, with the reason, when it cannot run.
 authemulator::AuthEmulatorProcess* authEmulator();
 
-// Skips the test, with the reason, when the emulator cannot run on this machine.
+// Fails the test, with the reason and what to install, when the emulator cannot run on this machine.
 #define TANDREL_REQUIRE_AUTH_EMULATOR()                                                                     \
     do {                                                                                                    \
         if (auto reason = ::tandrel::authemulator::AuthEmulatorProcess::unavailableReason())               \
-            GTEST_SKIP() << *reason;                                                                        \
+            GTEST_FAIL() << *reason;                                                                        \
     } while (false)
 
 // A clock the test moves by hand.

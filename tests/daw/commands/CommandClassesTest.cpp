@@ -105,27 +105,27 @@ TEST(CommandClassesTable, CoversEveryCommandClassOnce)
     }
 }
 
+// The golden file from the current code; written when TANDREL_WRITE_GOLDEN=1 is set (review the
+// difference before keeping it).
+void writeGolden()
+{
+    Json golden = Json::object();
+    auto fake = std::make_shared<RecordingDAWFacade>();
+    for (const auto& c : commandCases())
+        golden[c.className] = c.make(fake)->arguments();
+    std::ofstream(goldenPath()) << golden.dump(2) << "\n";
+}
+
 TEST(CommandClassesTable, GoldenFileHoldsNoStaleEntries)
 {
+    if (std::getenv("TANDREL_WRITE_GOLDEN"))
+        writeGolden();
     std::set<std::string> names;
     for (const auto& c : commandCases())
         names.insert(c.className);
     const Json golden = readGolden();
     for (const auto& [name, arguments] : golden.items())
         EXPECT_TRUE(names.count(name)) << name;
-}
-
-// Writes the golden file from the current code; run by hand with TANDREL_WRITE_GOLDEN=1 and
-// review the difference before keeping it.
-TEST(CommandClassesTable, WriteGoldenOnRequest)
-{
-    if (!std::getenv("TANDREL_WRITE_GOLDEN"))
-        GTEST_SKIP() << "set TANDREL_WRITE_GOLDEN=1 to rewrite " << goldenPath();
-    Json golden = Json::object();
-    auto fake = std::make_shared<RecordingDAWFacade>();
-    for (const auto& c : commandCases())
-        golden[c.className] = c.make(fake)->arguments();
-    std::ofstream(goldenPath()) << golden.dump(2) << "\n";
 }
 
 } // namespace

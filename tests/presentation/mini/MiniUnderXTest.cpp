@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         if (!desktop)
-            GTEST_SKIP() << "no X display for the mini window tests: " << noDesktopReason;
+            GTEST_FAIL() << "no X display for the mini window tests: " << noDesktopReason;
         deps->agent.auth->signIn();
         registerDependenciesTypes();
         // As in the program: the mini screen's buttons find the click guard, and its rings the

@@ -30,7 +30,7 @@ int runOtherApplication(int argc, char** argv)
 } // namespace
 
 // The window tests need a real window manager: they start their own Xvfb with openbox and run
-// Qt on it. Without Xvfb they are listed and skipped.
+// Qt on it. Without Xvfb they fail, saying so.
 int main(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         if (!desktop)
-            GTEST_SKIP() << "no X display for the window tests: " << noDesktopReason;
+            GTEST_FAIL() << "no X display for the window tests: " << noDesktopReason;
         auth->status.add(AuthStatusAuthorized{});
         BlocScope::setCreator([this](const QString& type) -> BlocBase* {
             if (type != "DesktopWindowManagerCubit")

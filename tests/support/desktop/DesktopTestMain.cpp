@@ -1,5 +1,7 @@
 #include "support/desktop/DesktopTestMain.h"
 
+#include "support/TestExitCode.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -48,7 +50,7 @@ int runTestsOnVirtualDesktop(int argc, char** argv, const VirtualDesktop::Option
     if (!::testing::GTEST_FLAG(list_tests)) {
         started = VirtualDesktop::start(options, &noDesktopReason);
         if (!started)
-            std::cerr << what << " skipped: " << noDesktopReason << "\n";
+            std::cerr << what << " FAILED: they need an X display: " << noDesktopReason << "\n";
     }
     if (started) {
         started->useForThisProcess();
@@ -65,7 +67,10 @@ int runTestsOnVirtualDesktop(int argc, char** argv, const VirtualDesktop::Option
         keepGlDriversLoaded();
     }
     desktop = nullptr;
-    return result;
+    // Without the display the run fails, even when the cases chosen never asked for it.
+    if (!started && !::testing::GTEST_FLAG(list_tests))
+        return 1;
+    return exitCodeWithSkips(result);
 }
 
 } // namespace tandrel::test
