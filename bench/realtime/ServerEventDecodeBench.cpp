@@ -79,6 +79,21 @@ void BM_TurnMix(benchmark::State& state)
 }
 BENCHMARK(BM_TurnMix)->Unit(benchmark::kMicrosecond);
 
+// A frame whose rate-limit entry has that many members: the time per member ("per_member", in
+// seconds) stays flat from 1,000 to 200,000.
+void BM_ManyMemberFrame(benchmark::State& state)
+{
+    std::string frame = R"({"type":"rate_limits.updated","rate_limits":[{"name":"tokens")";
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        frame += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    frame += "}]}";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dispatch(tandrel::decodeServerFrame(frame)));
+    state.counters["per_member"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManyMemberFrame)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
 // The stock parser alone on the same 100 KB frame: the floor that decoding is measured against.
 void BM_StockParse100KB(benchmark::State& state)
 {

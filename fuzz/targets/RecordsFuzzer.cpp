@@ -1,6 +1,7 @@
 // The DAW record readers: every record read from JSON (PTSL answers and operation arguments),
 // and the enum readers of the texts inside them. Records whose writer and reader share one form
-// must read their own JSON back as the same value.
+// must read their own JSON back as the same value. The JSON reader itself is checked against the
+// stock parser.
 
 #include "FuzzSupport.h"
 
@@ -108,6 +109,20 @@ void readEnumTexts(std::string_view text)
     refusalsAllowed([&] { (void)toString(trackTypeFromString(text)); });
 }
 
+// The program's own reader reads what the stock parser reads: the same members in the same order,
+// a repeated key at its first place with its last value, and the same texts refused. The stock
+// parser is quadratic in an object's members, so only small inputs are compared.
+void compareWithStockParser(std::string_view text, bool read, const Json& ours)
+{
+    if (text.size() > 16 * 1024 || !refusalsAllowed([&] { json::checkBounds(text, {}, "The input"); }))
+        return;
+    const Json stock = Json::parse(text.begin(), text.end(), nullptr, false);
+    require(read == !stock.is_discarded(), read ? "a text the stock parser refuses is read" : "a JSON text is refused",
+            text);
+    if (read)
+        require(json::dumpSafe(ours) == json::dumpSafe(stock), "the document differs from the stock parser's", text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -117,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readEnumTexts(text);
 
     Json json;
-    if (!fuzz::parseJson(text, json))
+    const bool read = fuzz::parseJson(text, json);
+    compareWithStockParser(text, read, json);
+    if (!read)
         return 0;
     readAllRecords(json);
     // PTSL answers carry records in lists; every item is read on its own.

@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include "core/errors/AppError.h"
+#include "core/json/JsonDocumentReader.h"
 
 namespace tandrel::json {
 
@@ -52,21 +53,20 @@ void checkBounds(std::string_view text, const JsonBounds& bounds, const std::str
 Json parse(std::string_view text, const JsonBounds& bounds)
 {
     checkBounds(text, bounds, "The JSON text");
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        throw FormatError(std::string("Invalid JSON: ") + e.what());
-    }
+    DocumentRead read = readDocument(text, bounds.maxDepth);
+    if (read.failure != DocumentRead::Failure::none)
+        throw FormatError("Invalid JSON: " + read.problem);
+    return std::move(read.value);
 }
 
 std::optional<Json> tryParse(std::string_view text, const JsonBounds& bounds)
 {
     if (text.size() > bounds.maxBytes || nestsDeeper(text, bounds.maxDepth))
         return std::nullopt;
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded())
+    DocumentRead read = readDocument(text, bounds.maxDepth);
+    if (read.failure != DocumentRead::Failure::none)
         return std::nullopt;
-    return value;
+    return std::move(read.value);
 }
 
 const char* typeName(const Json& value)

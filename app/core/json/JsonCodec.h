@@ -198,8 +198,11 @@ struct JsonCodec<std::map<std::string, T>> {
     static Json write(const std::map<std::string, T>& v)
     {
         Json out = Json::object();
+        // The map's keys are distinct: appended, not looked up one by one (that is quadratic).
+        auto& members = static_cast<typename Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+        members.reserve(v.size());
         for (const auto& [key, value] : v)
-            out[key] = JsonCodec<T>::write(value);
+            members.emplace_back(key, JsonCodec<T>::write(value));
         return out;
     }
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace tandrel::json {
 
@@ -40,9 +42,25 @@ bool deepEquals(const Json& a, const Json& b)
     if (a.is_object()) {
         if (a.size() != b.size())
             return false;
-        for (auto it = a.begin(); it != a.end(); ++it) {
-            const auto other = b.find(it.key());
-            if (other == b.end() || !deepEquals(it.value(), *other))
+        // Members in the same order are matched by place. Past the first difference of order the
+        // rest of b is looked up through a hash: a lookup in an ordered object is linear, and one
+        // per member made a large object's comparison quadratic.
+        const auto& left = a.get_ref<const Json::object_t&>();
+        const auto& right = b.get_ref<const Json::object_t&>();
+        auto l = left.begin();
+        auto r = right.begin();
+        for (; l != left.end() && l->first == r->first; ++l, ++r)
+            if (!deepEquals(l->second, r->second))
+                return false;
+        if (l == left.end())
+            return true;
+        std::unordered_map<std::string_view, const Json*> rest;
+        rest.reserve(static_cast<std::size_t>(right.end() - r));
+        for (; r != right.end(); ++r)
+            rest.emplace(r->first, &r->second);
+        for (; l != left.end(); ++l) {
+            const auto other = rest.find(l->first);
+            if (other == rest.end() || !deepEquals(l->second, *other->second))
                 return false;
         }
         return true;

@@ -12,6 +12,14 @@
 
 namespace tandrel {
 
+namespace {
+
+// How large a file is read back; the store never writes one past it, or the next start would
+// drop every preference.
+const json::JsonBounds fileBounds{};
+
+} // namespace
+
 PreferencesStore::PreferencesStore() : m_folder(AppPaths::applicationSupport()) {}
 
 PreferencesStore::PreferencesStore(std::string folder) : m_folder(std::move(folder)) {}
@@ -34,8 +42,15 @@ void PreferencesStore::loadOnce()
                             file.errorString().toStdString());
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const auto document = json::tryParse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    // One byte past the bound is enough to know the file is too large: the rest is not read.
+    const QByteArray bytes = file.read(static_cast<qint64>(fileBounds.maxBytes) + 1);
+    if (static_cast<std::size_t>(bytes.size()) > fileBounds.maxBytes) {
+        LogService::warning("The preferences file is larger than " + std::to_string(fileBounds.maxBytes)
+                            + " bytes, starting without preferences");
+        return;
+    }
+    const auto document =
+        json::tryParse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), fileBounds);
     if (!document || !document->is_object()) {
         LogService::warning("The preferences file is not a JSON object, starting without preferences");
         return;
@@ -49,13 +64,20 @@ void PreferencesStore::loadOnce()
 void PreferencesStore::save(const std::map<std::string, std::string>& values)
 {
     const QString path = QString::fromStdString(filePath());
+    Json document = Json::object();
+    // The keys come sorted and distinct: appended, not looked up one by one (that is quadratic).
+    auto& members = static_cast<Json::object_t::Container&>(document.get_ref<Json::object_t&>());
+    members.reserve(values.size());
+    for (const auto& [key, value] : values)
+        members.emplace_back(key, value);
+    const std::string text = json::dumpSafe(document, 2);
+    if (text.size() > fileBounds.maxBytes)
+        throw StateError("Could not write " + path.toStdString() + ": the preferences would take "
+                         + std::to_string(text.size()) + " bytes, more than the "
+                         + std::to_string(fileBounds.maxBytes) + " that are read back");
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw StateError("Could not create the folder of " + path.toStdString());
-    Json document = Json::object();
-    for (const auto& [key, value] : values)
-        document[key] = value;
-    const std::string text = json::dumpSafe(document, 2);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())

@@ -22,7 +22,8 @@ public:
     explicit PreferencesStore(std::string folder);
 
     std::optional<std::string> getString(const std::string& key);
-    // Raises StateError naming the file when it cannot be written; the value is then not kept.
+    // Raises StateError naming the file when it cannot be written, or would be larger than the
+    // store reads back; the value and the file are then kept as they were.
     void setString(const std::string& key, std::string value);
     void remove(const std::string& key);
 

@@ -1,5 +1,7 @@
 #include "ServerEvents.h"
 
+#include "core/json/JsonDocumentReader.h"
+
 #include <array>
 #include <unordered_map>
 #include <utility>
@@ -75,92 +77,6 @@ std::string typeText(const Json* type)
     return json::dumpSafe(*type);
 }
 
-// Builds the document of one frame, bounded in depth. Members are gathered in a plain list and
-// the ordered object is made once its size is known: growing it member by member would copy
-// every value already in it at each reallocation (its keys are const, so they never move), which
-// made large session updates several times slower.
-class FrameDocumentBuilder {
-public:
-    FrameDocumentBuilder(Json& root, int maxDepth) : m_root(root), m_maxDepth(maxDepth) {}
-
-    bool null() { return add(Json(nullptr)); }
-    bool boolean(bool value) { return add(Json(value)); }
-    bool number_integer(Json::number_integer_t value) { return add(Json(value)); }
-    bool number_unsigned(Json::number_unsigned_t value) { return add(Json(value)); }
-    bool number_float(Json::number_float_t value, const std::string&) { return add(Json(value)); }
-    bool string(std::string& value) { return add(Json(value)); }
-    bool binary(Json::binary_t& value) { return add(Json::binary(std::move(value))); }
-
-    bool start_object(std::size_t) { return open(true); }
-    bool key(std::string& key)
-    {
-        m_open.back().key = key;
-        return true;
-    }
-    bool end_object()
-    {
-        auto members = std::move(m_open.back().members);
-        m_open.pop_back();
-        Json object = Json::object();
-        auto& map = object.get_ref<Json::object_t&>();
-        auto& entries = static_cast<Json::object_t::Container&>(map);
-        entries.reserve(members.size());
-        for (auto& [key, value] : members) {
-            // A repeated key keeps its first place and its last value, as the stock parser does.
-            if (auto found = map.find(key); found != map.end())
-                found->second = std::move(value);
-            else
-                entries.emplace_back(std::move(key), std::move(value));
-        }
-        return add(std::move(object));
-    }
-
-    bool start_array(std::size_t) { return open(false); }
-    bool end_array()
-    {
-        Json array(std::move(m_open.back().elements));
-        m_open.pop_back();
-        return add(std::move(array));
-    }
-
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error)
-    {
-        throw FormatError(std::string("Frame is not JSON: ") + error.what());
-    }
-
-private:
-    struct Container {
-        bool isObject;
-        std::string key;
-        std::vector<std::pair<std::string, Json>> members;
-        Json::array_t elements;
-    };
-
-    bool open(bool isObject)
-    {
-        if (static_cast<int>(m_open.size()) >= m_maxDepth)
-            throw FormatError("Frame nested deeper than " + std::to_string(m_maxDepth) + " levels");
-        m_open.push_back(Container{isObject, {}, {}, {}});
-        return true;
-    }
-
-    bool add(Json&& value)
-    {
-        if (m_open.empty())
-            m_root = std::move(value);
-        else if (auto& top = m_open.back(); top.isObject)
-            top.members.emplace_back(std::move(top.key), std::move(value));
-        else
-            top.elements.push_back(std::move(value));
-        return true;
-    }
-
-    Json& m_root;
-    int m_maxDepth;
-    std::vector<Container> m_open;
-};
-
 } // namespace
 
 OpenAiMessageServer OpenAiMessageServer::fromJson(const Json& object)
@@ -208,9 +124,12 @@ OpenAiMessageServer decodeServerFrame(std::string_view text, const ServerFrameLi
     if (text.size() > limits.maxBytes)
         throw FormatError("Frame of " + std::to_string(text.size()) + " bytes is over the limit of "
                           + std::to_string(limits.maxBytes));
-    Json object;
-    FrameDocumentBuilder builder(object, limits.maxDepth);
-    Json::sax_parse(text.data(), text.data() + text.size(), &builder);
+    json::DocumentRead read = json::readDocument(text, limits.maxDepth);
+    if (read.failure == json::DocumentRead::Failure::tooDeep)
+        throw FormatError("Frame nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+    if (read.failure == json::DocumentRead::Failure::notJson)
+        throw FormatError("Frame is not JSON: " + read.problem);
+    const Json& object = read.value;
     if (!object.is_object())
         throw FormatError(std::string("Frame is not a JSON object but ") + json::typeName(object));
     return OpenAiMessageServer::fromJson(object);

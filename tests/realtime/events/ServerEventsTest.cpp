@@ -295,6 +295,28 @@ TEST(ServerEvents, SizeCapRefusesBeforeParsing)
     EXPECT_THROW(decodeServerFrame(nested(10), {.maxDepth = 5}), FormatError);
 }
 
+TEST(ServerEvents, FramesOfManyMembersAreRead)
+{
+    std::string members;
+    for (int i = 0; i < 200'000; ++i)
+        members += "\"m" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+
+    // Unknown members around the event's own, and its "type" repeated last: the last one counts.
+    const auto unknown = decodeServerFrame(R"({"type":"error",)" + members + R"("type":"input_audio_buffer.cleared"})");
+    EXPECT_EQ(unknown.type(), "input_audio_buffer.cleared");
+
+    // A member kept as it came, compared, hashed and written back whole.
+    const std::string frame = R"({"type":"rate_limits.updated","rate_limits":[{)" + members + R"("name":"tokens"}]})";
+    const auto event = decodeServerFrame(frame);
+    const auto& kept = event.as<OpenAiMessageServerRateLimitsUpdated>()->rateLimits.at(0).value;
+    ASSERT_EQ(kept.size(), 200'001u);
+    EXPECT_EQ(kept.at("m199999"), 199'999);
+    EXPECT_EQ(kept.at("name"), "tokens");
+    EXPECT_EQ(event, decodeServerFrame(frame));
+    EXPECT_EQ(std::hash<OpenAiMessageServer>{}(event), std::hash<OpenAiMessageServer>{}(decodeServerFrame(frame)));
+    EXPECT_EQ(event.toJson()["rate_limits"][0].size(), 200'001u);
+}
+
 TEST(ServerEvents, FrameParserKeepsTheStockParsersReading)
 {
     // Escapes decoded, a repeated key keeps its last value, members stay in the order they came.

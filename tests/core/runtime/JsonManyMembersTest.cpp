@@ -1,0 +1,100 @@
+#include "core/errors/AppError.h"
+#include "core/json/Json.h"
+#include "core/json/JsonCodec.h"
+#include "core/json/JsonDocumentReader.h"
+#include "core/json/JsonEquality.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tandrel {
+namespace {
+
+// {"k0":0,"k1":1,...}: `count` members; those whose index is in `repeated` are written again at
+// the end with the value -index.
+std::string manyMembers(std::size_t count, const std::vector<std::size_t>& repeated = {})
+{
+    std::string text = "{";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    for (const std::size_t i : repeated)
+        text += ",\"k" + std::to_string(i) + "\":-" + std::to_string(i);
+    return text + "}";
+}
+
+TEST(JsonManyMembersTest, ReadsAsTheStockParserDoes)
+{
+    // Small objects look for repeated keys by a scan, large ones through a hash: both keep a
+    // repeated key at its first place with its last value, and every other member in order.
+    const std::vector<std::string> texts = {
+        R"({})",
+        R"({"a":1,"b":[{"c":{}},[],"x\u00e9\n"],"a":{"d":null},"e":true,"a":-0.5})",
+        R"([{"z":1,"y":2,"z":3},{"":1,"":2}])",
+        manyMembers(32, {0, 5}),
+        manyMembers(33, {0, 32}),
+        manyMembers(500, {499, 0, 250, 0}),
+        R"({"outer":)" + manyMembers(100, {7}) + R"(,"list":[)" + manyMembers(40, {39}) + "]}",
+    };
+    for (const auto& text : texts) {
+        const Json stock = Json::parse(text);
+        const Json ours = json::parse(text);
+        EXPECT_EQ(ours.dump(), stock.dump()) << text.substr(0, 80);
+        EXPECT_EQ(json::tryParse(text)->dump(), stock.dump()) << text.substr(0, 80);
+    }
+}
+
+TEST(JsonManyMembersTest, TwoHundredThousandMembersAreRead)
+{
+    const std::size_t count = 200'000;
+    const std::string text = manyMembers(count, {123'456});
+    const Json document = json::parse(text);
+    ASSERT_EQ(document.size(), count);
+    const auto& members = document.get_ref<const Json::object_t&>();
+    EXPECT_EQ(members.begin()->first, "k0");
+    EXPECT_EQ(members.rbegin()->first, "k199999");
+    EXPECT_EQ(std::next(members.begin(), 123'456)->second, -123'456);
+    EXPECT_EQ(json::tryParse(text)->size(), count);
+
+    // What readers then do with such a document stays linear too: compare it in another
+    // order, and write a map of it back.
+    Json reversed = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(reversed.get_ref<Json::object_t&>());
+    for (auto it = members.rbegin(); it != members.rend(); ++it)
+        entries.emplace_back(it->first, it->second);
+    EXPECT_TRUE(json::deepEquals(document, reversed));
+    entries.front().second = 1;
+    EXPECT_FALSE(json::deepEquals(document, reversed));
+    using MapCodec = JsonCodec<std::map<std::string, Json>>;
+    EXPECT_EQ(MapCodec::write(MapCodec::read(document, "document")).size(), count);
+}
+
+TEST(JsonManyMembersTest, FailuresSayWhy)
+{
+    using Failure = json::DocumentRead::Failure;
+    const struct {
+        std::string text;
+        Failure failure;
+        std::string problemPiece;
+    } cases[] = {
+        {manyMembers(1000).substr(0, manyMembers(1000).size() - 1), Failure::notJson, "unexpected end of input"},
+        {manyMembers(1000) + " x", Failure::notJson, "expected end of input"},
+        {"{\"a\":\"\xff\"}", Failure::notJson, "invalid string"},
+        {"[[[[1]]]]", Failure::tooDeep, ""},
+        {R"({"a":{"b":{"c":{}}}})", Failure::tooDeep, ""},
+        {"[[[1]]]", Failure::none, ""},
+    };
+    for (const auto& c : cases) {
+        const auto read = json::readDocument(c.text, 3);
+        EXPECT_EQ(read.failure, c.failure) << c.text.substr(0, 40);
+        EXPECT_NE(read.problem.find(c.problemPiece), std::string::npos) << read.problem;
+        if (c.failure != Failure::none)
+            EXPECT_TRUE(read.value.is_null());
+    }
+    EXPECT_THROW(json::parse(manyMembers(1000) + ","), FormatError);
+}
+
+} // namespace
+} // namespace tandrel
