@@ -16,10 +16,11 @@ jobs="${TANDREL_FUZZ_JOBS:-4}"
 all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
   usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents preferences_file
   preset_files applescript_output tool_arguments instruction_files)
-# Inputs whose size or depth matters may grow to a mebibyte (JSON bodies past every bound); the
-# short line-shaped ones keep libFuzzer's own limit.
+# Inputs whose size, depth or number of members matters may grow to a mebibyte (JSON bodies past
+# every bound, objects of many members, a crash file's scope); the short line-shaped ones keep
+# libFuzzer's own limit.
 big_targets=(records factory backend_replies realtime_frames server_command_context usage_files account_replies
-  backend_errors config_documents preferences_file preset_files tool_arguments instruction_files)
+  backend_errors crash_files config_documents preferences_file preset_files tool_arguments instruction_files)
 
 seconds=60
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then

@@ -42,6 +42,17 @@ def compact(doc):
     return json.dumps(doc, ensure_ascii=False, separators=(",", ":")).encode()
 
 
+# An object of many members, as text: JSON readers must stay linear in them (a reader that compares
+# each new key with every earlier one is quadratic). `head` and `tail` are members written before and
+# after, so a repeated key can be placed last.
+MANY = 4000
+
+
+def many_members(count=MANY, head="", tail="", value=lambda i: str(i)):
+    members = ",".join(f'"m{i}":{value(i)}' for i in range(count))
+    return ("{" + ",".join(p for p in (head, members, tail) if p) + "}").encode()
+
+
 def write_corpus(target, inputs):
     folder = os.path.join(FUZZ, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -101,6 +112,7 @@ for doc in answer_docs:
         for value in doc.values():
             if isinstance(value, list) and value and isinstance(value[0], dict):
                 record_inputs.append(compact(value))
+record_inputs += [many_members(head=compact(d)[1:-1].decode()) for d in value_docs[:1] if isinstance(d, dict)]
 write_corpus("records", record_inputs)
 record_words = quoted_strings(["app/daw/values/*.h", "app/daw/values/*.cpp", "app/protools/facade/ProToolsTrackUtils.cpp"])
 write_dict("records", [f'"{w}"' for w in record_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
@@ -192,7 +204,8 @@ write_dict("ptsl_answers", [f'"{w}"' for w in ptsl_words if re.fullmatch(r"[A-Za
 backend_docs = json_literals(["tests/api/entity/*.cpp", "tests/api/routes/*.cpp", "tests/api/models/*.cpp",
                               "tests/api/client/*.cpp"])
 backend_docs += [json.loads(read(path)) for path in sorted(glob.glob(os.path.join(ROOT, "tests/api/models/fixtures/*.json")))]
-write_corpus("backend_replies", [compact(d) for d in backend_docs])
+backend_many = [many_members(head=compact(d)[1:-1].decode()) for d in backend_docs[:2] if isinstance(d, dict) and d]
+write_corpus("backend_replies", [compact(d) for d in backend_docs] + backend_many)
 backend_words = quoted_strings(["app/api/entity/*.h", "app/api/models/*.h"])
 write_dict("backend_replies", [f'"{w}"' for w in backend_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
            + ["true", "false", "null", "[", "]", "{", "}", "1e300", "2.0", "\"NaN\"", "\"INF\""])
@@ -205,7 +218,11 @@ write_dict("server_command_context", [f'"{w}"' for w in backend_words if re.full
 # Realtime frames: one seed per event of the fixture, and the frames the tests send.
 frames = json.loads(read(os.path.join(ROOT, "tests/realtime/events/fixtures/server_events.json")))
 frames += [d for d in json_literals(["tests/realtime/events/*.cpp"]) if isinstance(d, dict)]
-write_corpus("realtime_frames", [compact(d) for d in frames])
+frames_many = [
+    b'{"type":"rate_limits.updated","rate_limits":[' + many_members(tail='"name":"tokens"') + b"]}",
+    many_members(head='"type":"error"', tail='"type":"input_audio_buffer.cleared"'),
+]
+write_corpus("realtime_frames", [compact(d) for d in frames] + frames_many)
 frame_words = quoted_strings(["app/realtime/events/*.h", "app/realtime/events/*.cpp", "app/realtime/entities/*.h"])
 write_dict("realtime_frames", [f'"{w}"' for w in frame_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_ .]*", w)]
            + ["true", "false", "null", "[", "]", "{", "}"])
@@ -320,12 +337,16 @@ write_dict("sdp_answers", ["v=0", "o=", "s=", "t=", "c=", "m=", "a=", "b=", "i="
 
 # Retry-After values (RFC 9110): delay-seconds or an HTTP-date.
 write_corpus("retry_after", [b"120", b"0", b" 7 ", b"-1", b"Wed, 21 Oct 2015 07:28:00 GMT",
-                             b"Fri, 31 Dec 2100 23:59:59 GMT", b"soon", b"99999999999999999999", b""])
+                             b"Fri, 31 Dec 2100 23:59:59 GMT", b"soon", b"99999999999999999999", b"",
+                             b"Fri, 31 Dec 9999 23:59:59 GMT", b"9223372036854775807"])
 write_dict("retry_after", ["GMT", "+0000", ", ", ":", " ", "-", "Mon", "Dec", "9223372036854775807"])
 
-# Crash files: one the writer left when a process died, the same cut short, and an empty one.
+# Crash files: one the writer left when a process died, the same cut short, an empty one, and one
+# whose scope has many members.
 written_crash = open(os.path.join(ROOT, "tests/core/crash/fixtures/terminate.crash"), "rb").read()
-write_corpus("crash_files", [written_crash, written_crash[:len(written_crash) // 2], b""])
+scope_many = many_members(head='"release":"tandrel@fuzz"', tail='"user_id":"uid-1","release":"tandrel@last"')
+crash_many = re.sub(rb"(?m)^scope .*$", lambda _: b"scope " + scope_many, written_crash)
+write_corpus("crash_files", [written_crash, written_crash[:len(written_crash) // 2], b"", crash_many])
 write_dict("crash_files", ["TANDREL-CRASH 1\n", "\nid ", "\ntime ", "\nscope ", "\nmechanism ", "\ntype ", "\nvalue ",
                            "\nframe ", "0x", " ", "\n", "0123456789abcdef0123456789abcdef", "9223372036854775807",
                            "-9223372036854775808", "18446744073709551615", '{"release":""}', '"user_id"',
@@ -369,6 +390,8 @@ config_inputs = [bytes([0]) + compact(d) for d in config_docs]
 config_inputs += [bytes([1]) + compact({"1.0.0": d, "default": d}) for d in config_docs[:4]]
 config_inputs += [bytes([1]) + compact(d) for d in config_docs if "default" in d]
 config_inputs += [bytes([0]) + b"{not json", bytes([1]) + b"[]"]
+config_inputs += [bytes([0]) + many_members(tail='"logLevel":"debug"'),
+                  bytes([1]) + many_members(head='"default":{}', tail='"1.0.0":{"logLevel":"info"}', value=lambda i: "{}")]
 write_corpus("config_documents", config_inputs)
 config_words = quoted_strings(["app/core/config/AppConfig.h"])
 write_dict("config_documents", [f'"{w}"' for w in config_words if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", w)]
@@ -376,7 +399,8 @@ write_dict("config_documents", [f'"{w}"' for w in config_words if re.fullmatch(r
 
 # The preferences file.
 write_corpus("preferences_file", [compact({"selectedMicrophone": "Built-in", "theme": "dark"}), b"{}", b"",
-                                  b"[1,2]", b"{\"selectedMicrophone\": 3}", b"{\"a\":\"\\u00e9\"}"])
+                                  b"[1,2]", b"{\"selectedMicrophone\": 3}", b"{\"a\":\"\\u00e9\"}",
+                                  many_members(tail='"m7":"last"', value=lambda i: f'"v{i}"')])
 write_dict("preferences_file", ['"selectedMicrophone"', '"fuzz"', "{", "}", ":", ",", "null", "\\u0000"])
 
 # effects.json beside a track preset.

@@ -122,7 +122,9 @@ protected:
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
         reply += "Content-Type: application/json\r\n";
-        if (answer.retryAfterSeconds)
+        if (!answer.retryAfterText.empty())
+            reply += "Retry-After: " + QByteArray::fromStdString(answer.retryAfterText) + "\r\n";
+        else if (answer.retryAfterSeconds)
             reply += "Retry-After: " + QByteArray::number(*answer.retryAfterSeconds) + "\r\n";
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;

@@ -17,6 +17,7 @@ struct PeerAnswer {
     int status = 200;
     std::optional<int> retryAfterSeconds; // sent with the answer (429)
     bool neverAnswer = false;              // keep the connection open and say nothing
+    std::string retryAfterText;            // sent as written when set, in place of retryAfterSeconds
 };
 
 struct EnvelopeItem {

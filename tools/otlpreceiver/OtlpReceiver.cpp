@@ -159,6 +159,8 @@ protected:
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(now.status) + " " + reason(now.status) + "\r\n";
         reply += "Content-Type: application/x-protobuf\r\n";
+        if (!now.retryAfter.empty())
+            reply += "Retry-After: " + QByteArray::fromStdString(now.retryAfter) + "\r\n";
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;
         socket->write(reply);

@@ -16,6 +16,7 @@ namespace tandrel::otlpreceiver {
 struct ReceiverAnswer {
     int status = 200;
     bool neverAnswer = false; // keep the connection open and say nothing
+    std::string retryAfter;   // sent as the Retry-After header when set
 };
 
 struct ReceivedRequest {

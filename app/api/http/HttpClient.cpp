@@ -195,7 +195,8 @@ QCoro::Task<HttpResponse> HttpClient::exchange(const HttpRequest& request)
         const int status = statusAttribute.toInt();
         if (status < 200 || status > 299)
             throw HttpError(HttpErrorKind::badResponse, route, "the reply has status " + std::to_string(status),
-                            status, bodyText(bytes), retryAfterDelay(rawReply->rawHeader("Retry-After")));
+                            status, bodyText(bytes),
+                            retryAfterWait(rawReply->rawHeader("Retry-After"), HttpError::maxRetryAfter));
     }
     if (rawReply->error() != QNetworkReply::NoError || !statusAttribute.isValid()) {
         const bool connectionFailed = rawReply->error() < QNetworkReply::ProxyConnectionRefusedError;

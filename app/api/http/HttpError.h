@@ -30,8 +30,11 @@ public:
     const std::string& route() const { return route_; }
     std::optional<int> status() const { return status_; }
     const std::string& replyBody() const { return replyBody_; }
-    // The reply's Retry-After (a 429 or 503 sends it), as the server wrote it: a caller that waits
-    // bounds it itself.
+    // The longest Retry-After an error carries: a longer one, or a date further off, is this.
+    static constexpr std::chrono::seconds maxRetryAfter{std::chrono::hours(1)};
+
+    // The reply's Retry-After (a 429 or 503 sends it), at most maxRetryAfter: a caller that waits
+    // may bound it further.
     std::optional<std::chrono::seconds> retryAfter() const { return retryAfter_; }
 
 private:

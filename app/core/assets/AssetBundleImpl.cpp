@@ -2,6 +2,7 @@
 
 #include "core/assets/RelativePath.h"
 #include "core/errors/AppError.h"
+#include "core/platform/ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -47,9 +48,8 @@ std::string AssetBundleImpl::defaultRoot()
         if (!dir.isEmpty())
             return dir.toStdString() + "/assets";
     }
-    std::error_code error;
-    const auto program = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : (program.parent_path() / "assets").string();
+    const std::string program = programPath();
+    return program.empty() ? std::string() : (fs::path(program).parent_path() / "assets").string();
 }
 
 AssetManifest AssetBundleImpl::loadManifest() const

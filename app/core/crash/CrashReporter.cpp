@@ -149,8 +149,7 @@ struct CrashReporter::Sender {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (status == 429) {
                 // The service asks for a pause: nothing is sent or queued until it is over.
-                const auto asked = retryAfterDelay(reply->rawHeader("Retry-After"));
-                const auto pause = asked && asked->count() > 0 ? *asked : std::chrono::seconds(60);
+                const auto pause = rateLimitPause(reply->rawHeader("Retry-After"));
                 std::lock_guard lock(mutex);
                 pausedUntil = std::chrono::steady_clock::now() + pause;
                 queue.clear();
@@ -172,6 +171,12 @@ struct CrashReporter::Sender {
         });
     }
 };
+
+std::chrono::seconds rateLimitPause(const QByteArray& retryAfter)
+{
+    const auto asked = retryAfterWait(retryAfter, std::chrono::seconds(std::chrono::hours(1)));
+    return asked && asked->count() > 0 ? *asked : std::chrono::seconds(60);
+}
 
 CrashReporter::CrashReporter(CrashReporterOptions options) : m_options(std::move(options))
 {

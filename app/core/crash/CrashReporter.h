@@ -4,6 +4,8 @@
 #include "core/crash/CrashEvent.h"
 #include "core/crash/SentryDsn.h"
 
+#include <QByteArray>
+
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -32,6 +34,10 @@ struct CrashReporterOptions {
     // The DSN given at build time (SENTRY_DSN), the program's version as release.
     static CrashReporterOptions fromBuild();
 };
+
+// How long a 429 stops the sending: the service's Retry-After up to an hour (a rate limit that
+// outlives that is met again by the next event), a minute when it names no wait.
+std::chrono::seconds rateLimitPause(const QByteArray& retryAfter);
 
 // Our client of the crash-report service: events go out as envelopes, one at a time, from a
 // thread of its own, so capturing never waits on the network.

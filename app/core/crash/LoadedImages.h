@@ -2,6 +2,7 @@
 
 #include "core/json/Json.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ struct LoadedImage {
 
     bool operator==(const LoadedImage&) const = default;
 };
+
+// The longest build id an image line carries.
+constexpr std::size_t kMaxBuildIdBytes = 64;
+
+// The loader's list is read where the platform file can (LoadedImagesElf.cpp on Linux); elsewhere
+// (LoadedImagesNone.cpp) there are no images and events carry frames by address only.
 
 // Remembers the program's own path for the signal path (the loader names it ""). Call before a
 // crash can happen.

@@ -137,13 +137,14 @@ bool isTransient(int status, QNetworkReply::NetworkError error)
 
 } // namespace
 
-std::chrono::milliseconds OtlpHttpSpanExporter::retryWait(int attempt, const QByteArray& retryAfter) const
+std::chrono::milliseconds otlpRetryWait(const OtlpHttpExporterOptions& options, int attempt,
+                                        const QByteArray& retryAfter)
 {
     using std::chrono::milliseconds;
-    const milliseconds grown = options_.retryDelay * (1LL << std::min(attempt, 20));
-    milliseconds wait = std::min(grown, options_.maxRetryDelay);
-    if (const auto asked = retryAfterDelay(retryAfter))
-        wait = std::min(std::max(wait, milliseconds(*asked)), options_.maxRetryDelay);
+    const milliseconds grown = options.retryDelay * (1LL << std::clamp(attempt, 0, 20));
+    const milliseconds wait = std::min(grown, options.maxRetryDelay);
+    if (const auto asked = retryAfterWait(retryAfter, options.maxRetryDelay))
+        return std::max(wait, *asked);
     return wait;
 }
 
@@ -229,7 +230,7 @@ void OtlpHttpSpanExporter::post(QByteArray body, std::size_t count, int attempt,
         const std::string why = replyFailureText(status, error);
         if (isTransient(status, error) && attempt < options_.maxRetries && !client_->shutDown) {
             // Further apart each time, on a timer (the loop goes on meanwhile).
-            const auto wait = retryWait(attempt, reply->rawHeader("Retry-After"));
+            const auto wait = otlpRetryWait(options_, attempt, reply->rawHeader("Retry-After"));
             LogService::w("Trace export to " + collector() + " failed (" + why + "); trying again in "
                           + std::to_string(wait.count()) + " ms");
             QTimer::singleShot(wait, &client_->network, [this, body, count, attempt, done] {

@@ -45,12 +45,16 @@ private:
     QCoro::Task<void> encodeAndPost(std::vector<FinishedSpan> spans, std::function<void(ExportResult)> done);
     void post(QByteArray body, std::size_t count, int attempt, std::function<void(ExportResult)> done);
     std::string collector() const;
-    std::chrono::milliseconds retryWait(int attempt, const QByteArray& retryAfter) const;
     OtlpHttpExporterOptions options_;
     std::unique_ptr<Client> client_;
     // Gone with the exporter: an encoding that finishes later posts nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
+
+// The wait before try `attempt` + 1 (from 0): retryDelay doubled per try, or longer when the
+// collector's Retry-After asks, never past maxRetryDelay.
+std::chrono::milliseconds otlpRetryWait(const OtlpHttpExporterOptions& options, int attempt,
+                                        const QByteArray& retryAfter);
 
 // The request body for these spans; spans of one origin share a resource and scope entry. Texts
 // that are not valid UTF-8 have their bad bytes replaced, since a collector refuses the whole

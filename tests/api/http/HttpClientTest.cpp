@@ -194,6 +194,20 @@ TEST(HttpClientTest, DeepBodiesAreClearErrorsOnBothRoads)
     }
 }
 
+TEST(HttpClientTest, AReplyOfManyMembersIsRead)
+{
+    fakebackend::FakeBackend backend;
+    HttpClient client(optionsFor(backend), {});
+    std::string body = R"({"display_name":"Ana")";
+    for (int i = 0; i < 200'000; ++i)
+        body += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+    backend.script("getUserProfile", {{200, body + "}"}});
+    const auto reply = test::run(client.send(profileRequest()));
+    ASSERT_EQ(reply.body.size(), 200'001u);
+    EXPECT_EQ(reply.body.at("display_name"), "Ana");
+    EXPECT_EQ(reply.body.at("m199999"), 199'999);
+}
+
 TEST(HttpClientTest, ATrickledReplyEndsAtTheDeadline)
 {
     fakebackend::FakeBackend backend;
@@ -227,6 +241,8 @@ TEST(HttpClientTest, RetryAfterComesWithTheError)
         {429, "Wed, 21 Oct 2015 07:28:00 GMT", std::chrono::seconds(0)}, // a date gone by
         {429, "soon", std::nullopt},
         {429, "-5", std::nullopt},
+        {429, "9223372036854775807", HttpError::maxRetryAfter},
+        {503, "Fri, 31 Dec 9999 23:59:59 GMT", HttpError::maxRetryAfter},
         {429, "", std::nullopt},
     };
     for (const auto& c : cases) {

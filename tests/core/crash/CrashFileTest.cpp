@@ -1,6 +1,7 @@
 #include "core/crash/CrashFile.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -155,6 +156,7 @@ TEST(LoadedImages, ImageLinesReadBackAndBuildIdsBecomeDebugIds)
     // This process's own list: the program first, with its build id, covering this function.
     const auto images = loadedImages();
     ASSERT_FALSE(images.empty());
+    EXPECT_EQ(images.front().codeFile, QCoreApplication::applicationFilePath().toStdString());
     EXPECT_FALSE(images.front().codeId.empty());
     const auto here = reinterpret_cast<std::uintptr_t>(&debugIdFromCodeId);
     bool covered = false;

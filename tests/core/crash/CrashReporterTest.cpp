@@ -173,14 +173,42 @@ TEST(CrashReporter, SilentServiceNeverHoldsUpCapture)
 
 TEST(CrashReporter, RateLimitPausesSending)
 {
-    CrashPeer peer;
-    peer.setAnswer(PeerAnswer{429, 3600, false});
-    QTemporaryDir pending;
-    auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
+    // However far off the service puts the end of the pause, the reporter's clock holds it.
+    const std::string asked[] = {"3600", "9223372036854775807", "Fri, 31 Dec 9999 23:59:59 GMT"};
+    for (const auto& retryAfter : asked) {
+        CrashPeer peer;
+        PeerAnswer answer{429, std::nullopt, false};
+        answer.retryAfterText = retryAfter;
+        peer.setAnswer(answer);
+        QTemporaryDir pending;
+        auto reporter = startCrashReporter(optionsFor(peer.dsn(), pending));
 
-    ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("first"))));
-    ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1 && reporter->pending() == 0; }));
-    EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("second"))));
+        ASSERT_TRUE(reporter->captureException(std::make_exception_ptr(StateError("first"))));
+        ASSERT_TRUE(test::waitUntil([&] { return peer.envelopes().size() == 1 && reporter->pending() == 0; }));
+        EXPECT_FALSE(reporter->captureException(std::make_exception_ptr(StateError("second")))) << retryAfter;
+    }
+}
+
+TEST(CrashReporter, ARateLimitPausesAsAskedUpToAnHour)
+{
+    using std::chrono::seconds;
+    const struct {
+        const char* retryAfter;
+        seconds pause;
+    } cases[] = {
+        {"120", seconds(120)},
+        {"3600", seconds(3600)},
+        {"3601", seconds(3600)},
+        {"9223372036854775807", seconds(3600)},
+        {"99999999999999999999", seconds(3600)},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", seconds(3600)},
+        {"Wed, 21 Oct 2015 07:28:00 GMT", seconds(60)}, // no wait named: the reporter's own
+        {"0", seconds(60)},
+        {"soon", seconds(60)},
+        {"", seconds(60)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rateLimitPause(QByteArray(c.retryAfter)), c.pause) << "\"" << c.retryAfter << "\"";
 }
 
 TEST(CrashReporter, AFailedSendLogsOneWarning)

@@ -164,6 +164,49 @@ TEST(OtlpHttpSpanExporter, ACollectorAskingForARetryGetsTheSameBatchAgain)
     EXPECT_EQ(receiver.requests()[2].header("Authorization"), "Basic " + secret);
 }
 
+TEST(OtlpHttpSpanExporter, ACollectorAskingForAnEndlessWaitIsTriedAgainWithinTheBound)
+{
+    OtlpReceiver receiver;
+    receiver.script({{429, false, "9223372036854775807"}, {503, false, "Fri, 31 Dec 9999 23:59:59 GMT"}});
+    auto exporter = std::make_shared<OtlpHttpSpanExporter>(OtlpHttpExporterOptions{
+        receiver.tracesUrl(), secret, std::chrono::milliseconds(10000), 4, std::chrono::milliseconds(1),
+        std::chrono::milliseconds(50)});
+    Outcome outcome;
+    exporter->exportSpans(sampleSpans(), [&](ExportResult r) { outcome = {true, r}; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.finished; }));
+    EXPECT_EQ(outcome.result, ExportResult::success);
+    EXPECT_EQ(receiver.requests().size(), 3u);
+}
+
+TEST(OtlpHttpSpanExporter, TheWaitBeforeATryIsTheLongerOfTheLadderAndRetryAfterWithinTheBound)
+{
+    using std::chrono::milliseconds;
+    OtlpHttpExporterOptions options;
+    options.retryDelay = milliseconds(1000);
+    options.maxRetryDelay = milliseconds(8000);
+    const struct {
+        int attempt;
+        const char* retryAfter;
+        milliseconds wait;
+    } cases[] = {
+        {0, "", milliseconds(1000)},
+        {2, "", milliseconds(4000)},
+        {9, "", milliseconds(8000)},
+        {1000, "", milliseconds(8000)},
+        {0, "3", milliseconds(3000)},
+        {2, "1", milliseconds(4000)}, // the ladder is already longer
+        {0, "9", milliseconds(8000)},
+        {0, "9223372036854775807", milliseconds(8000)},
+        {0, "99999999999999999999", milliseconds(8000)},
+        {0, "Fri, 31 Dec 9999 23:59:59 GMT", milliseconds(8000)},
+        {1, "Wed, 21 Oct 2015 07:28:00 GMT", milliseconds(2000)},
+        {1, "soon", milliseconds(2000)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(otlpRetryWait(options, c.attempt, QByteArray(c.retryAfter)), c.wait)
+            << "try " << c.attempt << ", \"" << c.retryAfter << "\"";
+}
+
 TEST(OtlpHttpSpanExporter, ACollectorThatRefusesAndThenAnswersGetsTheBatchOnce)
 {
     // A port that was free a moment ago; the collector comes up there after the first refusal.
