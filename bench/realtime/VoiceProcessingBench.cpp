@@ -99,6 +99,11 @@ void runVoiceProcessing(benchmark::State& state, bool processing)
             made = makeVoiceProcessingElements(VoiceProcessing{});
         else
             made.processor = gst_element_factory_make("identity", nullptr);
+        if (!made.processor) {
+            gst_object_unref(pipeline);
+            state.SkipWithError("The GStreamer element webrtcdsp is not available");
+            break;
+        }
         GstElement* capture[] = {liveTone(1000.0), capsFilter(), made.processor, clockedSink()};
         for (GstElement* e : capture)
             gst_bin_add(GST_BIN(pipeline), e);

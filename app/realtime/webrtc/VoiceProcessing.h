@@ -18,11 +18,12 @@ struct VoiceProcessing {
 // speaker path. Both are floating and belong in one pipeline: the processor finds its probe by
 // name when it starts, so the probe must be in the pipeline by then.
 struct VoiceProcessingElements {
-    GstElement* processor = nullptr;
+    GstElement* processor = nullptr; // none: the microphone goes out unprocessed
     GstElement* echoProbe = nullptr;
 };
 
-// Raises StateError when GStreamer lacks the elements.
-VoiceProcessingElements makeVoiceProcessingElements(const VoiceProcessing& processing);
+// What GStreamer can make of `processing`. Without webrtcdsp there is no processor, without
+// webrtcechoprobe no echo cancellation; either logs one warning and the microphone still works.
+VoiceProcessingElements makeVoiceProcessingElements(VoiceProcessing processing);
 
 } // namespace tandrel::realtime

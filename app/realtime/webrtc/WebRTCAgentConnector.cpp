@@ -506,8 +506,8 @@ QCoro::Task<void> WebRTCAgentConnector::setupMicrophone(Session& session)
         };
         append("audioconvert");
         append("audioresample");
-        if (m_settings.processing.any()) {
-            const VoiceProcessingElements processing = makeVoiceProcessingElements(m_settings.processing);
+        if (const VoiceProcessingElements processing = makeVoiceProcessingElements(m_settings.processing);
+            processing.processor) {
             gst_bin_add(GST_BIN(session.pipeline), processing.processor);
             added.push_back(processing.processor);
             if (processing.echoProbe) {

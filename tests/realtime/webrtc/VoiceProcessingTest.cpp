@@ -5,7 +5,9 @@
 
 #include "VoiceTestRig.h"
 #include "realtime/webrtc/GstSupport.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "peers/ClientSecrets.h"
 #include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +83,7 @@ Heard heardAtThePeer(const VoiceProcessing& processing)
     settings.processing = processing;
     loopSpeakerIntoMicrophone(settings);
     WebRTCAgentConnector connector(rig.devices, rig.levels, settings);
-    run(connector.connect(peer.url(), "gpt-realtime", "ek_echo"));
+    run(connector.connect(peer.url(), "gpt-realtime", peers::mintClientSecret()));
     averageDb(peer, kFarEndHz, 4s); // the canceller converges
     const Heard heard{averageDb(peer, kFarEndHz, 3s), averageDb(peer, kNearEndHz, 3s)};
     run(connector.disconnect());
@@ -110,6 +112,80 @@ TEST(VoiceProcessing, TheEchoCancellerTakesTheSpeakerOutOfTheMicrophoneAndKeepsT
     // (noise suppression takes some of a steady tone too).
     EXPECT_GT(cancelled.nearEndDb, raw.nearEndDb - 6.0);
     EXPECT_GE(processed.nearEndDb - processed.farEndDb, 20.0);
+    EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
+}
+
+// Takes an element's factory out of GStreamer's registry while it lives, as on a machine whose
+// GStreamer lacks the plugin, and puts it back after.
+class HiddenElement {
+public:
+    explicit HiddenElement(const char* name)
+        : m_registry(gst_registry_get()), m_feature(gst_registry_lookup_feature(m_registry, name))
+    {
+        if (m_feature)
+            gst_registry_remove_feature(m_registry, m_feature);
+    }
+    ~HiddenElement()
+    {
+        if (!m_feature)
+            return;
+        gst_registry_add_feature(m_registry, m_feature);
+        gst_object_unref(m_feature);
+    }
+    HiddenElement(const HiddenElement&) = delete;
+    HiddenElement& operator=(const HiddenElement&) = delete;
+
+    bool hidden() const { return m_feature != nullptr; }
+
+private:
+    GstRegistry* m_registry;
+    GstPluginFeature* m_feature;
+};
+
+TEST(VoiceProcessing, WithoutTheProcessingElementsTheMicrophoneStillReachesThePeerWithOneWarning)
+{
+    gst::ensureInitialised();
+    const struct {
+        const char* element;
+        const char* warning;
+    } cases[] = {
+        {"webrtcdsp", "WebRTC: The GStreamer element webrtcdsp is not available"},
+        {"webrtcechoprobe", "WebRTC: The GStreamer element webrtcechoprobe is not available"},
+    };
+    // Each plugin is loaded before its element is taken away: one first loaded after its element
+    // was put back does not make it again.
+    for (const auto& c : cases)
+        if (GstElement* element = gst_element_factory_make(c.element, nullptr))
+            gst_object_unref(gst_object_ref_sink(element));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        HiddenElement hidden(c.element);
+        ASSERT_TRUE(hidden.hidden()) << "GStreamer has no " << c.element << " to take away";
+        ASSERT_EQ(gst_element_factory_make(c.element, nullptr), nullptr);
+
+        tandrel::test::LogCapture log;
+        voicepeer::VoicePeer peer;
+        test::VoiceRig rig;
+        rig.devices.setInputMuted(false);
+        WebRTCConnectorSettings settings = rig.settings();
+        settings.processing = {true, true, true};
+        WebRTCAgentConnector connector(rig.devices, rig.levels, settings);
+        run(connector.connect(peer.url(), "gpt-realtime", peers::mintClientSecret()));
+
+        EXPECT_TRUE(connector.hasMicrophone());
+        EXPECT_NE(rig.microphone->load(), nullptr);
+        // The microphone's tone arrives.
+        EXPECT_TRUE(waitUntil([&] { return peer.receivedLevel() > 0.05; }, 10s)) << peer.receivedLevel();
+        EXPECT_EQ(log.countLinesStartingWith("WebRTC: The GStreamer element"), 1) << log.text();
+        EXPECT_EQ(log.countLinesStartingWith(c.warning), 1);
+        EXPECT_FALSE(log.contains("Failed to setup audio stream"));
+        run(connector.disconnect());
+        peer.endSessions();
+    }
+    GstElementFactory* back = gst_element_factory_find("webrtcdsp");
+    EXPECT_NE(back, nullptr) << "put back";
+    if (back)
+        gst_object_unref(back);
     EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
 }
 
