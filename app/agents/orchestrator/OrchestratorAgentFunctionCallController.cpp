@@ -162,18 +162,17 @@ QCoro::Task<bool> OrchestratorAgentFunctionCallController::sendMessageToAgent(st
 }
 
 QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(OpenAiItem item,
-                                                                             std::optional<OpenAiUsage> usage)
+                                                                             std::optional<OpenAiUsage> usage,
+                                                                             std::string spanKey)
 {
     auto* target = orchestrator();
     if (!target)
         throw StateError("There is no voice conversation");
     if (SubAgent* subAgent = subAgentFor(item.name.value_or(""))) {
-        co_await runSubAgent(*subAgent, std::move(item), std::move(usage));
+        co_await runSubAgent(*subAgent, std::move(item), std::move(usage), std::move(spanKey));
         co_return true;
     }
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
-    // The span's key is the item id it was opened with, also where it is completed.
-    const std::string spanKey = item.id.value_or("unknown");
     m_services.tracer.onOrchestratorToolExecutionStarted(item.toString(), spanKey, item.name.value_or("unknown"),
                                                          usagePointer);
     // The tool may outlive the conversation: its answer goes only while the agent is there.
@@ -185,7 +184,8 @@ QCoro::Task<bool> OrchestratorAgentFunctionCallController::handleFunctionCall(Op
 }
 
 QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent& subAgent, OpenAiItem item,
-                                                                      std::optional<OpenAiUsage> usage)
+                                                                      std::optional<OpenAiUsage> usage,
+                                                                      std::string spanKey)
 {
     auto* target = orchestrator();
     const std::weak_ptr<int> alive = m_alive;
@@ -195,7 +195,6 @@ QCoro::Task<void> OrchestratorAgentFunctionCallController::runSubAgent(SubAgent&
     const std::string orchestratorType = target->agentType();
     // The prompt may outlive the conversation: its answer goes only while the agent is there.
     const auto send = target->guardedSender();
-    const std::string spanKey = item.id.value_or("unknown");
 
     const OpenAiUsage* usagePointer = usage ? &*usage : nullptr;
     m_services.tracer.onOrchestratorToolExecutionStarted(itemText, spanKey, item.name.value_or("unknown"),

@@ -64,7 +64,9 @@ public:
 
     void init();
 
-    QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage) override;
+    // The orchestrator's tool spans are keyed by the item id (toolCallKey of it), given by the agent.
+    QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage,
+                                         std::string spanKey) override;
     void onAgentConnected() override;
     void onAgentDisconnected(realtime::BaseAgent& agent) override;
 
@@ -81,7 +83,8 @@ public:
 
 private:
     OrchestratorAgentImpl* orchestrator() const;
-    QCoro::Task<void> runSubAgent(SubAgent& subAgent, OpenAiItem item, std::optional<OpenAiUsage> usage);
+    QCoro::Task<void> runSubAgent(SubAgent& subAgent, OpenAiItem item, std::optional<OpenAiUsage> usage,
+                                  std::string spanKey);
     // All at once; those that fail make one error naming them all.
     QCoro::Task<void> connectSubAgents(std::string clientSecret);
     QCoro::Task<void> sendTypedMessages();

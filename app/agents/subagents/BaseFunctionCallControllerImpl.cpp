@@ -60,15 +60,16 @@ void BaseFunctionCallControllerImpl::onAgentDisconnected(realtime::BaseAgent&)
     m_clearSubscription.cancel();
 }
 
-QCoro::Task<bool> BaseFunctionCallControllerImpl::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage>)
+QCoro::Task<bool> BaseFunctionCallControllerImpl::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage>,
+                                                                    std::string spanKey)
 {
     if (item.name.value_or("") != "handleFallback")
         co_return false;
-    co_await handleFallback(std::move(item));
+    co_await handleFallback(std::move(item), std::move(spanKey));
     co_return true;
 }
 
-QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item)
+QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item, std::string spanKey)
 {
     if (!item.arguments) {
         LogService::w("handleFallback called without arguments");
@@ -111,7 +112,7 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
             throw StateError("The controller has no agent");
         sending = true;
         co_await send(output);
-        m_tracer.onSubAgentToolExecutionCompleted(output, callId);
+        m_tracer.onSubAgentToolExecutionCompleted(output, spanKey);
         co_return;
     } catch (const std::exception& e) {
         error = errorText(e);

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace tandrel::realtime {
 class BaseAgent;
@@ -29,14 +30,16 @@ public:
     void onAgentConnected() override;
     void onAgentDisconnected(realtime::BaseAgent& agent) override;
 
-    // True when the call was answered here: the base answers "handleFallback" only.
-    virtual QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage);
+    // True when the call was answered here: the base answers "handleFallback" only. `spanKey` is
+    // the key the agent opened the call's tool span under (toolCallKey), where it is completed.
+    virtual QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage,
+                                                 std::string spanKey);
 
     bool isSubscribedToClearing() const { return m_clearSubscription.active(); }
 
 protected:
     // Sends the fallback answer through the agent; nothing when the call has no arguments.
-    QCoro::Task<void> handleFallback(OpenAiItem item);
+    QCoro::Task<void> handleFallback(OpenAiItem item, std::string spanKey);
     void subscribeToClearing();
 
     // Null once the agent has gone.

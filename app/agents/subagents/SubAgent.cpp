@@ -1,4 +1,5 @@
 #include "agents/subagents/SubAgent.h"
+#include "agents/runtime/ToolCallKey.h"
 
 #include "realtime/RealtimeEndpoint.h"
 
@@ -8,6 +9,8 @@
 #include "core/log/LogService.h"
 
 #include <QDateTime>
+
+#include <utility>
 
 namespace tandrel::agents {
 
@@ -165,6 +168,7 @@ QCoro::Task<std::vector<OpenAiItem>> SubAgent::processPrompt(std::string prompt)
 
     std::string enriched = enrichPrompt(prompt);
     m_tracer.onSubAgentRequestStart(agentType(), enriched);
+    m_requestSpanOpen = true;
 
     std::exception_ptr failure;
     bool timedOut = false;
@@ -229,9 +233,11 @@ QCoro::Task<void> SubAgent::registerTools()
 
 QCoro::Task<void> SubAgent::handleFunctionCallDone(OpenAiItem call, std::optional<OpenAiUsage> usage)
 {
-    m_tracer.onSubAgentToolExecutionStarted(agentType(), call.toString(), call.functionCallId.value_or("unknown"),
-                                            call.name.value_or("unknown"), usage ? &*usage : nullptr);
-    co_await m_calls.handleFunctionCall(std::move(call), std::move(usage));
+    // Named once here: the span is completed under the same key, also for a call without an id.
+    std::string spanKey = toolCallKey(call.functionCallId);
+    m_tracer.onSubAgentToolExecutionStarted(agentType(), call.toString(), spanKey, call.name.value_or("unknown"),
+                                            usage ? &*usage : nullptr);
+    co_await m_calls.handleFunctionCall(std::move(call), std::move(usage), std::move(spanKey));
 }
 
 QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone& event)
@@ -250,9 +256,11 @@ QCoro::Task<void> SubAgent::onResponseDone(const OpenAiMessageServerResponseDone
             LogService::w(agentType() + " answered after its time-out; the answer is dropped");
             freePrompt();
         }
-        const std::string text = json::dumpSafe(event.toJson());
-        const OpenAiUsage* usage = event.response.usage ? &*event.response.usage : nullptr;
-        m_tracer.onSubAgentResponseCompleted(text, usage, agentType());
+        if (std::exchange(m_requestSpanOpen, false)) {
+            const std::string text = json::dumpSafe(event.toJson());
+            const OpenAiUsage* usage = event.response.usage ? &*event.response.usage : nullptr;
+            m_tracer.onSubAgentResponseCompleted(text, usage, agentType());
+        }
     }
     co_await BaseAgent::onResponseDone(event);
 }
@@ -283,11 +291,13 @@ DomainFunctionCallController::DomainFunctionCallController(LegacyToolExecutor& e
 {
 }
 
-QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage)
+QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage,
+                                                                  std::string spanKey)
 {
     OpenAiItem asked = item;
     std::optional<OpenAiUsage> askedUsage = usage;
-    const bool fallback = co_await BaseFunctionCallControllerImpl::handleFunctionCall(std::move(asked), std::move(askedUsage));
+    const bool fallback = co_await BaseFunctionCallControllerImpl::handleFunctionCall(std::move(asked), std::move(askedUsage),
+                                                                                      spanKey);
     if (fallback)
         co_return true;
     auto* target = agent();
@@ -295,7 +305,7 @@ QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem it
         throw StateError("The controller has no agent");
     // The tool may outlive the agent: its answer goes only while the agent is there.
     LegacyToolExecutor::SendFunction send = target->guardedSender();
-    co_await m_executor.handleFunctionCallDone(std::move(item), std::move(send));
+    co_await m_executor.handleFunctionCallDone(std::move(item), std::move(send), nullptr, std::move(spanKey));
     co_return true;
 }
 

@@ -94,6 +94,9 @@ private:
     bool m_waiting = false;
     std::uint64_t m_prompt = 0;
     std::optional<std::vector<OpenAiItem>> m_finalOutput;
+    // Whether the prompt's request span is still open: a tool turn is answered twice, and only
+    // the first answer ends it.
+    bool m_requestSpanOpen = false;
     // The prompt's conversation item, whether the service has created it, and the responses
     // created after it: only these answer the prompt.
     std::string m_promptItemId;
@@ -114,7 +117,8 @@ public:
                                  ClearConversationHistoryNotifier& notifier);
 
     // Always true: the fallback here, every other call through the executor.
-    QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage) override;
+    QCoro::Task<bool> handleFunctionCall(OpenAiItem item, std::optional<OpenAiUsage> usage,
+                                         std::string spanKey) override;
 
 private:
     LegacyToolExecutor& m_executor;

@@ -35,11 +35,12 @@ bool LegacyToolExecutor::isSessionResetTool(const std::string& name)
 }
 
 QCoro::Task<void> LegacyToolExecutor::handleFunctionCallDone(OpenAiItem item, SendFunction send,
-                                                             SessionUpdateFunction sendSessionUpdate)
+                                                             SessionUpdateFunction sendSessionUpdate,
+                                                             std::optional<std::string> subAgentSpanKey)
 {
     std::string error;
     try {
-        co_await run(std::move(item), std::move(send), std::move(sendSessionUpdate));
+        co_await run(std::move(item), std::move(send), std::move(sendSessionUpdate), std::move(subAgentSpanKey));
         co_return;
     } catch (const std::exception& e) {
         error = errorText(e);
@@ -49,7 +50,16 @@ QCoro::Task<void> LegacyToolExecutor::handleFunctionCallDone(OpenAiItem item, Se
     LogService::e("Error executing function call", error, currentStackTrace());
 }
 
-QCoro::Task<void> LegacyToolExecutor::run(OpenAiItem item, SendFunction send, SessionUpdateFunction sendSessionUpdate)
+void LegacyToolExecutor::reportOutput(const std::string& output, const std::optional<std::string>& subAgentSpanKey)
+{
+    // The orchestrator has no sub-agent span open for its own calls: reporting one would end
+    // nothing, or end a span that is not this call's.
+    if (subAgentSpanKey)
+        m_tracer.onSubAgentToolExecutionCompleted(output, *subAgentSpanKey);
+}
+
+QCoro::Task<void> LegacyToolExecutor::run(OpenAiItem item, SendFunction send, SessionUpdateFunction sendSessionUpdate,
+                                          std::optional<std::string> subAgentSpanKey)
 {
     const std::string callId = item.functionCallId.value_or("");
     const std::string name = item.name.value_or("");
@@ -75,7 +85,7 @@ QCoro::Task<void> LegacyToolExecutor::run(OpenAiItem item, SendFunction send, Se
 
         const std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
         m_sessionPass.updateFunctionCallResultSent();
-        m_tracer.onSubAgentToolExecutionCompleted(output, callId);
+        reportOutput(output, subAgentSpanKey);
         outputSent = true;
         co_await send(output);
         LogService::i("Function call result sent for: " + name);
@@ -124,7 +134,7 @@ QCoro::Task<void> LegacyToolExecutor::run(OpenAiItem item, SendFunction send, Se
     failed.message = "Error executing tool: " + error;
     failed.data = {{"error", error}, {"success", false}};
     const std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
-    m_tracer.onSubAgentToolExecutionCompleted(output, callId);
+    reportOutput(output, subAgentSpanKey);
     co_await send(output);
     LogService::i("Function call error sent for: " + name);
     co_await send(responseCreate);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tandrel {
@@ -37,14 +38,19 @@ public:
                        AgentTracer& tracer, ClearConversationHistoryNotifier& notifier,
                        OrchestratorAgentRepository& orchestratorRepository);
 
-    // Answers the call with exactly one output; never raises.
+    // Answers the call with exactly one output; never raises. `subAgentSpanKey` is the key of the
+    // sub-agent's tool span the output completes; the orchestrator's calls pass none, its
+    // controller ends their span itself.
     QCoro::Task<void> handleFunctionCallDone(OpenAiItem item, SendFunction send,
-                                             SessionUpdateFunction sendSessionUpdate = nullptr);
+                                             SessionUpdateFunction sendSessionUpdate = nullptr,
+                                             std::optional<std::string> subAgentSpanKey = std::nullopt);
 
     static bool isSessionResetTool(const std::string& name);
 
 private:
-    QCoro::Task<void> run(OpenAiItem item, SendFunction send, SessionUpdateFunction sendSessionUpdate);
+    QCoro::Task<void> run(OpenAiItem item, SendFunction send, SessionUpdateFunction sendSessionUpdate,
+                          std::optional<std::string> subAgentSpanKey);
+    void reportOutput(const std::string& output, const std::optional<std::string>& subAgentSpanKey);
 
     AgentIntegrationImpl& m_integration;
     std::shared_ptr<DAWFacade> m_facade;

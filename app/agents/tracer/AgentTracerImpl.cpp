@@ -51,7 +51,7 @@ std::int64_t text(const std::optional<OpenAiTokenDetails>& details)
 
 // Profile attributes are placed when the span starts (as "null") and filled in once the profile
 // is read, so the span exists for its children even while the profile is on its way.
-QCoro::Task<void> fillProfile(std::shared_ptr<Span> span, std::shared_ptr<UserProfileSource> source, bool withEmail)
+QCoro::Task<void> fillProfile(std::shared_ptr<Span> span, std::shared_ptr<UserProfileSource> source)
 {
     if (!span || !source)
         co_return;
@@ -60,10 +60,7 @@ QCoro::Task<void> fillProfile(std::shared_ptr<Span> span, std::shared_ptr<UserPr
         if (!user)
             co_return;
         span->setAttribute("user.id", user->id.value_or("null"));
-        if (withEmail)
-            span->setAttribute("user.email", user->email.value_or("null"));
-        else if (user->email)
-            span->setAttribute("user.email", std::string(AgentTracerImpl::redacted));
+        span->setAttribute("user.email", user->email.value_or("null"));
     } catch (...) {
         LogService::w("AgentTracer: the user profile could not be read", errorText(std::current_exception()));
     }
@@ -113,11 +110,6 @@ std::string AgentTracerImpl::modelName() const
     return "gpt-realtime";
 }
 
-std::string AgentTracerImpl::personal(const std::string& text) const
-{
-    return options_.exportPersonalData ? text : std::string(redacted);
-}
-
 void AgentTracerImpl::setUsage(Span& span, const OpenAiUsage& usage) const
 {
     span.setAttribute("gen_ai.request.model", modelName());
@@ -146,7 +138,7 @@ QCoro::Task<void> AgentTracerImpl::onSystemConnectionStarted()
         systemConnection_.start("", span);
     });
     // Only locals from here on: the tracer may be gone when the profile arrives.
-    co_await fillProfile(span, userProfile_, options_.exportPersonalData);
+    co_await fillProfile(span, userProfile_);
 }
 
 void AgentTracerImpl::onSystemConnectionCompleted()
@@ -208,11 +200,11 @@ QCoro::Task<void> AgentTracerImpl::onUserRequestStarted(const std::string& sessi
                                   {"gen_ai.request.model", modelName()},
                                   {"version", std::string(versionText)}};
         if (message)
-            attributes.emplace_back("langfuse.trace.input", personal(*message));
+            attributes.emplace_back("langfuse.trace.input", *message);
         span = start("invoke_agent orchestrator", std::move(attributes), std::nullopt);
         userRequest_.start("", span);
     });
-    co_await fillProfile(span, userProfile_, options_.exportPersonalData);
+    co_await fillProfile(span, userProfile_);
 }
 
 void AgentTracerImpl::onUserRequestInputAvailable(const std::string& transcript)
@@ -220,7 +212,7 @@ void AgentTracerImpl::onUserRequestInputAvailable(const std::string& transcript)
     guarded("onUserRequestInputAvailable", [&] {
         if (auto span = userRequest_.find("")) {
             span->addEvent("input_available");
-            span->setAttribute("langfuse.trace.input", personal(transcript));
+            span->setAttribute("langfuse.trace.input", transcript);
         }
     });
 }
@@ -239,7 +231,7 @@ void AgentTracerImpl::onUserRequestCompleted(const std::string& output, const Op
         if (auto span = userRequest_.take(std::nullopt)) {
             if (usage)
                 setUsage(*span, *usage);
-            span->setAttribute("langfuse.trace.output", personal(output));
+            span->setAttribute("langfuse.trace.output", output);
             span->addEvent("agent_response_completed");
             span->end();
         }
@@ -311,7 +303,7 @@ void AgentTracerImpl::onSubAgentRequestStart(const std::string& agentType, const
                            {"gen_ai.operation.name", std::string("invoke_agent")},
                            {"gen_ai.provider.name", std::string("openai")},
                            {"gen_ai.agent.name", agentType},
-                           {"agent_request", personal(prompt)}},
+                           {"agent_request", prompt}},
                           orchestratorTool_.parentContext());
         subAgentRequest_.start(agentType, std::move(span));
     });
@@ -324,7 +316,7 @@ void AgentTracerImpl::onSubAgentResponseCompleted(const std::string& output, con
         if (auto span = subAgentRequest_.take(agentType)) {
             if (usage)
                 setUsage(*span, *usage);
-            span->setAttribute("langfuse.trace.output", personal(output));
+            span->setAttribute("langfuse.trace.output", output);
             span->addEvent("agent_response_completed");
             span->end();
         }

@@ -12,9 +12,6 @@
 namespace tandrel::agents {
 
 struct AgentTracerOptions {
-    // The user's e-mail and the conversation's words (transcripts, typed messages, answers,
-    // prompts) go to spans only when this is set; otherwise they read "[redacted]".
-    bool exportPersonalData = false;
     // The realtime model name as the realtime service last heard it; unset reads "gpt-realtime".
     std::function<std::string()> modelName;
     // Open spans kept per kind before the oldest is ended.
@@ -59,11 +56,9 @@ public:
     const AgentTracerOptions& options() const { return options_; }
 
     static constexpr const char* versionText = "v0.1.11.736 v0.1.11-release-b2";
-    static constexpr const char* redacted = "[redacted]";
 
 private:
     std::string modelName() const;
-    std::string personal(const std::string& text) const;
     void setUsage(Span& span, const OpenAiUsage& usage) const;
     std::shared_ptr<Span> start(const std::string& name, SpanAttributes attributes, const std::optional<SpanContext>& parent);
 

@@ -4,6 +4,7 @@
 
 #include "SubAgentTestBed.h"
 
+#include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
 #include "tools/local/ToolFunctionShape.h"
 
@@ -19,7 +20,7 @@ using fakerealtime::FakeFunctionCall;
 using fakerealtime::ScriptedResponse;
 using namespace std::chrono_literals;
 
-constexpr const char* kSecret = "ek_sub_agent_turns_secret_77";
+const std::string kSecret = peers::mintClientSecret(std::chrono::hours(1));
 
 struct Gate {
     bool entered = false;
@@ -131,6 +132,37 @@ TEST_F(SubAgentTurnsTest, TwoCallsUnderOneIdRunOneDawCommandAndGetOneOutput)
     EXPECT_EQ(textOf(run(agent->processPrompt("mute the kick"))), "Muted Kick.");
     EXPECT_EQ(dawRuns("muteTracks"), 1);
     EXPECT_EQ(outputsFor("call_7"), 1);
+}
+
+// Calls the model sent without a call id: each runs, each gets its output (with the empty call id
+// the model gave), and each tool span is completed under the key it was opened with.
+TEST_F(SubAgentTurnsTest, CallsWithoutACallIdEachEndTheirToolSpan)
+{
+    auto agent = makeTrackAgent();
+    run(agent->connect(kSecret));
+    run(agent->processPrompt("mute the kick"));
+    const auto call = [](const std::string& id, const std::string& track) {
+        return Json{{"id", id}, {"type", "function_call"}, {"status", "completed"}, {"name", "muteTracks"},
+                    {"arguments", R"({"trackNames":[")" + track + R"("]})"}};
+    };
+    peer.sendEvent(responseDone("resp_no_ids", Json::array({call("item_k", "Kick"), call("item_s", "Snare")})));
+
+    const auto& tracer = hooks.tracer;
+    const auto started = [&] {
+        std::vector<std::string> keys;
+        for (const auto& line : tracer.calls)
+            if (line.rfind("subAgentToolStarted TrackAgent muteTracks ", 0) == 0)
+                keys.push_back(line.substr(std::string("subAgentToolStarted TrackAgent muteTracks ").size()));
+        return keys;
+    };
+    ASSERT_TRUE(waitUntil([&] { return outputsFor("") == 2 && started().size() == 2 && tracer.openSubAgentTools.empty(); }))
+        << "outputs " << outputsFor("") << ", open spans " << tracer.openSubAgentTools.size();
+    EXPECT_EQ(dawRuns("muteTracks"), 2);
+    EXPECT_TRUE(tracer.strayCompletions.empty()) << testing::PrintToString(tracer.strayCompletions);
+    const auto keys = started();
+    EXPECT_NE(keys[0], keys[1]) << "two calls without ids never share a span";
+    for (const auto& key : keys)
+        EXPECT_FALSE(key.empty());
 }
 
 TEST_F(SubAgentTurnsTest, AReplayedResponseRunsNoSecondDawCommand)

@@ -1,4 +1,5 @@
 #include "agents/tracer/AgentTracerImpl.h"
+#include "agents/runtime/ToolCallKey.h"
 #include "core/async/Delay.h"
 #include "core/debug/ParsedCommandSpan.h"
 #include "core/telemetry/Exporters.h"
@@ -140,7 +141,6 @@ void scriptedTurn(AgentTracer& tracer, const OpenAiUsage& usage)
 TEST(AgentTracer, OneTurnMakesTheExpectedSpanTree)
 {
     AgentTracerOptions options;
-    options.exportPersonalData = true;
     options.modelName = [] { return std::string("gpt-realtime-test"); };
     Rig rig(options);
     rig.profile->user = TracedUser{"user-7", "ann@example.com"};
@@ -327,48 +327,123 @@ TEST(AgentTracer, OnlyTheFirstToolCallOfAResponseCarriesItsUsage)
     EXPECT_FALSE(hasUsage(rig.span("execute_tool runSoundAgent")));
 }
 
-TEST(AgentTracer, TheProfileAndTheWordsGoOutOnlyWhenAllowed)
+TEST(AgentTracer, TheProfileIsReadIntoBothSpansThatCarryIt)
 {
     struct Case {
         const char* name;
         std::optional<TracedUser> user;
-        bool allowed;
-        std::string id, email, input, request;
+        std::string id, email;
     };
-    const std::string redacted = AgentTracerImpl::redacted;
     const std::vector<Case> cases{
-        {"signed out", std::nullopt, true, "null", "null", "hello there", "the prompt"},
-        {"a profile without e-mail", TracedUser{"u1", std::nullopt}, true, "u1", "null", "hello there", "the prompt"},
-        {"allowed", TracedUser{"u1", "a@b.c"}, true, "u1", "a@b.c", "hello there", "the prompt"},
-        {"not allowed", TracedUser{"u1", "a@b.c"}, false, "u1", redacted, redacted, redacted},
-        {"not allowed, signed out", std::nullopt, false, "null", "null", redacted, redacted},
+        {"signed out", std::nullopt, "null", "null"},
+        {"a profile without e-mail", TracedUser{"u1", std::nullopt}, "u1", "null"},
+        {"a profile without id", TracedUser{std::nullopt, "a@b.c"}, "null", "a@b.c"},
+        {"a full profile", TracedUser{"u1", "a@b.c"}, "u1", "a@b.c"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AgentTracerOptions options;
-        options.exportPersonalData = c.allowed;
-        Rig rig(options);
+        Rig rig;
         rig.profile->user = c.user;
         test::run(rig.tracer->onSystemConnectionStarted());
         rig.tracer->onSystemConnectionCompleted();
-        test::run(rig.tracer->onUserRequestStarted("s", std::string("hello there")));
-        rig.tracer->onOrchestratorToolExecutionStarted("p", "item_1", "runTrackAgent", nullptr);
-        rig.tracer->onSubAgentRequestStart("TrackAgent", "the prompt");
-        rig.tracer->onSubAgentResponseCompleted("the answer", nullptr);
-        rig.tracer->onOrchestratorToolExecutionCompleted("{}");
-        rig.tracer->onUserRequestCompleted("spoken answer", nullptr);
+        test::run(rig.tracer->onUserRequestStarted("s"));
+        rig.tracer->onUserRequestCompleted("{}", nullptr);
         for (const std::string name : {"system_connection", "invoke_agent orchestrator"}) {
             const auto span = rig.span(name);
             EXPECT_EQ(text(span, "user.id"), c.id) << name;
             EXPECT_EQ(text(span, "user.email"), c.email) << name;
         }
-        const auto request = rig.span("invoke_agent orchestrator");
-        EXPECT_EQ(text(request, "langfuse.trace.input"), c.input);
-        EXPECT_EQ(text(request, "langfuse.trace.output"), c.allowed ? "spoken answer" : redacted);
-        const auto sub = rig.span("invoke_agent TrackAgent");
-        EXPECT_EQ(text(sub, "agent_request"), c.request);
-        EXPECT_EQ(text(sub, "langfuse.trace.output"), c.allowed ? "the answer" : redacted);
     }
+}
+
+// The words of the conversation go out as they are: the e-mail, what the user typed or said, the
+// prompts the sub-agents got, the instructions and every answer.
+TEST(AgentTracer, SpansCarryTheConversationsWordsAsTheyAre)
+{
+    struct Row {
+        const char* span;
+        const char* attribute;
+        std::string value;
+    };
+    const std::string transcript = "Mets la basse à −6 dB, s'il te plaît";
+    const std::string prompt = "OpenAiItem(id: item_3, name: runTrackAgent, arguments: {\"prompt\":\"Lower the Bass\"})";
+    const std::string subAnswer = R"({"type":"response.done","response":{"output":[{"text":"Lowered Bass."}]}})";
+    const std::string spokenAnswer = R"({"type":"response.done","response":{"output":[{"transcript":"Done."}]}})";
+    const std::string result = R"({"type":"function_call_output","call_id":"call_9","output":"{\"success\":true}"})";
+
+    Rig spoken;
+    spoken.profile->user = TracedUser{"user-7", "ann@example.com"};
+    test::run(spoken.tracer->onSystemConnectionStarted());
+    spoken.tracer->onAgentCreationStarted("TrackAgent");
+    spoken.tracer->onAgentUpdateSent("TrackAgent", "You set track volumes.");
+    spoken.tracer->onAgentCreationCompleted("TrackAgent", "sess_t");
+    spoken.tracer->onSystemConnectionCompleted();
+    test::run(spoken.tracer->onUserRequestStarted("sess_voice"));
+    spoken.tracer->onUserRequestInputAvailable(transcript);
+    spoken.tracer->onOrchestratorToolExecutionStarted(prompt, "item_3", "runTrackAgent", nullptr);
+    spoken.tracer->onSubAgentRequestStart("TrackAgent", prompt + "\nInstrument Defaults (matched): Bass");
+    spoken.tracer->onSubAgentToolExecutionStarted("TrackAgent", "p", "call_9", "setTrackVolume", nullptr);
+    spoken.tracer->onSubAgentToolExecutionCompleted(result, std::string("call_9"));
+    spoken.tracer->onSubAgentResponseCompleted(subAnswer, nullptr, std::string("TrackAgent"));
+    spoken.tracer->onOrchestratorToolExecutionCompleted(result, std::string("item_3"));
+    spoken.tracer->onUserRequestCompleted(spokenAnswer, nullptr);
+
+    Rig typed;
+    typed.profile->user = TracedUser{"user-8", "bo@example.org"};
+    test::run(typed.tracer->onUserRequestStarted("sess_voice", std::string("solo the drums")));
+    typed.tracer->onUserRequestCompleted("typed answer", nullptr);
+
+    const std::vector<std::pair<Rig*, Row>> rows{
+        {&spoken, {"system_connection", "user.id", "user-7"}},
+        {&spoken, {"system_connection", "user.email", "ann@example.com"}},
+        {&spoken, {"create_agent TrackAgent", "gen_ai.system_instructions", "You set track volumes."}},
+        {&spoken, {"invoke_agent orchestrator", "user.email", "ann@example.com"}},
+        {&spoken, {"invoke_agent orchestrator", "langfuse.trace.input", transcript}},
+        {&spoken, {"invoke_agent orchestrator", "langfuse.trace.output", spokenAnswer}},
+        {&spoken, {"execute_tool runTrackAgent", "payload", prompt}},
+        {&spoken, {"execute_tool runTrackAgent", "result", result}},
+        {&spoken, {"invoke_agent TrackAgent", "agent_request", prompt + "\nInstrument Defaults (matched): Bass"}},
+        {&spoken, {"invoke_agent TrackAgent", "langfuse.trace.output", subAnswer}},
+        {&spoken, {"execute_sub_agent_tool setTrackVolume", "result", result}},
+        {&typed, {"invoke_agent orchestrator", "user.id", "user-8"}},
+        {&typed, {"invoke_agent orchestrator", "user.email", "bo@example.org"}},
+        {&typed, {"invoke_agent orchestrator", "langfuse.trace.input", "solo the drums"}},
+        {&typed, {"invoke_agent orchestrator", "langfuse.trace.output", "typed answer"}},
+    };
+    for (const auto& [rig, row] : rows) {
+        SCOPED_TRACE(std::string(row.span) + " " + row.attribute);
+        EXPECT_EQ(text(rig->span(row.span), row.attribute), row.value);
+    }
+}
+
+// A call the model sent without an id still has its own span from start to end, under the key
+// the agent made for it.
+TEST(AgentTracer, CallsWithoutIdsEachEndTheirOwnSpan)
+{
+    Rig rig;
+    test::run(rig.tracer->onUserRequestStarted("s"));
+    const std::string first = toolCallKey(std::nullopt);
+    const std::string second = toolCallKey(std::string());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(toolCallKey(std::string("call_7")), "call_7");
+    rig.tracer->onOrchestratorToolExecutionStarted("a", first, "runTrackAgent", nullptr);
+    rig.tracer->onSubAgentRequestStart("TrackAgent", "p");
+    rig.tracer->onSubAgentToolExecutionStarted("TrackAgent", "a", first, "muteTracks", nullptr);
+    rig.tracer->onSubAgentToolExecutionStarted("TrackAgent", "b", second, "soloTracks", nullptr);
+    rig.tracer->onSubAgentToolExecutionCompleted("first done", first);
+    rig.tracer->onSubAgentToolExecutionCompleted("second done", second);
+    rig.tracer->onSubAgentResponseCompleted("{}", nullptr, std::string("TrackAgent"));
+    rig.tracer->onOrchestratorToolExecutionCompleted("tool done", first);
+
+    const auto mute = rig.span("execute_sub_agent_tool muteTracks");
+    const auto solo = rig.span("execute_sub_agent_tool soloTracks");
+    EXPECT_EQ(text(mute, "result"), "first done");
+    EXPECT_EQ(text(solo, "result"), "second done");
+    EXPECT_EQ(eventNames(mute), (std::vector<std::string>{"agent_tool_call_completed"})) << "not superseded";
+    EXPECT_EQ(eventNames(solo), (std::vector<std::string>{"agent_tool_call_completed"}));
+    EXPECT_EQ(text(mute, "gen_ai.tool.call.id"), first);
+    EXPECT_EQ(text(rig.span("execute_tool runTrackAgent"), "result"), "tool done");
+    EXPECT_EQ(rig.spans().size(), 4u);
 }
 
 TEST(AgentTracer, ARefusedOverlappingToolCallEndsOnlyItsOwnSpan)
