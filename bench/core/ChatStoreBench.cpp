@@ -56,8 +56,10 @@ void BM_InsertTenThousandMessagesInOneBatch(benchmark::State& state)
 }
 BENCHMARK(BM_InsertTenThousandMessagesInOneBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A full history sync of 200 sessions × 250 messages from the fake backend while both lists are
-// watched: the time, the watchers' emissions and the longest stall of the event loop.
+// A full history sync of 200 sessions × 250 messages (604 pages) from the fake backend while both
+// lists are watched, with each answer held the argument's milliseconds longer as a far backend's
+// round trip: the time, the watchers' emissions and the longest stall of the event loop. The goals:
+// under 2 s with no added latency, under 5 s with 30 ms.
 void BM_SyncTwoHundredSessionsWithWatchers(benchmark::State& state)
 {
     std::vector<fakebackend::FakeHistorySession> history;
@@ -77,7 +79,8 @@ void BM_SyncTwoHundredSessionsWithWatchers(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir dir;
         test::BackendTestBed bed;
-        fakebackend::scriptHistory(bed.backend, history);
+        fakebackend::serveHistory(bed.backend, history);
+        bed.backend.setLatency(std::chrono::milliseconds(state.range(0)));
         auto database = std::make_shared<YoxDatabase>(
             DatabaseConnection::file(dir.filePath("yox_database.sqlite").toStdString()));
         MessageRepositoryImpl repository(database, std::make_shared<OpenAiSessionDao>(database),
@@ -117,8 +120,16 @@ void BM_SyncTwoHundredSessionsWithWatchers(benchmark::State& state)
         state.counters["session_emissions"] = sessionEmissions;
         state.counters["longest_stall_ms"] = static_cast<double>(longestStall);
         state.counters["messages_listed"] = static_cast<double>(lastCount);
+        // Without added latency the fake answers each request as it comes, so this is 1 there.
+        state.counters["requests_held_at_once"] = bed.backend.mostRequestsAtOnce();
     }
 }
-BENCHMARK(BM_SyncTwoHundredSessionsWithWatchers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SyncTwoHundredSessionsWithWatchers)
+    ->ArgName("added_latency_ms")
+    ->Arg(0)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

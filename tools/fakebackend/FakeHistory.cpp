@@ -3,8 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <algorithm>
+#include <charconv>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace tandrel::fakebackend {
 
@@ -17,6 +22,8 @@ ScriptedAnswer page(QJsonObject body, const std::optional<std::string>& cursor)
     body["nextCursor"] = cursor ? QJsonValue(q(*cursor)) : QJsonValue(QJsonValue::Null);
     return {200, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString()};
 }
+
+const ScriptedAnswer kUnknown{404, R"({"detail":"Not Found"})"};
 
 QJsonObject item(const std::string& sessionId, const FakeHistoryItem& m)
 {
@@ -31,36 +38,95 @@ QJsonObject item(const std::string& sessionId, const FakeHistoryItem& m)
             {"modality", q(m.modality)}};
 }
 
+std::optional<std::string> queryValue(const RecordedRequest& request, const std::string& key)
+{
+    for (const auto& [name, value] : request.query)
+        if (name == key)
+            return value;
+    return std::nullopt;
+}
+
+// The page a cursor names: the first without a cursor, else the one starting at the index after
+// `prefix`; nothing for a cursor this history never gave out.
+std::optional<std::size_t> pageNamed(const std::optional<std::string>& cursor, const std::string& prefix, int pageSize,
+                                     std::size_t pageCount)
+{
+    if (!cursor)
+        return 0;
+    if (cursor->compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    int start = 0;
+    const char* first = cursor->data() + prefix.size();
+    const char* last = cursor->data() + cursor->size();
+    const auto [end, error] = std::from_chars(first, last, start);
+    if (error != std::errc() || end != last || start <= 0 || start % pageSize != 0)
+        return std::nullopt;
+    const auto index = static_cast<std::size_t>(start / pageSize);
+    if (index >= pageCount)
+        return std::nullopt;
+    return index;
+}
+
+// Every page made before the first request, so that serving one costs what a server's does.
+std::vector<ScriptedAnswer> sessionIdPages(const std::vector<FakeHistorySession>& sessions, int sessionsPerPage)
+{
+    std::vector<ScriptedAnswer> pages;
+    const auto count = static_cast<int>(sessions.size());
+    for (int start = 0; start == 0 || start < count; start += sessionsPerPage) {
+        QJsonArray ids;
+        const int end = std::min(count, start + sessionsPerPage);
+        for (int i = start; i < end; ++i)
+            ids.append(q(sessions[static_cast<std::size_t>(i)].id));
+        pages.push_back(page({{"sessionIds", ids}}, end < count ? std::optional(std::to_string(end)) : std::nullopt));
+    }
+    return pages;
+}
+
+std::vector<ScriptedAnswer> messagePages(const FakeHistorySession& session, int messagesPerPage)
+{
+    if (session.failsWith)
+        return {ScriptedAnswer{*session.failsWith, R"({"detail":"unavailable"})", session.delay}};
+    std::vector<ScriptedAnswer> pages;
+    const auto count = static_cast<int>(session.items.size());
+    for (int start = 0; start == 0 || start < count; start += messagesPerPage) {
+        QJsonArray items;
+        const int end = std::min(count, start + messagesPerPage);
+        for (int i = start; i < end; ++i)
+            items.append(item(session.id, session.items[static_cast<std::size_t>(i)]));
+        pages.push_back(page({{"items", items}}, end < count ? std::optional(session.id + ":" + std::to_string(end))
+                                                             : std::nullopt));
+        pages.back().delay = session.delay;
+    }
+    return pages;
+}
+
 } // namespace
 
-void scriptHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& sessions, int sessionsPerPage,
-                   int messagesPerPage)
+void serveHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& sessions, int sessionsPerPage,
+                  int messagesPerPage)
 {
-    std::vector<ScriptedAnswer> sessionPages;
-    const auto sessionCount = static_cast<int>(sessions.size());
-    for (int start = 0; start == 0 || start < sessionCount; start += sessionsPerPage) {
-        QJsonArray ids;
-        for (int i = start; i < std::min(sessionCount, start + sessionsPerPage); ++i)
-            ids.append(q(sessions[static_cast<std::size_t>(i)].id));
-        const bool last = start + sessionsPerPage >= sessionCount;
-        sessionPages.push_back(page({{"sessionIds", ids}}, last ? std::nullopt
-                                                                : std::optional(std::to_string(start + sessionsPerPage))));
-    }
-    backend.script("listOpenaiSessions", std::move(sessionPages));
+    auto idPages = std::make_shared<const std::vector<ScriptedAnswer>>(sessionIdPages(sessions, sessionsPerPage));
+    backend.answerWith("listOpenaiSessions", [idPages, sessionsPerPage](const RecordedRequest& request) {
+        const auto index = pageNamed(queryValue(request, "cursor"), "", sessionsPerPage, idPages->size());
+        return index ? (*idPages)[*index] : kUnknown;
+    });
 
-    std::vector<ScriptedAnswer> messagePages;
-    for (const auto& session : sessions) {
-        const auto count = static_cast<int>(session.items.size());
-        for (int start = 0; start == 0 || start < count; start += messagesPerPage) {
-            QJsonArray items;
-            for (int i = start; i < std::min(count, start + messagesPerPage); ++i)
-                items.append(item(session.id, session.items[static_cast<std::size_t>(i)]));
-            const bool last = start + messagesPerPage >= count;
-            messagePages.push_back(page({{"items", items}}, last ? std::nullopt
-                                                                 : std::optional(session.id + ":" + std::to_string(start + messagesPerPage))));
-        }
-    }
-    backend.script("listMessagesForOpenaiSession", std::move(messagePages));
+    auto pagesById = std::make_shared<std::map<std::string, std::vector<ScriptedAnswer>>>();
+    for (const auto& session : sessions)
+        pagesById->emplace(session.id, messagePages(session, messagesPerPage));
+    backend.answerWith("listMessagesForOpenaiSession", [pagesById, messagesPerPage](const RecordedRequest& request) {
+        const auto slash = request.path.rfind('/');
+        const auto id = QUrl::fromPercentEncoding(QByteArray::fromStdString(request.path.substr(slash + 1))).toStdString();
+        const auto found = pagesById->find(id);
+        if (found == pagesById->end())
+            return kUnknown;
+        const auto& pages = found->second;
+        // A failing session fails whatever page is asked for.
+        if (pages.front().status != 200)
+            return pages.front();
+        const auto index = pageNamed(queryValue(request, "cursor"), id + ":", messagesPerPage, pages.size());
+        return index ? pages[*index] : kUnknown;
+    });
 }
 
 } // namespace tandrel::fakebackend

@@ -2,6 +2,7 @@
 
 #include "FakeBackend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,12 +23,17 @@ struct FakeHistoryItem {
 struct FakeHistorySession {
     std::string id;
     std::vector<FakeHistoryItem> items;
+    // Every page of the session answers this status instead.
+    std::optional<int> failsWith;
+    // How long each page of the session is held.
+    std::chrono::milliseconds delay{0};
 };
 
-// Scripts the two history routes with what one full sync asks for, in its order: the session
-// ids in pages with cursors, then each session's messages in pages (an empty session answers
-// one empty page).
-void scriptHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& sessions, int sessionsPerPage = 50,
-                   int messagesPerPage = 100);
+// Serves the two history routes from `sessions`, as the backend does: the session ids in pages
+// with cursors, and each session's messages in pages (an empty session answers one empty page).
+// Every request is answered from its session id and cursor, whatever the order the requests
+// come in and however often; an unknown session or cursor answers 404.
+void serveHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& sessions, int sessionsPerPage = 50,
+                  int messagesPerPage = 100);
 
 } // namespace tandrel::fakebackend

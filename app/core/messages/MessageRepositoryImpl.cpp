@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace tandrel {
 
@@ -39,6 +41,46 @@ struct MessageRepositoryImpl::Sync {
     bool finished = false;
     std::exception_ptr error;
     std::unique_ptr<Wakeup> done = std::make_unique<Wakeup>();
+};
+
+// The sessions of one sync whose messages are fetched, shared by the fetchers running at once.
+struct MessageRepositoryImpl::SessionFetches {
+    std::vector<std::string> ids;
+    std::size_t nextToStart = 0;
+    // By position in `ids`, from the fetch to the write.
+    std::vector<std::optional<FetchedSession>> fetched;
+    std::size_t nextToTake = 0;
+    Unstored pending;
+    bool storing = false;
+    // The first failure; no session starts after it.
+    std::exception_ptr failure;
+
+    void fail(std::exception_ptr error)
+    {
+        if (!failure)
+            failure = std::move(error);
+    }
+
+    // Moves the fetched sessions that come next in the order of `ids` to the pending write, up to
+    // about one write's rows: what piled up during a write is moved a write at a time, not in one
+    // long stall of the event loop. After a failure (`skipGaps`) also those after a session that
+    // never came.
+    void takeFetched(bool skipGaps)
+    {
+        if (pending.rows.empty())
+            pending.rows.reserve(rowsPerWrite);
+        for (; nextToTake < fetched.size() && pending.rows.size() < rowsPerWrite; ++nextToTake) {
+            auto& session = fetched[nextToTake];
+            if (!session) {
+                if (skipGaps)
+                    continue;
+                break;
+            }
+            pending.sessions.push_back({ids[nextToTake], session->updatedAt});
+            std::move(session->rows.begin(), session->rows.end(), std::back_inserter(pending.rows));
+            session.reset();
+        }
+    }
 };
 
 MessageRepositoryImpl::MessageRepositoryImpl(std::shared_ptr<YoxDatabase> database,
@@ -150,28 +192,61 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     requireGeneration(generation);
     co_await sessionDao_->addMessageSessions(std::move(sessions));
 
-    // What the sessions bring is stored in a few large batches rather than a write per page: each
-    // write is a transaction the disk has to settle.
-    Unstored pending;
-    std::exception_ptr failure;
-    try {
-        for (const auto& id : ids) {
-            FetchedSession fetched = co_await fetchMessages(id, generation);
-            pending.sessions.push_back({id, fetched.updatedAt});
-            std::move(fetched.rows.begin(), fetched.rows.end(), std::back_inserter(pending.rows));
-            if (pending.rows.size() >= rowsPerWrite) {
+    // A few sessions are fetched at once, each page after the one before. What they bring is
+    // written in the order of the ids, as one session after another would leave it, and in a few
+    // large batches rather than a write per page: each write is a transaction the disk has to
+    // settle.
+    auto fetches = std::make_shared<SessionFetches>();
+    fetches->ids = std::move(ids);
+    fetches->fetched.resize(fetches->ids.size());
+    std::vector<QCoro::Task<void>> fetchers;
+    const auto fetcherCount = std::min(fetches->ids.size(), static_cast<std::size_t>(sessionsInFlight_));
+    fetchers.reserve(fetcherCount);
+    for (std::size_t i = 0; i < fetcherCount; ++i)
+        fetchers.push_back(fetchSessionsInTurn(fetches, generation));
+    for (auto& fetcher : fetchers)
+        co_await std::move(fetcher);
+
+    // What came before a failure is kept all the same, and what the other fetchers brought
+    // meanwhile.
+    while (database_->generation() == generation) {
+        fetches->takeFetched(fetches->failure != nullptr);
+        if (fetches->pending.sessions.empty())
+            break;
+        co_await storeFetched(fetches->pending);
+    }
+    if (fetches->failure)
+        std::rethrow_exception(fetches->failure);
+}
+
+QCoro::Task<void> MessageRepositoryImpl::fetchSessionsInTurn(std::shared_ptr<SessionFetches> fetches,
+                                                             std::uint64_t generation)
+{
+    while (!fetches->failure && fetches->nextToStart < fetches->ids.size()) {
+        const auto index = fetches->nextToStart++;
+        try {
+            FetchedSession session = co_await fetchMessages(fetches->ids[index], generation);
+            fetches->fetched[index] = std::move(session);
+        } catch (...) {
+            fetches->fail(std::current_exception());
+        }
+        // One fetcher writes at a time; the one writing takes up what the others bring meanwhile.
+        if (fetches->storing)
+            continue;
+        fetches->storing = true;
+        while (!fetches->failure) {
+            fetches->takeFetched(false);
+            if (fetches->pending.rows.size() < rowsPerWrite)
+                break;
+            try {
                 requireGeneration(generation);
-                co_await storeFetched(pending);
+                co_await storeFetched(fetches->pending);
+            } catch (...) {
+                fetches->fail(std::current_exception());
             }
         }
-    } catch (...) {
-        failure = std::current_exception();
+        fetches->storing = false;
     }
-    // What came before a failure is kept all the same.
-    if (database_->generation() == generation)
-        co_await storeFetched(pending);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored)

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -36,6 +37,10 @@ public:
 
     // A backend that never ends its pages is cut off here, with a warning.
     static constexpr int maxPages = 10000;
+    // Sessions whose messages are fetched at the same time, one request each: a far backend's
+    // round trips overlap, while connections to it stay free for the conversation's requests.
+    static constexpr int defaultSessionsInFlight = 5;
+    void setSessionsInFlight(int count) { sessionsInFlight_ = std::max(1, count); }
 
     // How often messages the store refused are offered to it again.
     void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetryInterval_ = interval; }
@@ -44,6 +49,7 @@ public:
 
 private:
     struct Sync;
+    struct SessionFetches;
 
     std::shared_ptr<Sync> startSync(bool& started);
     QCoro::Task<void> runSync(std::shared_ptr<Sync> sync);
@@ -54,6 +60,8 @@ private:
         DateTime updatedAt = std::chrono::system_clock::now();
     };
     QCoro::Task<FetchedSession> fetchMessages(std::string sessionId, std::uint64_t generation);
+    // Takes the next session not yet started until none is left or one has failed.
+    QCoro::Task<void> fetchSessionsInTurn(std::shared_ptr<SessionFetches> fetches, std::uint64_t generation);
     // Fetched sessions and messages not stored yet.
     struct Unstored {
         std::vector<OpenAISessionEntity> sessions;
@@ -77,6 +85,7 @@ private:
     MessageDbMapper messageMapper_;
     MessageNetworkMapper networkMapper_;
     std::shared_ptr<Sync> sync_;
+    int sessionsInFlight_ = defaultSessionsInFlight;
     std::vector<MessageEntity> unsaved_;
     bool retrying_ = false;
     std::chrono::milliseconds storeRetryInterval_ = std::chrono::seconds(10);

@@ -1,3 +1,4 @@
+#include "api/http/HttpError.h"
 #include "api/routes/BackendTestBed.h"
 #include "core/database/ChatStoreFixture.h"
 #include "core/messages/MessageRepositoryImpl.h"
@@ -6,6 +7,9 @@
 #include "core/notices/NoticeLine.h"
 
 #include <QProcess>
+
+#include <algorithm>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -59,7 +63,7 @@ TEST(MessageRepository, SyncStoresEveryPageOfEverySessionAndWatchersFollow)
     std::vector<FakeHistoryItem> paged;
     for (int i = 0; i < 5; ++i)
         paged.push_back(item("m" + std::to_string(i), t0 + i * 60'000, "a-" + std::to_string(i)));
-    scriptHistory(repo.bed.backend,
+    serveHistory(repo.bed.backend,
                   {{"a", paged},
                    {"empty", {}},
                    {"c", {item("same ms one", t0, std::nullopt), item("same ms two", t0, std::nullopt)}}},
@@ -106,20 +110,24 @@ TEST(MessageRepository, ARepeatedCursorEndsPagingWithAWarning)
 TEST(MessageRepository, ASyncThatOutlivesAClearWritesNothingAfterIt)
 {
     Repo repo;
-    repo.bed.backend.script("listOpenaiSessions", {{200, R"({"sessionIds":["a","b"],"nextCursor":null})"}});
-    // The first message page is held until the store has been cleared.
-    const std::string page
-        = R"({"items":[{"content":"one","role":"user","timestamp":1700000000000,"openAiSession":{"id":"a","itemId":"x",)"
-          R"("timestamp":null},"proToolsSession":{"name":"Song","path":"/p"},"modality":"text"}],"nextCursor":null})";
-    repo.bed.backend.script("listMessagesForOpenaiSession", {{200, page, 500ms}, {200, page}});
+    // More sessions than are fetched at once; their pages are held until the store has been cleared.
+    std::vector<FakeHistorySession> history;
+    for (int s = 0; s < 2 * MessageRepositoryImpl::defaultSessionsInFlight; ++s) {
+        const auto id = "s" + std::to_string(s);
+        history.push_back({id, {item("one", 1'700'000'000'000, id + "-x")}, std::nullopt, 500ms});
+    }
+    serveHistory(repo.bed.backend, history);
     auto sync = repo.repository.syncHistory();
-    ASSERT_TRUE(waitUntil([&] { return repo.requestsTo("listMessagesForOpenaiSession") == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return repo.requestsTo("listMessagesForOpenaiSession") == MessageRepositoryImpl::defaultSessionsInFlight;
+    }));
     run(repo.store.database->clear());
     run(std::move(sync));
     processEvents();
     EXPECT_EQ(repo.store.shell("SELECT (SELECT count(*) FROM message_d_b) + (SELECT count(*) FROM open_a_i_session_d_b)"),
               "0");
-    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 1) << "the stale sync stops at its next write";
+    EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), MessageRepositoryImpl::defaultSessionsInFlight)
+        << "the stale sync starts no session after the clear";
 }
 
 TEST(MessageRepository, AddMessagesStoresThenUploadsEachAndLogsWhatTheBackendRefuses)
@@ -247,6 +255,120 @@ TEST(MessageRepository, AFailingPageEndsTheSyncAndKeepsWhatWasWritten)
     EXPECT_FALSE(repo.repository.syncRunning());
     EXPECT_EQ(repo.store.shell("SELECT id FROM open_a_i_session_d_b ORDER BY id"), "a\nb");
     EXPECT_EQ(repo.requestsTo("listMessagesForOpenaiSession"), 2);
+}
+
+namespace {
+
+// A history whose end state depends on the order of the writes: 60 sessions (two pages of ids)
+// of one to five pages each, more rows than one write takes, items without an id, and ids that
+// the first five sessions share, where the later session's version is the one kept. Those five
+// are fetched together and the later of them has fewer pages, so it is the first to come.
+std::vector<FakeHistorySession> orderSensitiveHistory()
+{
+    std::vector<FakeHistorySession> history;
+    const std::int64_t t0 = 1'700'000'000'000;
+    for (int s = 0; s < 60; ++s) {
+        FakeHistorySession session{"session-" + std::to_string(s), {}};
+        const int count = s < 5 ? (5 - s) * 100 : 101 + (s * 37) % 300;
+        for (int m = 0; m < count; ++m) {
+            std::optional<std::string> id = session.id + "-" + std::to_string(m);
+            if (s < 5 && m % 50 == 0)
+                id = "shared-" + std::to_string(m);
+            else if (m % 7 == 0)
+                id.reset();
+            auto one = item("message " + std::to_string(m) + " of " + session.id, t0 + s * 3'600'000 + m * 1000, id);
+            one.role = m % 2 ? "assistant" : "user";
+            session.items.push_back(std::move(one));
+        }
+        history.push_back(std::move(session));
+    }
+    return history;
+}
+
+std::string storedRows(const ChatStore& store)
+{
+    return store.shell("SELECT * FROM message_d_b ORDER BY id") + "\n"
+           + store.shell("SELECT * FROM open_a_i_session_d_b ORDER BY id");
+}
+
+std::string cursorOf(const RecordedRequest& request)
+{
+    for (const auto& [name, value] : request.query)
+        if (name == "cursor")
+            return value;
+    return "";
+}
+
+} // namespace
+
+TEST(MessageRepository, SessionsFetchedAtOnceLeaveTheStoreAsOneAfterAnotherDoes)
+{
+    const auto history = orderSensitiveHistory();
+    Repo inTurn;
+    inTurn.repository.setSessionsInFlight(1);
+    serveHistory(inTurn.bed.backend, history);
+    run(inTurn.repository.syncHistory());
+
+    Repo atOnce;
+    serveHistory(atOnce.bed.backend, history);
+    atOnce.bed.backend.setLatency(20ms); // the requests overlap while each is held
+    run(atOnce.repository.syncHistory());
+
+    EXPECT_EQ(inTurn.bed.backend.mostRequestsAtOnce(), 1);
+    EXPECT_GT(atOnce.bed.backend.mostRequestsAtOnce(), 1);
+    EXPECT_LE(atOnce.bed.backend.mostRequestsAtOnce(), MessageRepositoryImpl::defaultSessionsInFlight);
+    const auto expected = storedRows(inTurn.store);
+    EXPECT_EQ(inTurn.store.shell("SELECT count(*) FROM message_d_b WHERE id LIKE 'shared-%'"), "10");
+    EXPECT_EQ(inTurn.store.shell("SELECT open_ai_session_id FROM message_d_b WHERE id = 'shared-0'"), "session-4");
+    EXPECT_TRUE(storedRows(atOnce.store) == expected) << "the rows and session times differ from one sync in turn";
+
+    // Each session's pages were asked for once each, in the order of their cursors.
+    std::map<std::string, std::vector<std::string>> cursors;
+    for (const auto& request : atOnce.bed.backend.requests())
+        if (request.route == "listMessagesForOpenaiSession")
+            cursors[request.path.substr(request.path.rfind('/') + 1)].push_back(cursorOf(request));
+    ASSERT_EQ(cursors.size(), history.size());
+    for (const auto& session : history) {
+        std::vector<std::string> expectedCursors{""};
+        for (std::size_t start = 100; start < session.items.size(); start += 100)
+            expectedCursors.push_back(session.id + ":" + std::to_string(start));
+        EXPECT_EQ(cursors[session.id], expectedCursors) << session.id;
+    }
+}
+
+TEST(MessageRepository, AFailingSessionEndsTheSyncAndKeepsTheSessionsBeforeIt)
+{
+    Repo repo;
+    // The failure answers at once; the other pages are held, so the sessions started with it are
+    // still running when it comes.
+    std::vector<FakeHistorySession> history;
+    for (int s = 0; s < 10; ++s) {
+        FakeHistorySession session{"s" + std::to_string(s), {}, std::nullopt, 100ms};
+        for (int m = 0; m < 5; ++m)
+            session.items.push_back(item("m" + std::to_string(m), 1'700'000'000'000 + m, session.id + "-" + std::to_string(m)));
+        history.push_back(std::move(session));
+    }
+    history[3].failsWith = 503;
+    history[3].delay = 0ms;
+    serveHistory(repo.bed.backend, history, 50, 2);
+
+    try {
+        run(repo.repository.syncHistory());
+        ADD_FAILURE() << "the sync did not fail";
+    } catch (const HttpError& error) {
+        EXPECT_EQ(error.status(), 503);
+    }
+    EXPECT_FALSE(repo.repository.syncRunning());
+    EXPECT_EQ(repo.store.shell("SELECT count(*) FROM open_a_i_session_d_b"), "10");
+    EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id, count(*) FROM message_d_b WHERE open_ai_session_id "
+                               "IN ('s0','s1','s2','s3') GROUP BY 1 ORDER BY 1"),
+              "s0|5\ns1|5\ns2|5")
+        << "the sessions before the failing one are whole, as one after another leaves them";
+    for (const char* later : {"s7", "s8", "s9"})
+        EXPECT_EQ(std::count_if(repo.bed.backend.requests().begin(), repo.bed.backend.requests().end(),
+                                [&](const auto& r) { return r.path.ends_with(std::string("/") + later); }),
+                  0)
+            << later << ": no session starts after the failure";
 }
 
 TEST(MessageMappers, CarryTheFieldsEachDirectionNames)
