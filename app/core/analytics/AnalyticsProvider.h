@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
     virtual QCoro::Task<void> logAppOpen() = 0;
     virtual QCoro::Task<void> setUserId(std::optional<std::string> userId) = 0;
     virtual QCoro::Task<void> setDefaultParameters(Json parameters) = 0;
+    // At exit, while the event loop can still run and before any service goes: sends what the
+    // provider holds back, waiting at most `bound`. True when nothing is left. A provider that
+    // holds nothing back has nothing to do.
+    virtual bool flushAtExit(std::chrono::milliseconds /*bound*/) { return true; }
 };
 
 } // namespace tandrel

@@ -1,5 +1,7 @@
 #include "AnalyticsService.h"
 
+#include <algorithm>
+
 namespace tandrel {
 
 namespace {
@@ -69,6 +71,17 @@ QCoro::Task<void> AnalyticsService::setDefaultParameters(Json parameters)
 {
     for (const auto& provider : providers_)
         co_await provider->setDefaultParameters(parameters);
+}
+
+bool AnalyticsService::flushAtExit(std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool done = true;
+    for (const auto& provider : providers_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        done = provider->flushAtExit(std::max(left, std::chrono::milliseconds(0))) && done;
+    }
+    return done;
 }
 
 QCoro::Task<void> AnalyticsService::screenOpened(std::string screenName, std::string screenClass)

@@ -20,6 +20,9 @@ public:
     QCoro::Task<void> logAppOpen();
     QCoro::Task<void> setUserId(std::optional<std::string> userId);
     QCoro::Task<void> setDefaultParameters(Json parameters);
+    // At exit, before any service goes: each provider sends what it holds back, within `bound`
+    // in all. True when nothing is left.
+    bool flushAtExit(std::chrono::milliseconds bound);
 
     // The application's own screen events.
     QCoro::Task<void> screenOpened(std::string screenName, std::string screenClass);

@@ -104,4 +104,9 @@ QCoro::Task<void> FirebaseAnalyticsProvider::setDefaultParameters(Json parameter
     co_return;
 }
 
+bool FirebaseAnalyticsProvider::flushAtExit(std::chrono::milliseconds bound)
+{
+    return client_ ? client_->flushAtExit(bound) : true;
+}
+
 } // namespace tandrel

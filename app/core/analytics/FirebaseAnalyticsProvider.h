@@ -22,6 +22,13 @@ public:
     QCoro::Task<void> logAppOpen() override;
     QCoro::Task<void> setUserId(std::optional<std::string> userId) override;
     QCoro::Task<void> setDefaultParameters(Json parameters) override;
+    bool flushAtExit(std::chrono::milliseconds bound) override;
+
+    const std::shared_ptr<MeasurementProtocolClient>& client() const { return client_; }
+    // Drops the client (its requests end with it, no loop runs): from here on events only reach
+    // the log. For the container's reset, which ends the client even when work left waiting
+    // still holds this provider.
+    void dropClient() { client_.reset(); }
 
 private:
     void write(const std::string& name, const Json& parameters) const;

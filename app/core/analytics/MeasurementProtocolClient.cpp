@@ -1,11 +1,11 @@
 #include "core/analytics/MeasurementProtocolClient.h"
 
 #include "core/analytics/MeasurementLimits.h"
+#include "core/async/LoopUntil.h"
 #include "core/http/ReplyFailure.h"
 #include "core/log/LogService.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -15,15 +15,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <random>
 
 namespace tandrel {
-
-namespace {
-
-constexpr std::chrono::milliseconds kExitGrace{1500};
-
-} // namespace
 
 MeasurementProtocolOptions MeasurementProtocolOptions::fromEnvironment()
 {
@@ -46,24 +41,30 @@ MeasurementProtocolClient::MeasurementProtocolClient(MeasurementProtocolOptions 
 
 MeasurementProtocolClient::~MeasurementProtocolClient()
 {
+    // No loop runs here: services made after this one may already be gone, and coroutines waiting
+    // on them must not resume. The exit flush sent what was gathered while nothing was torn down;
+    // what came after is dropped, and open requests end with the network manager.
+    if (!batch_.empty())
+        LogService::w("Analytics events still gathered are dropped");
+    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>())
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+}
+
+bool MeasurementProtocolClient::isIdle() const
+{
+    if (!batch_.empty())
+        return false;
+    const auto replies = network_->findChildren<QNetworkReply*>();
+    return std::all_of(replies.begin(), replies.end(), [](const QNetworkReply* reply) { return reply->isFinished(); });
+}
+
+bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
+{
     flush();
-    // The program ends its event loop before its services: the last requests are given a short
-    // while to go instead of being cut off with the network manager.
-    auto open = std::make_shared<int>(0);
-    QEventLoop loop;
-    for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>()) {
-        if (reply->isFinished())
-            continue;
-        ++*open;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, [open, &loop] {
-            if (--*open == 0)
-                loop.quit();
-        });
-    }
-    if (*open == 0)
-        return;
-    QTimer::singleShot(kExitGrace, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool done = runLoopUntil([this] { return isIdle(); }, bound);
+    if (!done)
+        LogService::w("Analytics events still unsent at exit are dropped");
+    return done;
 }
 
 Json MeasurementProtocolClient::requestBody(const Json& events, const std::optional<std::string>& userId) const

@@ -35,13 +35,19 @@ struct MeasurementProtocolOptions {
 class MeasurementProtocolClient {
 public:
     MeasurementProtocolClient(MeasurementProtocolOptions options, std::string appInstanceId);
-    // Sends what is still gathered.
+    // Runs no event loop: what is still gathered or unanswered is dropped (flushAtExit first).
     ~MeasurementProtocolClient();
 
     // False when the event was refused before sending.
     bool send(const std::string& name, const Json& parameters, const std::optional<std::string>& userId);
     // Sends the gathered events now.
     void flush();
+    // Nothing gathered and every request answered.
+    bool isIdle() const;
+    // For the exit, after the main loop ends and before any service goes: sends what is gathered
+    // and runs the event loop until every request is answered or `bound` has passed. True when
+    // all were answered.
+    bool flushAtExit(std::chrono::milliseconds bound);
 
     const std::string& appInstanceId() const { return appInstanceId_; }
 

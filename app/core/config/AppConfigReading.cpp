@@ -23,6 +23,12 @@ Problems& problems()
     return instance;
 }
 
+// The window's one line for every configuration problem: the log says which and how to fix it.
+void postConfigurationNotice()
+{
+    NoticeLine::post("configuration", "Part of the configuration could not be read; defaults are used (see the log)");
+}
+
 } // namespace
 
 AppConfig readAppConfig(const Json& entry, std::string_view source)
@@ -61,8 +67,19 @@ AppConfig readAppConfig(const Json& entry, std::string_view source)
                                    + " has the wrong type and was ignored (its default is used): " + why
                                    + ". To fix: correct or remove the field.");
     }
-    NoticeLine::post("configuration", "Part of the configuration could not be read; defaults are used (see the log)");
+    postConfigurationNotice();
     return config;
+}
+
+void reportUnreadableAppConfig(std::string_view source, std::string_view why)
+{
+    {
+        std::lock_guard lock(problems().mutex);
+        problems().lines.push_back("The configuration file " + std::string(source)
+                                   + " could not be read and was ignored (the defaults are used): " + std::string(why)
+                                   + ". To fix: make it one JSON object of configuration fields, or remove it.");
+    }
+    postConfigurationNotice();
 }
 
 std::vector<std::string> takeAppConfigProblems()

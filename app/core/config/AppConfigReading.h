@@ -14,8 +14,13 @@ namespace tandrel {
 // ("yox-config.json", the remote document) for the messages.
 AppConfig readAppConfig(const Json& entry, std::string_view source);
 
-// The fields read this way since start, one line each with how to fix it, for the log once it
-// is set up (the configuration is read before it).
+// A configuration file that could not be read at all (`why`: not JSON, too deep, not an object,
+// no access): the window's notice line as for a wrong field, and a line for the log that says
+// what to fix. The caller prints its own message.
+void reportUnreadableAppConfig(std::string_view source, std::string_view why);
+
+// The problems found since start (wrong fields, unreadable files), one line each with how to fix
+// it, for the log once it is set up (the configuration is read before it).
 std::vector<std::string> takeAppConfigProblems();
 
 // Logs the problems taken above; called once the log service runs.

@@ -109,8 +109,9 @@ QCoro::Task<void> ConfigManager::_loadConfig()
 QCoro::Task<AppConfig> ConfigManager::loadLocalConfig()
 {
     plainPrint("🔧 Loading config file...");
+    std::string path = "yox-config.json";
     try {
-        const std::string path = co_await getAppConfigFile();
+        path = co_await getAppConfigFile();
         plainPrint("Config file path: " + path);
         if (!std::filesystem::exists(std::filesystem::path(path))) {
             plainPrint("⚠️ Config file not found, using defaults.");
@@ -119,11 +120,13 @@ QCoro::Task<AppConfig> ConfigManager::loadLocalConfig()
         const Json document = json::parse(readWholeFile(path));
         if (!document.is_object()) {
             plainPrint("⚠️ Invalid config format, using defaults.");
+            reportUnreadableAppConfig(path, "it is not a JSON object");
             co_return AppConfig{};
         }
         co_return readAppConfig(document, path);
     } catch (const std::exception& error) {
         plainPrint("⚠️ Error loading config: " + errorText(error) + ". Using defaults.");
+        reportUnreadableAppConfig(path, errorText(error));
         co_return AppConfig{};
     }
 }

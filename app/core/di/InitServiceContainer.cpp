@@ -236,15 +236,24 @@ QCoro::Task<void> initServiceContainer(ServiceContainer& container, ContainerSet
     registerWindowManagerController(c);                                                                                // 17
     c.registerLazySingleton<ClearConversationHistoryNotifier>([](ServiceContainer&) { return make<ClearConversationHistoryNotifier>(); }); // 18
     c.registerLazySingleton<DesktopRouteObserver>([](ServiceContainer&) { return make<DesktopRouteObserver>(); });     // 19
-    c.registerLazySingleton<FirebaseAnalyticsProvider>([m](ServiceContainer&) {                                      // 20
+    c.registerLazySingleton<FirebaseAnalyticsProvider>([m](ServiceContainer& c) {                                    // 20
         const auto& options = m->settings.analytics;
         if (!options.enabled())
             return make<FirebaseAnalyticsProvider>();
         const std::string idFile = m->settings.analyticsInstanceIdFile.empty()
                                        ? AppPaths::applicationSupport() + "/analytics_instance_id"
                                        : m->settings.analyticsInstanceIdFile;
-        return std::make_shared<FirebaseAnalyticsProvider>(
+        auto provider = std::make_shared<FirebaseAnalyticsProvider>(
             std::make_shared<MeasurementProtocolClient>(options, appInstanceIdAt(idFile)));
+        // Work left waiting at the reset (a span waiting for the profile, which keeps the sign-in
+        // service and so analytics) may keep the provider; its client goes with the container all
+        // the same.
+        std::weak_ptr<FirebaseAnalyticsProvider> weak = provider;
+        c.addResetHook([weak] {
+            if (const auto kept = weak.lock())
+                kept->dropClient();
+        });
+        return provider;
     });
     registerAudioLevelRepository(c);                                                                                   // 21
     registerDawInfoRepository(c);                                                                                      // 22

@@ -8,6 +8,7 @@
 #include "core/log/FileOutput.h"
 #include "core/log/Logger.h"
 #include "core/log/PlainLogPrinter.h"
+#include "core/notices/NoticeLine.h"
 
 #include <atomic>
 #include <filesystem>
@@ -52,9 +53,12 @@ QCoro::Task<void> LogService::init(AppConfig config)
     const LogLevel logLevel = mapLogLevel(config.logLevel);
 
     std::vector<std::shared_ptr<spdlog::sinks::sink>> outputs{std::make_shared<ConsoleOutput>()};
+    // An unusable file leaves the console only; it is told once the logger below runs.
+    std::optional<std::string> fileProblem;
     if (useFileLogging) {
+        std::string path;
         try {
-            const std::string path = co_await ConfigManager::getLogFilePath();
+            path = co_await ConfigManager::getLogFilePath();
             const auto folder = std::filesystem::path(path).parent_path();
             if (!folder.empty() && !std::filesystem::exists(folder))
                 std::filesystem::create_directories(folder);
@@ -62,6 +66,10 @@ QCoro::Task<void> LogService::init(AppConfig config)
             plainPrint("Logging to file: " + path);
         } catch (const std::exception& error) {
             plainPrint("Error setting up file logging: " + errorText(error));
+            fileProblem = "The log file " + path + " cannot be used, so the log goes to the console only: "
+                          + errorText(error)
+                          + ". To fix: set logFilePath in the configuration to a file in a folder you can write to, "
+                            "or remove it for the default place.";
         }
     }
 
@@ -72,13 +80,19 @@ QCoro::Task<void> LogService::init(AppConfig config)
         printer = std::make_unique<PlainLogPrinter>();
     auto logger = std::make_shared<Logger>(logLevel, std::move(outputs), std::move(printer));
 
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.prettyLogs = prettyLogs;
-    s.useFileLogging = useFileLogging;
-    s.logLevel = logLevel;
-    s.logger = std::move(logger);
-    threshold.store(static_cast<int>(logLevel), std::memory_order_relaxed);
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        s.prettyLogs = prettyLogs;
+        s.useFileLogging = useFileLogging;
+        s.logLevel = logLevel;
+        s.logger = std::move(logger);
+        threshold.store(static_cast<int>(logLevel), std::memory_order_relaxed);
+    }
+    if (fileProblem) {
+        NoticeLine::post("logFile", "The log file cannot be written; the log goes to the console only");
+        warning(*fileProblem);
+    }
 }
 
 void LogService::debug(const std::string& message)

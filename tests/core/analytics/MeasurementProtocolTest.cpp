@@ -8,7 +8,10 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +118,7 @@ TEST(MeasurementProtocolClient, AnEventPastTheLimitsIsRefusedBeforeSending)
 }
 
 // Events close together share requests: at most 25 each, one user each, in the order sent; what is
-// still gathered goes when the client ends.
+// still gathered goes with the exit flush.
 TEST(MeasurementProtocolClient, EventsCloseTogetherShareRequestsWithinTheLimits)
 {
     AnalyticsPeer peer(kAppId, kSecret);
@@ -131,8 +134,9 @@ TEST(MeasurementProtocolClient, EventsCloseTogetherShareRequestsWithinTheLimits)
         ASSERT_TRUE(client.send("step", Json{{"n", 31}}, std::nullopt));
         test::processEvents();
         EXPECT_EQ(peer.hits().size(), 2u) << "the last two wait for the delay";
+        EXPECT_TRUE(client.flushAtExit(std::chrono::seconds(30)));
     }
-    ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 3; }));
+    ASSERT_EQ(peer.hits().size(), 3u);
 
     std::vector<int> order;
     std::vector<std::size_t> sizes;
@@ -147,6 +151,63 @@ TEST(MeasurementProtocolClient, EventsCloseTogetherShareRequestsWithinTheLimits)
     EXPECT_FALSE(peer.hits()[2].json.contains("user_id"));
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(order.at(static_cast<std::size_t>(i)), i);
+}
+
+// At exit the service's providers send what they gathered and the call returns once the service
+// answered: nothing runs after it. A service that never answers ends the wait at its bound.
+TEST(MeasurementProtocolClient, TheExitFlushSendsWhatIsGatheredBeforeItReturnsOrGivesUpAtItsBound)
+{
+    QTcpServer silent; // takes the connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const std::string silentUrl = "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/mp/collect";
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "silent");
+        AnalyticsPeer peer(kAppId, kSecret);
+        test::LogCapture log;
+        auto options = optionsFor(peer);
+        options.batchDelay = std::chrono::hours(1);
+        if (!answered)
+            options.url = silentUrl;
+        auto client = std::make_shared<MeasurementProtocolClient>(options, kInstance);
+        AnalyticsService service({std::make_shared<FirebaseAnalyticsProvider>(client)});
+        test::run(service.logAppOpen());
+        test::run(service.screenOpened("signUp", "AuthSingUpScreen"));
+        test::processEvents();
+        ASSERT_TRUE(peer.hits().empty()) << "gathered, waiting for the delay";
+
+        EXPECT_EQ(service.flushAtExit(answered ? std::chrono::seconds(30) : std::chrono::milliseconds(300)), answered);
+
+        if (answered) {
+            ASSERT_EQ(peer.hits().size(), 1u) << "there when the flush returns";
+            EXPECT_EQ(peer.hits()[0].events().size(), 2u);
+            EXPECT_EQ(peer.hits()[0].events().at(1).first, "screen_opened");
+            EXPECT_TRUE(client->isIdle());
+        } else {
+            EXPECT_TRUE(log.contains("Analytics events still unsent at exit are dropped")) << log.text();
+        }
+    }
+}
+
+// The client's end runs no event loop, whatever it still holds: work queued on the loop (a
+// suspended coroutine's resumption, a late reply) stays queued while the services go.
+TEST(MeasurementProtocolClient, ItsEndWithEventsPendingRunsNoEventLoop)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    test::LogCapture log;
+    auto options = optionsFor(peer);
+    options.batchDelay = std::chrono::hours(1);
+    auto client = std::make_unique<MeasurementProtocolClient>(options, kInstance);
+    ASSERT_TRUE(client->send("login", Json{{"method", "password"}}, std::string("uid-1")));
+    ASSERT_TRUE(client->send("app_open", Json::object(), std::nullopt)); // another user: the login goes
+    ASSERT_FALSE(client->isIdle()) << "one request open, one event gathered";
+
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+    client.reset();
+    EXPECT_FALSE(loopRan) << "the end ran the event loop";
+    EXPECT_TRUE(log.contains("Analytics events still gathered are dropped")) << log.text();
+    test::processEvents();
+    EXPECT_TRUE(loopRan);
 }
 
 TEST(MeasurementProtocolClient, TheInstanceIdIsMadeOnceAndKept)

@@ -263,6 +263,37 @@ TEST_F(ConfigManagerTest, EachWrongTypedFieldIsNamedOnceTheGoodOnesAreKeptAndThe
     NoticeLine::reset();
 }
 
+// A file that cannot be read at all is told as a wrong field is: the window's line, and one line
+// for the log naming the file and what to fix.
+TEST_F(ConfigManagerTest, AFileThatCannotBeReadAtAllIsShownInTheWindowAndKeptForTheLog)
+{
+    const std::vector<std::pair<const char*, std::string>> documents = {
+        {"garbage", "this is not a configuration {"},
+        {"deeplyNested", std::string(200000, '[') + std::string(200000, ']')},
+        {"notAnObject", R"(["localhost"])"},
+    };
+    ConfigManager::setTestSettings({.remoteSwitchOff = true});
+    for (const auto& [name, document] : documents) {
+        SCOPED_TRACE(name);
+        NoticeLine::reset();
+        takeAppConfigProblems();
+        writeConfigFile(document);
+        ConfigManager::reset();
+        ConfigManager::setTestSettings({.remoteSwitchOff = true});
+
+        init();
+
+        EXPECT_EQ(loaded(), AppConfig{});
+        EXPECT_NE(NoticeLine::text().find("configuration could not be read"), std::string::npos) << NoticeLine::text();
+        const auto problems = takeAppConfigProblems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find("The configuration file " + configFile() + " could not be read"), std::string::npos)
+            << problems[0];
+        EXPECT_NE(problems[0].find("To fix: "), std::string::npos) << problems[0];
+    }
+    NoticeLine::reset();
+}
+
 TEST_F(ConfigManagerTest, UnreadableConfigFileGivesDefaults)
 {
     // A folder where the file should be: it exists but cannot be read as a file.

@@ -8,6 +8,7 @@
 #include "api/client/TandrelApi.h"
 #include "core/analytics/AnalyticsRouteObserver.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/analytics/FirebaseAnalyticsProvider.h"
 #include "core/costs/CostsRepository.h"
 #include "core/database/MessageDao.h"
 #include "core/debug/AgentTester.h"
@@ -246,8 +247,11 @@ TEST_F(InitServiceContainerTest, TheSessionPassTheTracerAndAnalyticsGetTheirServ
         ASSERT_TRUE(test::waitUntil([&] { return peer.hits().size() == 1; }));
         EXPECT_TRUE(peer.hits()[0].problems.empty()) << testing::PrintToString(peer.hits()[0].problems);
         EXPECT_EQ(peer.hits()[0].events().at(0).first, "app_open");
+        const std::weak_ptr<MeasurementProtocolClient> client = c.get<FirebaseAnalyticsProvider>()->client();
+        ASSERT_FALSE(client.expired());
         c.reset();
         EXPECT_FALSE(pass.sessionPassApi().has_value());
+        EXPECT_TRUE(client.expired()) << "the analytics client goes with the container";
     }
 }
 

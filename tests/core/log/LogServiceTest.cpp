@@ -1,6 +1,7 @@
 #include "core/config/ConfigManager.h"
 #include "core/log/FileOutput.h"
 #include "core/log/LogService.h"
+#include "core/notices/NoticeLine.h"
 #include "core/paths/AppPaths.h"
 #include "core/text/Utf8.h"
 #include "support/TestSupport.h"
@@ -274,10 +275,18 @@ TEST_F(LogServiceTest, UnusableLogFolderFallsBackToTheConsole)
     AppConfig config = withLevel("info");
     config.useFileLogging = true;
     config.logFilePath = path("plain-file/app.log");
+    NoticeLine::reset();
     const auto output = init(config);
     EXPECT_NE(output.find("Error setting up file logging: "), std::string::npos) << output;
     EXPECT_EQ(output.find("Logging to file: "), std::string::npos) << output;
     EXPECT_NE(printedBy([] { LogService::i("still here"); }).find("still here"), std::string::npos);
+    // Told as a bad configuration field is: the window's line, and a warning of the log itself.
+    const auto told = output.find("The log file " + path("plain-file/app.log") + " cannot be used");
+    ASSERT_NE(told, std::string::npos) << output;
+    EXPECT_NE(output.rfind("[W]", told), std::string::npos) << output;
+    EXPECT_NE(output.find("To fix: set logFilePath", told), std::string::npos) << output;
+    EXPECT_NE(NoticeLine::text().find("log file cannot be written"), std::string::npos) << NoticeLine::text();
+    NoticeLine::reset();
 }
 
 TEST_F(LogServiceTest, FailedFileWriteIsReportedAndTheConsoleKeepsTheEvent)
