@@ -70,7 +70,7 @@ void BM_TypedTurnThroughTheTrackAgent(benchmark::State& state)
     voice.scriptResponses(
         {ScriptedResponse{.calls = {FakeFunctionCall{"hello", "transferAgents", R"({"destination_agent":"yoxAgent"})"}}},
          ScriptedResponse{.text = "How can I assist you today"}});
-    QCoro::waitFor(a.orchestrator->connect(test::kSecret));
+    QCoro::waitFor(a.orchestrator->connect(test::kSecret, true));
     if (!spinUntil([&] { return a.allSubAgentsConnected(); })) {
         state.SkipWithError("the sub-agents did not connect");
         return;

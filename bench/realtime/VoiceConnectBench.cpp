@@ -10,6 +10,7 @@
 #include "realtime/AudioLevelDataSource.h"
 #include "realtime/webrtc/GstSupport.h"
 #include "realtime/webrtc/WebRTCAgentConnector.h"
+#include "peers/ClientSecrets.h"
 #include "voicepeer/VoicePeer.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +98,7 @@ void BM_FirstConnectInTheProcess(benchmark::State& state)
         voicepeer::VoicePeer peer;
         Rig rig;
         WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
-        await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
+        await(connector.connect(peer.url(), "gpt-realtime", tandrel::peers::mintClientSecret()));
         const ConnectTimings t = connector.lastConnectTimings();
         const auto gstStart = std::chrono::duration_cast<std::chrono::microseconds>(initialised - started);
         const auto certificate = std::chrono::duration_cast<std::chrono::microseconds>(certified - initialised);
@@ -123,7 +124,7 @@ void BM_ConnectUntilChannelOpen(benchmark::State& state)
     double exchange = 0;
     double handshake = 0;
     for (auto _ : state) {
-        await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
+        await(connector.connect(peer.url(), "gpt-realtime", tandrel::peers::mintClientSecret()));
         const ConnectTimings t = connector.lastConnectTimings();
         state.SetIterationTime(std::chrono::duration<double>(t.total).count());
         local += milliseconds(t.localSetup - t.iceGathering);
@@ -146,7 +147,7 @@ void BM_ToneToPeerLevel(benchmark::State& state)
     Rig rig;
     rig.devices.setInputMuted(false);
     WebRTCAgentConnector connector(rig.devices, rig.levels, rig.settings());
-    await(connector.connect(peer.url(), "gpt-realtime", "bench-token"));
+    await(connector.connect(peer.url(), "gpt-realtime", tandrel::peers::mintClientSecret()));
     GstElement* microphone = rig.microphone->load();
     int published = 0;
     auto counting = rig.levels.inputLevelStream().listen([&published](const double&) { ++published; });

@@ -75,6 +75,7 @@ const char* reason(int status)
     }
 }
 
+// The head of the answer; the body goes out in the same write unless it is trickled.
 QByteArray httpHead(const ScriptedAnswer& answer)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
@@ -119,7 +120,11 @@ public:
     std::map<std::string, std::deque<ScriptedAnswer>> scripts;
     std::map<std::string, ScriptedAnswer> answers;
     std::function<void(const RecordedRequest&, const ScriptedAnswer&)> listener;
+    std::map<std::string, std::function<ScriptedAnswer(const RecordedRequest&)>> responders;
     ScriptedAnswer unknownRouteAnswer{404, R"({"detail":"Not Found"})"};
+    std::chrono::milliseconds latency{0};
+    int waiting = 0;
+    int mostWaiting = 0;
 
     Server()
     {
@@ -136,6 +141,9 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        // As a production server: a small answer goes out at once instead of waiting for the
+        // client's delayed acknowledgement of the one before.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         const QUrl url = request.url();
@@ -163,11 +171,15 @@ protected:
             if (!queue.empty()) {
                 answer = queue.front();
                 queue.pop_front();
+            } else if (const auto responder = responders.find(route.name); responder != responders.end()) {
+                answer = responder->second(recorded);
             } else {
                 answer = answers[route.name];
             }
             break;
         }
+        if (answer.makeBody)
+            answer.body = answer.makeBody();
         log.push_back(recorded);
         if (listener)
             listener(recorded, answer);
@@ -175,21 +187,25 @@ protected:
         // Answered on the socket directly, so a late answer or a dropped connection needs no
         // responder kept alive; the client may have gone by then.
         QPointer<QTcpSocket> target(socket);
-        const auto respond = [target, answer] {
+        mostWaiting = std::max(mostWaiting, ++waiting);
+        const auto respond = [this, target, answer] {
+            --waiting;
             if (!target)
                 return;
             if (answer.dropConnection) {
                 target->abort();
                 return;
             }
-            target->write(httpHead(answer));
-            if (answer.trickle.count() > 0)
+            if (answer.trickle.count() > 0) {
+                target->write(httpHead(answer));
                 trickle(target, answer.body, 0, answer.trickle);
-            else
-                target->write(QByteArray::fromStdString(answer.body));
+            } else {
+                target->write(httpHead(answer) + QByteArray::fromStdString(answer.body));
+            }
         };
-        if (answer.delay.count() > 0)
-            QTimer::singleShot(answer.delay, this, respond);
+        // A timer, not a sleep: the other connections are served meanwhile.
+        if (const auto wait = answer.delay + latency; wait.count() > 0)
+            QTimer::singleShot(wait, this, respond);
         else
             respond();
         return true;
@@ -234,6 +250,23 @@ void FakeBackend::setAnswer(const std::string& route, ScriptedAnswer answer)
 void FakeBackend::setUnknownRouteAnswer(ScriptedAnswer answer)
 {
     server_->unknownRouteAnswer = std::move(answer);
+}
+
+void FakeBackend::answerWith(const std::string& route,
+                             std::function<ScriptedAnswer(const RecordedRequest&)> responder)
+{
+    server_->requireRoute(route);
+    server_->responders[route] = std::move(responder);
+}
+
+void FakeBackend::setLatency(std::chrono::milliseconds latency)
+{
+    server_->latency = latency;
+}
+
+int FakeBackend::mostRequestsAtOnce() const
+{
+    return server_->mostWaiting;
 }
 
 const std::vector<RecordedRequest>& FakeBackend::requests() const

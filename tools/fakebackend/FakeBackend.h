@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peers/ClientSecrets.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -24,6 +26,8 @@ struct ScriptedAnswer {
     std::vector<std::pair<std::string, std::string>> headers; // sent besides the usual ones (Location, Retry-After)
     // When set, the body goes out one byte per interval after the headers: a slow but live peer.
     std::chrono::milliseconds trickle{0};
+    // When set, the body is made anew for each request (a new client secret for each fetch).
+    std::function<std::string()> makeBody;
 };
 
 // One route of the backend: a method and a path, or a path prefix followed by exactly one
@@ -38,8 +42,9 @@ struct FakeRoute {
 // Every route the fake knows, in one table. Later work adds its routes here.
 const std::vector<FakeRoute>& fakeRoutes();
 
-// The realtime client secret the session route hands out; a realtime peer may require it.
-inline constexpr const char* kIssuedClientSecret = "ek_fake";
+// The session route's own answer: a new client secret for every fetch, minted by the shared
+// client secrets (peers/ClientSecrets.h) so that the realtime peers take it, living `lifetime`.
+ScriptedAnswer issuedSession(std::chrono::seconds lifetime = peers::ClientSecrets::defaultLifetime);
 
 struct RecordedRequest {
     std::string route; // the route's name; empty when no route matched
@@ -76,6 +81,14 @@ public:
     void setAnswer(const std::string& route, ScriptedAnswer answer);
     // The answer to requests that match no route (404 unless set): a stand-in for another service.
     void setUnknownRouteAnswer(ScriptedAnswer answer);
+    // Answers the route from what each request asks for, in place of its own answer (scripted
+    // answers still come first): a server that answers in any order, as often as asked.
+    void answerWith(const std::string& route, std::function<ScriptedAnswer(const RecordedRequest&)> responder);
+    // Holds every answer this much longer, without holding the other requests up: the round
+    // trip to a server far away.
+    void setLatency(std::chrono::milliseconds latency);
+    // The most requests that were waiting for their answers at the same time.
+    int mostRequestsAtOnce() const;
 
     const std::vector<RecordedRequest>& requests() const;
     void clearRequests();

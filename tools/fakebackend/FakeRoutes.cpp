@@ -11,6 +11,17 @@ ScriptedAnswer ok(std::string body)
 
 } // namespace
 
+ScriptedAnswer issuedSession(std::chrono::seconds lifetime)
+{
+    ScriptedAnswer answer{200, {}};
+    answer.makeBody = [lifetime] {
+        const auto secret = peers::ClientSecrets::shared().mint(lifetime);
+        return R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":")" + secret.value
+               + R"(","expires_at":)" + std::to_string(secret.expiresAt) + "}}";
+    };
+    return answer;
+}
+
 const std::vector<FakeRoute>& fakeRoutes()
 {
     static const std::vector<FakeRoute> routes{
@@ -20,9 +31,7 @@ const std::vector<FakeRoute>& fakeRoutes()
         {"updateUserProfile", "PUT", "/users/me",
          ok(R"({"display_name":"Ada","id":"u1","email":"ada@example.com","photo_url":null,"is_active":true,)"
             R"("created_at":"2024-01-02T03:04:05.000Z","updated_at":null,"last_login":null})")},
-        {"getSession", "GET", "/session",
-         ok(std::string(R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":")") + kIssuedClientSecret
-            + R"(","expires_at":1893456000}})")},
+        {"getSession", "GET", "/session", issuedSession()},
         {"listMessagesForOpenaiSession", "GET", "/message-history/by-openai-session/",
          ok(R"({"items":[],"nextCursor":null})")},
         {"listOpenaiSessions", "GET", "/message-history/openai-sessions", ok(R"({"sessionIds":[],"nextCursor":null})")},

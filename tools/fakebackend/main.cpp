@@ -1,5 +1,7 @@
 // fakebackend [--port N]: the fake backend for runs by hand. Prints the port it listens on
-// (useful with port 0), then one line per request.
+// (useful with port 0), then one line per request. The realtime peers (fakerealtime, voicepeer)
+// take the client secrets it issues when they are given the same TANDREL_PEER_SIGNING_KEY in
+// their environment.
 #include "FakeBackend.h"
 
 #include "peers/PeerArguments.h"

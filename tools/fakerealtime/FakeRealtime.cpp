@@ -1,5 +1,7 @@
 #include "FakeRealtime.h"
 
+#include "peers/ClientSecrets.h"
+
 #include <QHostAddress>
 #include <QNetworkRequest>
 #include <QTcpSocket>
@@ -247,7 +249,7 @@ public:
 
     bool hasKnownKey(const RecordedHandshake& handshake) const
     {
-        return !behaviour.clientSecret || handshake.header("Authorization") == "Bearer " + *behaviour.clientSecret;
+        return peers::ClientSecrets::shared().acceptsBearer(handshake.header("Authorization"));
     }
 
     // The service takes the handshake, then says the key is wrong and closes with the error's

@@ -45,9 +45,6 @@ struct PeerBehaviour {
     // Client event types recorded but never answered, e.g. "session.update" for a service that
     // never confirms the session.
     std::vector<std::string> unanswered;
-    // When set, a connection whose handshake lacks "Authorization: Bearer <clientSecret>" is told
-    // so and closed, as the service does with a key it does not know.
-    std::optional<std::string> clientSecret;
 };
 
 struct RecordedHandshake {
@@ -100,7 +97,9 @@ struct MalformedFrame {
 const std::vector<MalformedFrame>& malformedFrames();
 
 // A stand-in for the realtime model service on 127.0.0.1: a WebSocket server that records every
-// handshake and client event and answers from the script table.
+// handshake and client event and answers from the script table. As the service, it takes only a
+// client secret the backend issued that has not expired (peers/ClientSecrets.h); any other key is
+// told so and closed.
 class FakeRealtime {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

@@ -1,6 +1,8 @@
 // fakerealtime [--port N]: the fake realtime service for runs by hand. Prints the port it listens
 // on (useful with port 0), then one line per client event. A line "drop" on standard input cuts
 // every open connection, as a service that goes away; "close" ends them with a closing handshake.
+// It takes only client secrets that a fake backend issued and that have not expired: give both
+// programs the same TANDREL_PEER_SIGNING_KEY in their environment.
 #include "FakeRealtime.h"
 
 #include "peers/PeerArguments.h"

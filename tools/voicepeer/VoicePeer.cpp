@@ -2,6 +2,8 @@
 
 #include "OfferCheck.h"
 
+#include "peers/ClientSecrets.h"
+
 #include "core/async/Detached.h"
 #include "core/async/Wakeup.h"
 #include "core/streams/EventLoop.h"
@@ -215,7 +217,7 @@ public:
     {
         if (offer.method != "POST")
             return reply(socket, 405, "Method Not Allowed", "text/plain", "offers only");
-        if (behaviour.clientSecret && offer.header("Authorization") != "Bearer " + *behaviour.clientSecret)
+        if (!peers::ClientSecrets::shared().acceptsBearer(offer.header("Authorization")))
             return reply(socket, 401, "Unauthorized", "application/json",
                          Json{{"error", {{"message", "Incorrect API key provided."}, {"type", "invalid_request_error"},
                                          {"param", nullptr}, {"code", "invalid_api_key"}}}}.dump());
@@ -580,9 +582,6 @@ std::uint16_t VoicePeer::port() const { return impl_->server.serverPort(); }
 std::string VoicePeer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/v1/realtime"; }
 void VoicePeer::setBehaviour(VoicePeerBehaviour behaviour)
 {
-    fakerealtime::PeerBehaviour text = impl_->textPeer.behaviour();
-    text.clientSecret = behaviour.clientSecret;
-    impl_->textPeer.setBehaviour(std::move(text));
     impl_->behaviour = std::move(behaviour);
 }
 void VoicePeer::scriptResponses(std::vector<ScriptedResponse> responses)

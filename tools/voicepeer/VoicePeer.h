@@ -33,9 +33,6 @@ struct VoicePeerBehaviour {
     double toneVolume = 0.5;
     bool greet = true;           // "session.created" when the data channel opens
     bool refuseAudio = false;    // answer the audio section refused (port 0), as a service without audio
-    // When set, offers and text sessions alike must carry "Authorization: Bearer <clientSecret>":
-    // an offer without it gets 401, a text session the service's key error.
-    std::optional<std::string> clientSecret;
 };
 
 struct RecordedOffer {
@@ -56,7 +53,10 @@ struct RecordedOffer {
 // of its own (full SDP, no trickle, loopback ICE only),
 // accepts the data channel, plays the fake realtime script on it and sends a test tone. One
 // conversation at a time: a new offer ends the earlier ones. The text agents' WebSocket sessions
-// on the same origin go to a fake realtime peer of its own (textSessions), scripted apart.
+// on the same origin go to a fake realtime peer of its own (textSessions), scripted apart. Offers
+// and text sessions alike must carry a client secret the backend issued that has not expired
+// (peers/ClientSecrets.h): an offer under any other key gets 401, a text session the service's
+// key error.
 class VoicePeer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

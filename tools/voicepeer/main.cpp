@@ -1,8 +1,9 @@
-// voicepeer [--port N] [--refuse-audio] [--client-secret S]: the loopback voice peer for runs by
-// hand; point the application's realtime base URL at the address it prints (the text agents'
-// WebSocket sessions land on it too). --refuse-audio answers every offer's audio section refused,
-// as a service that cannot take the offered audio; --client-secret takes offers and sessions only
-// under that key.
+// voicepeer [--port N] [--refuse-audio]: the loopback voice peer for runs by hand; point the
+// application's realtime base URL at the address it prints (the text agents' WebSocket sessions
+// land on it too). --refuse-audio answers every offer's audio section refused, as a service that
+// cannot take the offered audio. Offers and sessions are taken only under a client secret that a
+// fake backend issued and that has not expired: give both programs the same
+// TANDREL_PEER_SIGNING_KEY in their environment.
 #include "VoicePeer.h"
 
 #include "peers/PeerArguments.h"
@@ -18,15 +19,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::uint16_t port = 0;
     tandrel::voicepeer::VoicePeerBehaviour behaviour;
-    std::string secret;
     if (!tandrel::peers::PeerArguments("voicepeer")
              .number("--port", "N", port)
              .flag("--refuse-audio", behaviour.refuseAudio)
-             .text("--client-secret", "S", secret)
              .read(argc, argv))
         return 2;
-    if (!secret.empty())
-        behaviour.clientSecret = secret;
     try {
         tandrel::voicepeer::VoicePeer peer(port);
         peer.setBehaviour(behaviour);

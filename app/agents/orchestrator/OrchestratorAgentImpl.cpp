@@ -1,6 +1,7 @@
 #include "agents/orchestrator/OrchestratorAgentImpl.h"
 
 #include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
+#include "agents/runtime/ToolCallKey.h"
 #include "realtime/RealtimeEndpoint.h"
 
 #include "core/async/Delay.h"
@@ -56,7 +57,7 @@ OrchestratorAgentImpl::OrchestratorAgentImpl(AgentIntegrationImpl& integration, 
 
 OrchestratorAgentImpl::~OrchestratorAgentImpl() = default;
 
-QCoro::Task<void> OrchestratorAgentImpl::connect(std::string token)
+QCoro::Task<void> OrchestratorAgentImpl::connect(std::string token, bool greet)
 {
     const std::weak_ptr<int> alive = m_alive;
     co_await m_tracer.onSystemConnectionStarted();
@@ -80,6 +81,8 @@ QCoro::Task<void> OrchestratorAgentImpl::connect(std::string token)
         std::rethrow_exception(failure);
     }
     publish(OpenAiConnectionState::connected);
+    if (!greet)
+        co_return;
 
     co_await delay(m_settings.greetingPause);
     if (alive.expired())
@@ -146,7 +149,9 @@ QCoro::Task<void> OrchestratorAgentImpl::registerTools()
 
 QCoro::Task<void> OrchestratorAgentImpl::handleFunctionCallDone(OpenAiItem call, std::optional<OpenAiUsage> usage)
 {
-    co_await m_calls.handleFunctionCall(std::move(call), std::move(usage));
+    // The orchestrator's tool spans go by the item id; one without an id still gets a key of its own.
+    std::string spanKey = toolCallKey(call.id);
+    co_await m_calls.handleFunctionCall(std::move(call), std::move(usage), std::move(spanKey));
 }
 
 QCoro::Task<void> OrchestratorAgentImpl::sendSessionState()

@@ -47,7 +47,7 @@ public:
     std::string agentType() const override { return "OrchestratorAgent"; }
 
     // A failed connect publishes disconnected and raises; an unanswered greeting only warns.
-    QCoro::Task<void> connect(std::string token) override;
+    QCoro::Task<void> connect(std::string token, bool greet) override;
     QCoro::Task<void> disconnect() override;
     BroadcastStream<OpenAiConnectionState>& openAiConnectionStateStream() override { return m_connectionStates; }
 

@@ -28,9 +28,11 @@ class OrchestratorAgent {
 public:
     virtual ~OrchestratorAgent() = default;
 
-    // Publishes connecting, opens the voice conversation with the client secret, publishes
-    // connected and completes once the greeting is answered; raises every failure.
-    virtual QCoro::Task<void> connect(std::string token) = 0;
+    // Publishes connecting, opens the voice conversation with the client secret and publishes
+    // connected; with `greet` it then greets the user and completes once the greeting is
+    // answered (a conversation brought back after a drop goes on without one). Raises every
+    // failure.
+    virtual QCoro::Task<void> connect(std::string token, bool greet) = 0;
     virtual QCoro::Task<void> disconnect() = 0;
     // connecting, then connected, per connect; no last value is kept.
     virtual BroadcastStream<OpenAiConnectionState>& openAiConnectionStateStream() = 0;

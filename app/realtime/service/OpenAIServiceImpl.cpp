@@ -120,9 +120,12 @@ QCoro::Task<void> OpenAIServiceImpl::openConversation(bool reuseSecret)
         const std::optional<AuthToken> token = AuthTokenStore::current();
         if (!token)
             throw StateError("No authentication token available");
-        co_await orchestrator_.connect(token->value);
+        const bool greet = greetingOwed_;
+        co_await orchestrator_.connect(token->value, greet);
         if (!*alive)
             co_return;
+        if (greet && generation == signOutGeneration_)
+            greetingOwed_ = false;
         if (!wanted_ || generation != signOutGeneration_) {
             // Signed out (or disconnected) while connecting: the microphone must not stay open.
             LogService::i("The conversation is no longer wanted; disconnecting");
@@ -187,6 +190,7 @@ QCoro::Task<void> OpenAIServiceImpl::signOut()
     if (refreshTimer_)
         refreshTimer_->cancel();
     refreshFailures_ = 0;
+    greetingOwed_ = true;
     AuthTokenStore::clear();
     co_await disconnect();
 }

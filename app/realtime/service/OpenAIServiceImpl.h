@@ -47,14 +47,15 @@ public:
     ~OpenAIServiceImpl() override;
 
     // Also keeps the conversation up while it is wanted: a failed connect or a lost conversation
-    // tries again after 1, 2, 4 ... seconds, up to maxReconnectDelay.
+    // tries again after 1, 2, 4 ... seconds, up to maxReconnectDelay. Only the first conversation
+    // of a sign-in greets the user.
     QCoro::Task<void> connect() override;
     // Ends the conversation and its reconnects; the secret stays and keeps being refreshed.
     QCoro::Task<void> disconnect() override;
     BroadcastStream<agents::OpenAiConnectionState>& openAiConnectionState() override;
 
     // The user signed out: end the conversation, stop refreshing and reconnecting, forget the
-    // client secret.
+    // client secret; the next sign-in is greeted again.
     QCoro::Task<void> signOut() override;
 
     // One fetch of the client secret; HTTP failures are retried after 1, 2, 4 and 8 s and the
@@ -103,6 +104,9 @@ private:
     // Set by connect, cleared by disconnect and sign-out: a lost conversation is brought back
     // only while it is wanted.
     bool wanted_ = false;
+    // The user is greeted once per sign-in: by the first conversation that opens, not by one
+    // brought back after a drop.
+    bool greetingOwed_ = true;
     int reconnectAttempts_ = 0;
     std::chrono::system_clock::time_point connectedAt_{};
     int refreshFailures_ = 0;

@@ -5,6 +5,7 @@
 #include "agents/orchestrator/OrchestratorAgentFunctionCallController.h"
 #include "agents/orchestrator/OrchestratorAgentImpl.h"
 #include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
+#include "peers/ClientSecrets.h"
 #include "realtime/connector/WebSocketAgentConnector.h"
 #include "support/agents/AgentHookDoubles.h"
 #include "tools/local/LocalCommandTool.h"
@@ -17,7 +18,8 @@
 
 namespace tandrel::test {
 
-inline constexpr const char* kSecret = "ek_turn_secret_5077";
+// A secret the fake backend could have issued, good for the whole run of a test program.
+inline const std::string kSecret = peers::mintClientSecret(std::chrono::hours(1));
 
 // A domain configuration with no tools, or with one tool that mutes tracks.
 inline agents::YoxAgentConfig configOf(const std::string& name, std::shared_ptr<DAWFacade> facade, bool withMute)

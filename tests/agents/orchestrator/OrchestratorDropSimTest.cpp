@@ -7,16 +7,20 @@
 #include "FacadeSimTest.h"
 #include "api/routes/BackendTestBed.h"
 #include "fakerealtime/FakeRealtime.h"
+#include "peers/ClientSecrets.h"
 #include "realtime/service/AuthToken.h"
 #include "realtime/service/ManualServiceTime.h"
 #include "realtime/service/OpenAIServiceImpl.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include "core/async/Detached.h"
 #include "core/async/UncaughtErrors.h"
 #include "core/paths/AppPaths.h"
 
+#include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <QWebSocket>
 
 namespace tandrel::test {
 namespace {
@@ -27,8 +31,6 @@ using fakerealtime::FakeRealtime;
 using fakerealtime::ScriptedResponse;
 using realtime::OpenAIServiceImpl;
 using namespace std::chrono_literals;
-
-constexpr const char* kBackendSecret = "ek_drop_backend_secret_8812";
 
 bool sentUserText(const FakeRealtime& peer, int connection, const std::string& text)
 {
@@ -76,11 +78,8 @@ protected:
         realtime::BaseAgent::resetUsageSequenceNo();
         realtime::AuthTokenStore::clear();
         bed.tokens->token = "id-token-for-the-backend";
-        const auto expiry = std::chrono::duration_cast<std::chrono::seconds>(
-                                (time.now + std::chrono::hours(1)).time_since_epoch()).count();
-        bed.backend.setAnswer("getSession", {200, R"({"id":"sess_drop","model":"gpt-realtime","client_secret":{"value":")"
-                                                      + std::string(kBackendSecret) + R"(","expires_at":)"
-                                                      + std::to_string(expiry) + "}}"});
+        // Secrets that stay fresh through a case, unless it asks for the service's minute.
+        bed.backend.setAnswer("getSession", fakebackend::issuedSession(std::chrono::hours(1)));
         borrowed = std::shared_ptr<DAWFacade>(std::shared_ptr<DAWFacade>(), &facade);
         assistant = std::make_unique<Assistant>(borrowed, trackPeer.url(), otherPeer.url(), voicePeer.url(), 10000ms);
         tools::LocalCommandTool::setServices({.tracer = [this] { return &assistant->hooks.tracer; }});
@@ -101,7 +100,9 @@ protected:
         assistant.reset();
         tools::LocalCommandTool::resetServices();
         realtime::AuthTokenStore::clear();
-        EXPECT_FALSE(log.contains(kBackendSecret));
+        for (const FakeRealtime* peer : {&voicePeer, &trackPeer, &otherPeer})
+            for (const auto& handshake : peer->handshakes())
+                EXPECT_FALSE(log.contains(handshake.header("Authorization").value_or("Bearer ").substr(7)));
         EXPECT_FALSE(log.contains(kSecret));
     }
 
@@ -150,21 +151,64 @@ TEST_F(OrchestratorDropSimTest, ADroppedConversationShowsDisconnectedKeepsTheTyp
     assistant->repository.sendMessage("mute the bass");
     ASSERT_TRUE(waitUntil([&] { return givenBack == std::vector<std::string>{"mute the bass"}; }));
 
-    // The wait is over: the same road as at sign-in, with the secret that is still fresh.
-    voicePeer.scriptResponses({ScriptedResponse{.text = "I'm back."}, ScriptedResponse{.text = "Sure."}});
+    // The wait is over: the same road as at sign-in, with the secret that is still fresh, but the
+    // conversation goes on without greeting the user again.
+    voicePeer.scriptResponses({ScriptedResponse{.text = "Sure."}});
     reconnectTimer().fire();
-    ASSERT_TRUE(waitUntil([&] { return chatStates.back() == OpenAiConnectionState::connected; }));
+    ASSERT_TRUE(waitUntil([&] { return log.countLinesStartingWith("Agent initialized") == 2; }));
+    EXPECT_EQ(chatStates.back(), OpenAiConnectionState::connected);
     EXPECT_EQ(voicePeer.handshakes().size(), 2u);
     EXPECT_EQ(sessionFetches(bed.backend), 1);
     EXPECT_TRUE(assistant->orchestrator->isConnected());
+    EXPECT_TRUE(sentUserText(voicePeer, 1, "Hello"));
+    EXPECT_FALSE(sentUserText(voicePeer, 2, "Hello"));
 
-    // Once the greeting of the new conversation is answered, a typed request goes to it.
-    ASSERT_TRUE(waitUntil([&] { return sentUserText(voicePeer, 2, "Hello"); }));
-    ASSERT_TRUE(waitUntil([&] { return !assistant->orchestrator->isWaitingForResponse(); }));
+    // A typed request goes to the new conversation.
     assistant->repository.sendMessage("and the keys");
     ASSERT_TRUE(waitUntil([&] { return sentUserText(voicePeer, 2, "and the keys"); }));
     ASSERT_TRUE(waitUntil([&] { return !assistant->orchestratorController->isSendingTypedMessages(); }));
     EXPECT_EQ(givenBack.size(), 1u);
+}
+
+// The secret in use is the fresh one: secrets live the service's minute, so the conversation
+// brought back after the first one ran out fetches a new secret from the backend; the realtime
+// service takes that one and refuses the old one. The user is greeted once, at sign-in.
+TEST_F(OrchestratorDropSimTest, AReconnectAfterTheSecretRanOutUsesANewSecretAndDoesNotGreetAgain)
+{
+    const peers::ScopedPeerClock peerTime([this] { return time.now; });
+    bed.backend.setAnswer("getSession", fakebackend::issuedSession());
+    signIn();
+    ASSERT_EQ(voicePeer.handshakes().size(), 1u);
+    const std::optional<std::string> first = voicePeer.handshakes()[0].header("Authorization");
+    ASSERT_TRUE(first);
+
+    dropVoice();
+    time.now += 2min;
+    reconnectTimer().fire();
+    ASSERT_TRUE(waitUntil([&] { return log.countLinesStartingWith("Agent initialized") == 2; }));
+    EXPECT_EQ(chatStates.back(), OpenAiConnectionState::connected);
+    EXPECT_EQ(sessionFetches(bed.backend), 2);
+    ASSERT_EQ(voicePeer.handshakes().size(), 2u);
+    EXPECT_NE(voicePeer.handshakes()[1].header("Authorization"), first);
+    EXPECT_EQ(voicePeer.openConnections(), 1);
+
+    int greetings = 0;
+    for (int connection : {1, 2})
+        greetings += sentUserText(voicePeer, connection, "Hello") ? 1 : 0;
+    EXPECT_EQ(greetings, 1);
+
+    // The expired secret opens nothing: the service's key error, then the close.
+    QWebSocket stale;
+    std::vector<Json> received;
+    QObject::connect(&stale, &QWebSocket::textMessageReceived,
+                     [&](const QString& text) { received.push_back(Json::parse(text.toStdString())); });
+    QNetworkRequest request(QUrl(QString::fromStdString(voicePeer.url())));
+    request.setRawHeader("Authorization", QByteArray::fromStdString(*first));
+    stale.open(request);
+    ASSERT_TRUE(waitUntil([&] { return !received.empty() && stale.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(received.front()["type"], "error");
+    EXPECT_EQ(received.front()["error"]["code"], "invalid_api_key");
+    EXPECT_EQ(int(stale.closeCode()), 3000);
 }
 
 TEST_F(OrchestratorDropSimTest, SignOutDuringTheReconnectWaitStopsItAndNoSecretIsFetchedAfterwards)
@@ -175,12 +219,17 @@ TEST_F(OrchestratorDropSimTest, SignOutDuringTheReconnectWaitStopsItAndNoSecretI
     EXPECT_FALSE(service->reconnectScheduled());
     EXPECT_FALSE(realtime::AuthTokenStore::current());
 
-    // Neither the reconnect nor the refresh starts anything, even past the refresh time.
+    // Neither the reconnect nor the refresh starts anything, even past the refresh time. What a
+    // timer starts runs detached: once that work is done, any fetch it began has been answered.
+    ASSERT_TRUE(waitUntil([&] { return !assistant->anySubAgentConnected(); }));
+    const std::size_t runningBefore = pendingDetachedCount();
+    const int tokenAsksBefore = bed.tokens->calls;
     time.now += std::chrono::hours(2);
     reconnectTimer().fire();
     time.timer->fire();
-    for (int i = 0; i < 20; ++i)
-        processEvents();
+    ASSERT_TRUE(waitUntil([&] { return pendingDetachedCount() <= runningBefore; }, 20000ms))
+        << pendingDetachedCount() - runningBefore << " started by the timers still running";
+    EXPECT_EQ(bed.tokens->calls, tokenAsksBefore);
     EXPECT_EQ(voicePeer.handshakes().size(), 1u);
     EXPECT_EQ(sessionFetches(bed.backend), 1);
     EXPECT_TRUE(waitUntil([&] { return !assistant->anySubAgentConnected(); }));

@@ -82,6 +82,9 @@ protected:
         if (assistant) {
             run(assistant->orchestrator->disconnect());
             waitUntil([&] { return !assistant->anySubAgentConnected(); });
+            processEvents();
+            // A completion that names no open span ends the wrong one or one twice, whatever kind it is.
+            EXPECT_EQ(assistant->hooks.tracer.strayCompletions, std::vector<std::string>{});
         }
         assistant.reset();
         tools::LocalCommandTool::resetServices();
@@ -104,7 +107,7 @@ protected:
             {ScriptedResponse{.calls = {FakeFunctionCall{"call_hello", "transferAgents",
                                                          R"({"destination_agent":"yoxAgent","rationale_for_transfer":"greeted","conversation_context":""})"}}},
              ScriptedResponse{.transcript = "How can I assist you today"}});
-        run(a.orchestrator->connect(kSecret));
+        run(a.orchestrator->connect(kSecret, true));
         ASSERT_TRUE(waitUntil([&] { return a.allSubAgentsConnected(); }));
     }
 
@@ -181,8 +184,7 @@ TEST_F(OrchestratorTurnSimTest, AScriptedTurnFromGreetingToTheTrackAgentsAnswer)
     EXPECT_TRUE(tracer.openOrchestratorTools.empty());
     EXPECT_TRUE(tracer.openSubAgentRequests.empty());
     EXPECT_TRUE(tracer.openSubAgentTools.empty());
-    for (const auto& stray : tracer.strayCompletions)
-        EXPECT_NE(stray.rfind("orchestratorTool", 0), 0u) << stray;
+    EXPECT_EQ(tracer.strayCompletions, std::vector<std::string>{});
     EXPECT_NE(std::find(tracer.calls.begin(), tracer.calls.end(), "commandStarted MuteTracksCommand"), tracer.calls.end());
 
     // The track agent got the item's text form with the instrument defaults.
@@ -272,7 +274,7 @@ TEST_F(OrchestratorTurnSimTest, ManyConnectCyclesLeaveNoSubAgentConnected)
     auto& a = start();
     for (int i = 0; i < 50; ++i) {
         voicePeer.scriptResponses({ScriptedResponse{.text = "Hello."}});
-        run(a.orchestrator->connect(kSecret));
+        run(a.orchestrator->connect(kSecret, true));
         run(a.orchestrator->disconnect());
     }
     EXPECT_TRUE(waitUntil([&] { return !a.anySubAgentConnected() && trackPeer.openConnections() == 0 &&
@@ -412,12 +414,12 @@ TEST_F(OrchestratorTurnSimTest, AFailedConnectPublishesDisconnectedAndASilentGre
         [&](const OpenAiConnectionState& state) { connection.push_back(state); });
 
     voicePeer.setBehaviour({.refuseHandshake = true});
-    EXPECT_ANY_THROW(run(a.orchestrator->connect(kSecret)));
+    EXPECT_ANY_THROW(run(a.orchestrator->connect(kSecret, true)));
     processEvents();
     EXPECT_EQ(connection.back(), OpenAiConnectionState::disconnected);
 
     voicePeer.setBehaviour({.unanswered = {"response.create"}});
-    run(a.orchestrator->connect(kSecret));
+    run(a.orchestrator->connect(kSecret, true));
     processEvents();
     EXPECT_EQ(connection.back(), OpenAiConnectionState::connected);
     EXPECT_TRUE(log.contains("The greeting got no answer"));

@@ -3,6 +3,7 @@
 
 #include "SubAgentTestBed.h"
 
+#include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
 #include "tools/local/ToolFunctionShape.h"
 
@@ -17,7 +18,7 @@ using fakerealtime::FakeRealtime;
 using fakerealtime::ScriptedResponse;
 using namespace std::chrono_literals;
 
-constexpr const char* kSecret = "ek_sub_agent_secret_31";
+const std::string kSecret = peers::mintClientSecret(std::chrono::hours(1));
 
 agents::YoxAgentConfig oneToolConfig(std::shared_ptr<DAWFacade> facade)
 {

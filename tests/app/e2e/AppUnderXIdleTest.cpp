@@ -1,7 +1,8 @@
-// Report only: what the signed-in program costs while nobody does anything, screen by screen,
-// with a live but silent conversation. The figures depend on the machine and its load, so
-// nothing is checked; they go to the output and the XML properties. TANDREL_IDLE_SECONDS sets
-// each screen's window (3 s unless set; 10 or more for figures worth comparing).
+// The signed-in program with a live but silent conversation: every screen is reached by click and
+// finds the services it asks the container for. Only when TANDREL_IDLE_SECONDS is set is what each
+// screen costs while nobody does anything measured, over that many seconds a screen (10 or more
+// for figures worth comparing), and reported to the output and the XML properties; the figures
+// depend on the machine and its load, so none is checked.
 
 #include "UnderXPlaces.h"
 
@@ -61,10 +62,13 @@ std::map<QString, qint64> threadCpu(qint64 pid)
 
 class IdleUnderX : public SignedInProgramUnderX {
 protected:
-    // Lets the page finish arriving, then takes the program's CPU share over the window.
+    // Lets the page finish arriving; when figures are asked for, takes the program's CPU share over
+    // the window.
     void measure(RunningApp& app, const QString& screen)
     {
         settle(2s);
+        if (!figuresAsked)
+            return;
         // The pointer rests away from the window's buttons.
         tandrel::test::desktop->xdotool({QStringLiteral("mousemove"), QStringLiteral("1900"), QStringLiteral("1180")});
         settle(500ms);
@@ -97,12 +101,13 @@ protected:
         ::testing::Test::RecordProperty("idleWakeupsPerSecond_" + property.toStdString(), int(wakeups));
     }
 
+    const bool figuresAsked = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0;
     const int windowSeconds = idleSeconds(3);
 };
 
 } // namespace
 
-TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpuAndReachesItsServicesThroughTheProvider)
+TEST_F(IdleUnderX, EveryScreenIsReachedByClickAndReachesItsServicesThroughTheProvider)
 {
     // A live conversation that stays silent: the voice pipeline runs, nobody speaks.
     tandrel::voicepeer::VoicePeer voice;
@@ -124,7 +129,8 @@ TEST_F(IdleUnderX, EveryScreenReportsItsIdleCpuAndReachesItsServicesThroughThePr
     for (const QString& route : {QStringLiteral("/text"), QStringLiteral("/history"), QStringLiteral("/news"),
                                  QStringLiteral("/settings/audio"), QStringLiteral("/talk")}) {
         SCOPED_TRACE(route.toStdString());
-        // The figures are what this case is for: a click the drawer missed is made again.
+        // A click the drawer missed while it slid in is made again (the routes case checks the
+        // drawer's clicks themselves).
         clickDrawerTile(window, route);
         if (!app.waitForRoute(route, 8s))
             clickDrawerTile(window, route);

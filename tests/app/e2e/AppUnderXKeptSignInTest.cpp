@@ -2,14 +2,14 @@
 #include "RunningApp.h"
 #include "UnderXSteps.h"
 
+#include "authemulator/AccountRelay.h"
+
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
-#include <iostream>
 
 using namespace std::chrono_literals;
 using tandrel::test::PrivateKeyring;
@@ -42,7 +42,7 @@ protected:
         std::string whyNot;
         keyring = PrivateKeyring::start(&whyNot);
         if (!keyring)
-            GTEST_SKIP() << "No keyring for a kept sign-in: " << whyNot;
+            GTEST_FAIL() << "No keyring for a kept sign-in: " << whyNot;
         peers.authHost = authHost();
     }
 
@@ -93,6 +93,8 @@ protected:
 
     // What the program logs once the backend has answered the kept user (with their renewed token).
     static constexpr const char* kSignedInLine = "User profile synced from server";
+    // What the program logs when a renewal failed for want of the service.
+    static constexpr const char* kRenewalGaveUpLine = "The sign-in could not be renewed now";
 
     Peers peers;
     QTemporaryDir home;
@@ -132,38 +134,24 @@ TEST_F(KeptSignInUnderX, TheNextStartOpensSignedInOnTheTalkScreenUntilTheUserSig
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));
 }
 
-// Report only, as the start-up figures of a first start: the figures depend on the machine and its
-// load, so nothing is checked; they go to the test's output and its XML properties.
-TEST_F(KeptSignInUnderX, StartUpWithAKeptSignInFigures)
+// The next start while the account service hangs: the kept user is on the talk screen before the
+// renewal has given up, the sign-in screen never shows, and the sign-in stays kept.
+TEST_F(KeptSignInUnderX, AStartWhileTheAccountServiceHangsOpensSignedInAndKeepsTheSignIn)
 {
-    const int idleSeconds = tandrel::test::underx::idleSeconds();
     ASSERT_NO_FATAL_FAILURE(signInAndQuit());
 
+    tandrel::authemulator::AccountRelay relay(emulator->port());
+    relay.hang();
+    peers.authHost = QString::fromStdString(relay.hostAndPort());
     RunningApp app(*tandrel::test::desktop, options());
-    ASSERT_NO_FATAL_FAILURE(expectSignedInStart(app));
-    ASSERT_TRUE(app.waitForLine("Got authentication token", 30s)) << app.output().toStdString();
-    const auto firstFrame = app.millisecondsUntil("FIRST_FRAME");
-    const auto talk = app.millisecondsUntil("ROUTE /talk");
-    const auto signedIn = app.millisecondsUntil(kSignedInLine);
-    ASSERT_TRUE(firstFrame && talk && signedIn);
-
-    const auto idle = idleFigures(app, idleSeconds);
-    ASSERT_TRUE(idle);
-
-    printSteps(app, {"Registered 16 platform plug-ins", "DAW simulator on", "FIRST_FRAME", "App started",
-                     "Copy Presets: No track preset updates needed", "Tandrel agent system initialized", "ROUTE /talk",
-                     "Retrieved audio engine", "Agent system initialized", kSignedInLine, "Got authentication token",
-                     "WebRTC: Sending SDP offer"});
-    std::cout << "kept sign-in: start to first frame: " << *firstFrame << " ms\n"
-              << "kept sign-in: start to talk screen (container built, kept user known): " << *talk << " ms\n"
-              << "kept sign-in: start to the backend answering the kept user: " << *signedIn << " ms\n"
-              << "kept sign-in: after " << idleSeconds << " s on the talk screen: RSS "
-              << idle->residentKilobytes / 1024 << " MB, CPU " << idle->cpuPercent << " %\n";
-    ::testing::Test::RecordProperty("firstFrameMs", int(*firstFrame));
-    ::testing::Test::RecordProperty("talkScreenMs", int(*talk));
-    ::testing::Test::RecordProperty("signedInMs", int(*signedIn));
-    ::testing::Test::RecordProperty("idleRssKb", int(idle->residentKilobytes));
-    ::testing::Test::RecordProperty("idleCpuPermille", int(idle->cpuPercent * 10));
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/talk"), kStartLimit)) << app.output().toStdString();
+    EXPECT_FALSE(app.output().contains(kRenewalGaveUpLine)) << "the start waited on the renewal\n"
+                                                            << app.output().toStdString();
+    EXPECT_TRUE(tandrel::test::waitUntil([&] { return relay.heldOrAnswered() >= 1; }, 30s))
+        << "the kept sign-in is renewed meanwhile";
+    EXPECT_FALSE(app.output().contains("ROUTE /auth")) << app.output().toStdString();
+    EXPECT_EQ(app.currentRoute(), QStringLiteral("/talk"));
+    EXPECT_EQ(keptEntries(), 1) << "an unanswered renewal keeps the sign-in";
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

@@ -1,5 +1,6 @@
 // The shipped program when the realtime service drops the voice conversation: the program says it
-// is disconnected, connects again by itself after a second, and the new conversation answers.
+// is disconnected, connects again by itself after a second with a secret it fetched anew (the
+// service's secrets live a minute), and the new conversation goes on without greeting again.
 
 #include "UnderXSteps.h"
 
@@ -40,15 +41,26 @@ TEST_F(SignedInProgramUnderX, ADroppedConversationShowsDisconnectedAndComesBackB
         << app.output().toStdString();
     EXPECT_TRUE(app.waitForLine("Reconnecting in 1 seconds...", 10s)) << app.output().toStdString();
 
-    // A second later the same road as at sign-in opens a new conversation, which greets again.
-    ASSERT_TRUE(tandrel::test::waitUntil([&] { return voice.channelOpen() && sessionsGreeted(voice) == 2; }, 30s))
+    // A second later the same road as at sign-in opens a new conversation. Its connect is over
+    // (a greeting would have been sent by then), and the user is not greeted again.
+    ASSERT_TRUE(tandrel::test::waitUntil(
+        [&] { return voice.channelOpen() && app.output().count("Agent initialized") == 2; }, 30s))
         << "the conversation comes back\n" << app.output().toStdString();
     EXPECT_EQ(app.output().count("Connection state changed: OpenAiConnectionState.connected"), 2);
+    EXPECT_EQ(sessionsGreeted(voice), 1) << app.output().toStdString();
     EXPECT_FALSE(app.output().contains(kPassword.toUtf8()));
+
+    // With less than a minute left the secret is stale: the reconnect fetched a new one and the
+    // peer, which takes only live secrets the backend issued, saw it on the new offer.
     int fetches = 0;
     for (const auto& request : peers.backend.requests())
         fetches += request.route == "getSession";
-    EXPECT_EQ(fetches, 1) << "the secret was still fresh: the reconnect reused it";
+    EXPECT_EQ(fetches, 2);
+    ASSERT_GE(voice.offers().size(), 2u);
+    const auto first = voice.offers().front().header("Authorization");
+    const auto latest = voice.offers().back().header("Authorization");
+    ASSERT_TRUE(first && latest);
+    EXPECT_NE(*first, *latest) << "the reconnect used the secret fetched for it";
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0));

@@ -19,8 +19,7 @@ using tandrel::test::RunningApp;
 
 TEST(ProgramUnderX, AStoreThatCannotOpenAndAWrongConfigFieldShowOneLineAndTheLogSaysWhatToDo)
 {
-    if (!tandrel::test::desktop)
-        GTEST_SKIP() << tandrel::test::noDesktopReason;
+    REQUIRE_DESKTOP();
     // The program's data folder, made here: a folder stands where the store's file should be,
     // and the configuration has one field of the wrong type.
     QTemporaryDir data;
@@ -64,6 +63,41 @@ TEST(ProgramUnderX, AStoreThatCannotOpenAndAWrongConfigFieldShowOneLineAndTheLog
     QThread::msleep(500); // the page's entry slide
     tandrel::test::processEvents();
     tandrel::test::underx::screenshot(QStringLiteral("app-notice-line.png"));
+
+    ASSERT_TRUE(app.closeWindow());
+    EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0)) << app.output().toStdString();
+}
+
+TEST(ProgramUnderX, AConfigurationFileOfGarbageShowsTheLineAndTheLogNamesTheFile)
+{
+    REQUIRE_DESKTOP();
+    QTemporaryDir data;
+    ASSERT_TRUE(QDir(data.path()).mkpath(QStringLiteral("Tandrel")));
+    const QString path = data.filePath(QStringLiteral("Tandrel/yox-config.json"));
+    QFile config(path);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("this is not a configuration {");
+    config.close();
+
+    RunningApp::Options options;
+    options.environment = {
+        {QStringLiteral("XDG_DATA_HOME"), data.path()},
+        {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
+        {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
+         QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
+        {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), QStringLiteral("127.0.0.1:9")},
+        {QStringLiteral("TANDREL_REALTIME_BASE_URL"), QStringLiteral("http://127.0.0.1:9")},
+    };
+    RunningApp app(*tandrel::test::desktop, options);
+    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 60s)) << app.output().toStdString();
+    ASSERT_TRUE(app.waitForLine("NOTICE ", 30s)) << app.output().toStdString();
+
+    const QByteArray output = app.output();
+    const QByteArray notice = output.mid(output.lastIndexOf("NOTICE "));
+    EXPECT_TRUE(notice.left(notice.indexOf('\n')).contains("configuration could not be read")) << output.toStdString();
+    const QByteArray logged = "The configuration file " + path.toUtf8() + " could not be read";
+    EXPECT_EQ(output.count(logged), 1) << output.toStdString();
+    EXPECT_TRUE(output.contains("To fix: make it one JSON object")) << output.toStdString();
 
     ASSERT_TRUE(app.closeWindow());
     EXPECT_EQ(app.waitForExit(30s), std::optional<int>(0)) << app.output().toStdString();

@@ -34,9 +34,8 @@ TEST_F(SignedInProgramUnderX, ARequestHandedToTheTrackAgentMutesTheTrackAndReach
     tandrel::dawsim::DawSimProcess simulator;
     const auto loaded = simulator.runScript("dawsim.load", {R"({"tracks":[{"name":"Bass"},{"name":"Keys"}]})"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.stderrText;
+    // The realtime peer takes no key but a live one the backend issued.
     tandrel::voicepeer::VoicePeer voice;
-    // The realtime peer takes no key but the one the backend issued.
-    voice.setBehaviour({.clientSecret = std::string(tandrel::fakebackend::kIssuedClientSecret)});
     tandrel::otlpreceiver::OtlpReceiver collector;
     Peers peers;
     aimAt(peers, voice);

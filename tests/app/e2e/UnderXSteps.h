@@ -37,10 +37,11 @@ namespace tandrel::test::underx {
 using namespace std::chrono_literals;
 
 
+// Fails the case, with the reason, when the program's display did not come up.
 #define REQUIRE_DESKTOP()                                                                                  \
     do {                                                                                                   \
         if (!tandrel::test::desktop)                                                                       \
-            GTEST_SKIP() << tandrel::test::noDesktopReason;                                                \
+            GTEST_FAIL() << "no X display for the program: " << tandrel::test::noDesktopReason;            \
     } while (false)
 
 // Start-up builds the whole container (configuration, sign-in service, DAW presets) on a shared
@@ -199,7 +200,7 @@ protected:
     {
         REQUIRE_DESKTOP();
         if (auto reason = tandrel::authemulator::AuthEmulatorProcess::unavailableReason())
-            GTEST_SKIP() << *reason;
+            GTEST_FAIL() << *reason;
         emulator.emplace();
         ASSERT_TRUE(freshAccount(*emulator));
     }

@@ -1,4 +1,5 @@
 #include "EmulatorTestBed.h"
+#include "StartWatchdog.h"
 
 #include "api/interceptor/AuthInterceptor.h"
 #include "authemulator/AccountRelay.h"
@@ -35,10 +36,10 @@ protected:
 
     // What the container does at start, against the relay: the account service, the repository over
     // the same chat store and kept sign-in, and a backend client whose requests need the token.
-    void startAgain()
+    void startAgain(std::chrono::milliseconds requestTimeout = 1s)
     {
         AccountSettings settings = AccountSettings::emulator(relay->hostAndPort(), "fake-api-key");
-        settings.requestTimeout = 1s;
+        settings.requestTimeout = requestTimeout;
         settings.startBound = 1s;
         settings.renewalRetryDelay = 200ms;
         settings.renewalRetryDelayMost = 400ms;
@@ -53,7 +54,8 @@ protected:
         client = std::make_unique<HttpClient>(
             options, std::vector<std::shared_ptr<HttpInterceptor>>{std::make_shared<AuthInterceptor>(account)});
         api = std::make_unique<YoxApiImpl>(*client);
-        test::run(account->start());
+        ASSERT_TRUE(test::startEndsWithinItsBound(account->start(), settings.startBound))
+            << "the start still waits on the service past its bound";
         bed->backend.clearRequests();
     }
 
@@ -107,7 +109,7 @@ TEST_P(TransientOutageTest, AKeptSignInSurvivesAndRecovers)
 {
     GetParam().apply(*relay);
     test::LogCapture log;
-    startAgain();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
 
     // Shown signed in at once, from what was kept.
     ASSERT_TRUE(test::waitUntil([&] { return !statuses.empty(); }));
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Outages, TransientOutageTest, ::testing::ValuesIn(outag
 TEST_F(AccountOutageTest, AStartWhileTheServiceHangsReachesItsFirstStateAtOnce)
 {
     relay->hang();
-    startAgain(); // returns without waiting on the relay
+    // A request would wait far longer than the start may: the kept user is shown without waiting.
+    ASSERT_NO_FATAL_FAILURE(startAgain(10min));
     ASSERT_TRUE(test::waitUntil([&] { return !statuses.empty(); }));
     EXPECT_EQ(statuses[0], AuthStatus(AuthStatusAuthorized{}));
 }
@@ -164,7 +167,8 @@ TEST_F(AccountOutageTest, ABareKeptTokenWaitsNoLongerThanTheStartBound)
     // What earlier versions kept: the token alone, so the user must come from the service.
     test::run(bed->tokens->write(*keptToken()));
     relay->hang();
-    startAgain(); // returns after the bound
+    // A request would wait far longer than the bound: only the bound ends the start.
+    ASSERT_NO_FATAL_FAILURE(startAgain(10min));
     ASSERT_TRUE(test::waitUntil([&] { return !statuses.empty(); }));
     EXPECT_EQ(statuses[0], AuthStatus(AuthStatusUnauthorized{}));
     EXPECT_TRUE(keptToken());
@@ -201,7 +205,7 @@ const Refusal refusals[] = {
 TEST_P(RefusalTest, SignsOutOnceClearsTheStoreAndTheKeptTokenAndSaysWhy)
 {
     GetParam().apply(*this, uid);
-    startAgain();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
 
     ASSERT_TRUE(test::waitUntil([&] { return signOuts() == 1; }, 10s));
     EXPECT_EQ(statuses.back(), AuthStatus(AuthStatusUnauthorized{GetParam().shown})) << toString(statuses.back());

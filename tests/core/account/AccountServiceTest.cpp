@@ -4,6 +4,7 @@
 #include "core/account/AccountUnreachableError.h"
 #include "core/account/AuthServiceError.h"
 #include "core/account/KeptSignIn.h"
+#include "StartWatchdog.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -17,48 +18,92 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 
 namespace tandrel {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The two REST services as a test scripts them: sign-in always works, refreshes answer from a queue.
+// The two REST services as a test scripts them, holding one account: a sign-in needs its e-mail and
+// password, a look-up an ID token and a refresh a refresh token that the services issued; refreshes
+// of a known token answer from a queue.
 struct ScriptedAccountServices {
     struct Reply {
         QHttpServerResponder::StatusCode status;
         QByteArray body;
     };
+    static constexpr const char* email = "ada@example.com";
+    static constexpr const char* password = "s3cret-pass";
     QHttpServer server;
     quint16 port = 0;
     std::deque<Reply> refreshReplies;
     std::vector<QUrlQuery> queries;
+    std::set<std::string> issuedIdTokens;
+    std::set<std::string> issuedRefreshTokens;
     int refreshes = 0;
 
     ScriptedAccountServices()
     {
         server.route("/identitytoolkit.googleapis.com/v1/<arg>", [this](const QString& call, const QHttpServerRequest& r) {
             queries.push_back(r.query());
-            const QJsonObject user{{"localId", "uid-1"}, {"email", "ada@example.com"}};
-            if (call == "accounts:lookup")
+            const QJsonObject body = QJsonDocument::fromJson(r.body()).object();
+            const QJsonObject user{{"localId", "uid-1"}, {"email", email}};
+            if (call == "accounts:lookup") {
+                if (!issuedIdTokens.count(body.value("idToken").toString().toStdString()))
+                    return refusal("INVALID_ID_TOKEN");
                 return QHttpServerResponse(QJsonObject{{"users", QJsonArray{user}}});
+            }
+            if (call != "accounts:signInWithPassword")
+                return refusal("OPERATION_NOT_ALLOWED");
+            if (body.value("email").toString() != email)
+                return refusal("EMAIL_NOT_FOUND");
+            if (body.value("password").toString() != password)
+                return refusal("INVALID_PASSWORD");
             QJsonObject signIn = user;
             signIn.insert("idToken", "id-token-0");
             signIn.insert("refreshToken", "refresh-token-0");
             signIn.insert("expiresIn", "3600");
+            issue("id-token-0", "refresh-token-0");
             return QHttpServerResponse(signIn);
         });
         server.route("/securetoken.googleapis.com/v1/token", [this](const QHttpServerRequest& r) {
             queries.push_back(r.query());
             ++refreshes;
+            const QJsonObject body = QJsonDocument::fromJson(r.body()).object();
+            if (!issuedRefreshTokens.count(body.value("refresh_token").toString().toStdString()))
+                return refusal("INVALID_REFRESH_TOKEN");
             Reply reply{QHttpServerResponder::StatusCode::ServiceUnavailable, "down"};
             if (!refreshReplies.empty()) {
                 reply = refreshReplies.front();
                 refreshReplies.pop_front();
             }
+            if (reply.status == QHttpServerResponder::StatusCode::Ok) {
+                const QJsonObject renewed = QJsonDocument::fromJson(reply.body).object();
+                issue(renewed.value("id_token").toString().toStdString(),
+                      renewed.value("refresh_token").toString().toStdString());
+            }
             return QHttpServerResponse("application/json", reply.body, reply.status);
         });
         port = server.listen(QHostAddress::LocalHost, 0);
+    }
+
+    // The service's answer to a request it will not take.
+    static QHttpServerResponse refusal(const char* code)
+    {
+        return QHttpServerResponse(QJsonObject{{"error", QJsonObject{{"code", 400}, {"message", code}}}},
+                                   QHttpServerResponder::StatusCode::BadRequest);
+    }
+    void issue(const std::string& idToken, const std::string& refreshToken)
+    {
+        issuedIdTokens.insert(idToken);
+        issuedRefreshTokens.insert(refreshToken);
+    }
+    // The sign-in of an earlier run, whose refresh token the program kept.
+    std::string signedInEarlier()
+    {
+        issue("id-token-0", "refresh-token-0");
+        return "refresh-token-0";
     }
 
     AccountSettings settings() const { return settingsAt("127.0.0.1:" + std::to_string(port)); }
@@ -245,7 +290,9 @@ TEST_F(RefreshFixture, RetriesComeAfterGrowingDelaysUntilTheServiceAnswers)
     EXPECT_EQ(test::run(account.currentUserIdToken(false)), "id-token-5");
 }
 
-// A service that answers sign-ins but whose refreshes go through a relay the test switches.
+// The next start of a program that kept a sign-in, against the services through a relay the test
+// switches. A request may wait far longer than the start's bound: only the bound keeps a start
+// short while the service hangs.
 struct KeptSignInFixture : ::testing::Test {
     ScriptedAccountServices services;
     authemulator::AccountRelay relay{services.port};
@@ -259,16 +306,18 @@ struct KeptSignInFixture : ::testing::Test {
     void keep(const std::string& text) { test::run(store->write(text)); }
     void start()
     {
-        started.push_back(
-            std::make_unique<AccountService>(ScriptedAccountServices::settingsAt(relay.hostAndPort()), store));
+        AccountSettings settings = ScriptedAccountServices::settingsAt(relay.hostAndPort());
+        settings.requestTimeout = 10min;
+        started.push_back(std::make_unique<AccountService>(settings, store));
         account = started.back().get();
         subscription =
             account->authStateChanges().listen([this](const std::optional<AccountUser>& u) { states.push_back(u); });
-        test::run(account->start());
+        ASSERT_TRUE(test::startEndsWithinItsBound(account->start(), settings.startBound))
+            << "the start still waits on the service past its bound";
     }
-    static std::string keptAda()
+    std::string keptAda()
     {
-        return keptSignInText({"refresh-token-0", AccountUser{"uid-1", "ada@example.com", "Ada Lovelace"}});
+        return keptSignInText({services.signedInEarlier(), AccountUser{"uid-1", "ada@example.com", "Ada Lovelace"}});
     }
 };
 
@@ -282,7 +331,7 @@ TEST_F(KeptSignInFixture, AKeptUserIsShownAtOnceWhateverTheServiceDoes)
                                                            : relay.pass();
         states.clear();
         keep(keptAda());
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_TRUE(test::waitUntil([&] { return !states.empty(); }));
         EXPECT_EQ(states.size(), 1u);
         EXPECT_EQ(states[0], (AccountUser{"uid-1", "ada@example.com", "Ada Lovelace"}));
@@ -294,7 +343,7 @@ TEST_F(KeptSignInFixture, AKeptUserRecoversWhenTheRelayPassesAgain)
 {
     relay.refuse();
     keep(keptAda());
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(test::waitUntil([&] { return relay.heldOrAnswered() >= 1; }));
     services.answerNextRefreshWithNewToken("token-1");
     relay.pass();
@@ -308,8 +357,8 @@ TEST_F(KeptSignInFixture, AKeptUserRecoversWhenTheRelayPassesAgain)
 TEST_F(KeptSignInFixture, ABareKeptTokenIsRestoredWithinTheStartBoundOrKept)
 {
     relay.hang();
-    keep("refresh-token-0");
-    start(); // returns within the bound: the relay never answers
+    keep(services.signedInEarlier());
+    ASSERT_NO_FATAL_FAILURE(start()); // ends after the bound: the relay never answers
     ASSERT_TRUE(test::waitUntil([&] { return !states.empty(); }));
     EXPECT_FALSE(states[0]);
     EXPECT_EQ(keptToken(*store), "refresh-token-0");
@@ -319,13 +368,58 @@ TEST_F(KeptSignInFixture, ABareKeptTokenIsRestoredWithinTheStartBoundOrKept)
 TEST_F(KeptSignInFixture, ABareKeptTokenComesBackAsAKeptUser)
 {
     services.answerNextRefreshWithNewToken("token-1");
-    keep("refresh-token-0");
-    start();
+    keep(services.signedInEarlier());
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(test::waitUntil([&] { return !states.empty(); }));
     ASSERT_TRUE(states[0]);
     EXPECT_EQ(states[0]->email, "ada@example.com");
     EXPECT_EQ(readKeptSignIn(*test::run(store->read()))->user, states[0]);
 }
+
+TEST_F(KeptSignInFixture, ABareKeptTokenTheServiceNeverIssuedIsRefusedAndForgotten)
+{
+    services.signedInEarlier();
+    keep("refresh-token-of-someone-else");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(test::waitUntil([&] { return !states.empty(); }));
+    EXPECT_FALSE(states[0]);
+    EXPECT_FALSE(test::run(store->read()));
+    EXPECT_EQ(account->signOutRefusal(), "invalid-user-token");
+}
+
+// A sign-in the service refuses, and the code the screens are given for it.
+struct SignInRefusal {
+    const char* name;
+    const char* email;
+    const char* password;
+    const char* code;
+};
+
+const SignInRefusal signInRefusals[] = {
+    {"UnknownEmail", "grace@example.com", "s3cret-pass", "user-not-found"},
+    {"WrongPassword", "ada@example.com", "not-her-pass", "wrong-password"},
+    {"EmptyPassword", "ada@example.com", "", "wrong-password"},
+};
+
+class SignInRefusalTest : public ::testing::TestWithParam<SignInRefusal> {};
+
+TEST_P(SignInRefusalTest, IsRaisedWithItsCodeAndSignsNobodyIn)
+{
+    ScriptedAccountServices services;
+    auto store = std::make_shared<MemoryRefreshTokenStore>();
+    AccountService account(services.settings(), store);
+    try {
+        test::run(account.signInWithEmailAndPassword(GetParam().email, GetParam().password));
+        FAIL() << "the sign-in went through";
+    } catch (const AuthServiceError& error) {
+        EXPECT_EQ(error.code(), GetParam().code);
+    }
+    EXPECT_FALSE(account.currentUser());
+    EXPECT_FALSE(test::run(store->read()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SignInRefusalTest, ::testing::ValuesIn(signInRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeptSignInText, ReadsWhatItWritesAndTheBareTokenOfEarlierVersions)
 {

@@ -103,7 +103,7 @@ protected:
     void SetUp() override
     {
         if (!desktop)
-            GTEST_SKIP() << "no X display for the root view tests: " << noDesktopReason;
+            GTEST_FAIL() << "no X display for the root view tests: " << noDesktopReason;
         deps->agent.auth->signIn();
         registerDependenciesTypes();
         // The screens find these two in the container, as in the program.
@@ -252,9 +252,9 @@ double cpuMilliseconds()
 
 } // namespace
 
-// Report only: what each screen costs while nothing happens (the figures depend on the machine
-// and its load, so none is checked).
-TEST_F(AppRootUnderX, IdleFiguresOfEachScreen)
+// Each screen is reached and shows its page; what it costs while nothing happens is reported
+// beside (the figures depend on the machine and its load, so none is checked).
+TEST_F(AppRootUnderX, EachScreenIsReachedAndShownWithItsIdleFigures)
 {
     const int seconds = qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS") > 0
                             ? qEnvironmentVariableIntValue("TANDREL_IDLE_SECONDS")
@@ -262,17 +262,25 @@ TEST_F(AppRootUnderX, IdleFiguresOfEachScreen)
     struct Screen {
         const char* name;
         std::function<void()> open;
+        QString path;
+        // An item only that screen's page has.
+        const char* item;
     };
     const std::vector<Screen> screens{
-        {"talk", [] {}},
-        {"text", [&] { navigation->navigate({"text"}); }},
-        {"history", [&] { navigation->navigate({"history"}); }},
-        {"news", [&] { navigation->navigate({"news"}); }},
-        {"audioSettings", [&] { navigation->navigate({"audioSettings"}); }},
-        {"mini", [&] { navigation->navigate({"mini"}, {{"useAnimation", false}, {"miniDisplayMode", "regular"}}); }},
+        {"talk", [] {}, "/talk", "speakerToggle"},
+        {"text", [&] { navigation->navigate({"text"}); }, "/text", "chatSection"},
+        {"history", [&] { navigation->navigate({"history"}); }, "/history", "historyPage"},
+        {"news", [&] { navigation->navigate({"news"}); }, "/news", "newsPage"},
+        {"audioSettings", [&] { navigation->navigate({"audioSettings"}); }, "/settings/audio", "audioDeviceSection"},
+        {"mini", [&] { navigation->navigate({"mini"}, {{"useAnimation", false}, {"miniDisplayMode", "regular"}}); },
+         "/mini", "miniContent"},
     };
     for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.name);
         screen.open();
+        ASSERT_TRUE(at(screen.path));
+        ASSERT_TRUE(waitUntil([&] { return visualItem(screen.item) && visualItem(screen.item)->isVisible(); }))
+            << screen.item << " is not shown";
         settle();
         QElapsedTimer clock;
         clock.start();

@@ -3,6 +3,7 @@
 
 #include "core/errors/AppError.h"
 #include "fakerealtime/FakeRealtime.h"
+#include "peers/ClientSecrets.h"
 #include "realtime/connector/WebSocketAgentConnector.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -25,7 +26,7 @@ using tandrel::test::AgentHookDoubles;
 using tandrel::test::LogCapture;
 using tandrel::test::run;
 
-constexpr const char* kToken = "ek_peer_secret_2718";
+const std::string kToken = peers::mintClientSecret(std::chrono::hours(1));
 
 class BaseAgentPeerTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "realtime/connector/WebSocketAgentConnector.h"
 
 #include "fakerealtime/FakeRealtime.h"
+#include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST_P(ConnectorContractTest, KeepsTheContract)
     EXPECT_THROW(run(connector.sendMessage("{}")), StateError);
     EXPECT_NO_THROW(run(connector.disconnect()));
 
-    run(connector.connect(t.url, "gpt-realtime", "ek_contract"));
+    run(connector.connect(t.url, "gpt-realtime", peers::mintClientSecret()));
     EXPECT_TRUE(connector.isOpen());
     EXPECT_NO_THROW(run(connector.sendMessage(R"({"type":"response.create"})")));
     t.serviceSends(R"({"type":"a"})");
@@ -80,7 +81,7 @@ TEST_P(ConnectorContractTest, KeepsTheContract)
     EXPECT_FALSE(connector.isOpen());
     EXPECT_THROW(run(connector.sendMessage("{}")), StateError);
 
-    run(connector.connect(t.url, "gpt-realtime", "ek_contract")); // a closed connector connects again
+    run(connector.connect(t.url, "gpt-realtime", peers::mintClientSecret())); // a closed connector connects again
     run(connector.disconnect());
     ASSERT_TRUE(waitUntil([&] { return closed.size() == 2; }));
     EXPECT_FALSE(closed.back().byService);

@@ -3,6 +3,7 @@
 #include "realtime/connector/WebSocketAgentConnector.h"
 
 #include "fakerealtime/FakeRealtime.h"
+#include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct Conversation {
         : frames(connector.messageStream().listen([this](const std::string& f) { received.push_back(Json::parse(f)); })),
           closes(connector.closedStream().listen([this](const ConnectorClosed& c) { closed.push_back(c); }))
     {
-        run(connector.connect(peer.url(), "gpt-realtime", "ek_fake"));
+        run(connector.connect(peer.url(), "gpt-realtime", peers::mintClientSecret()));
     }
     void send(const Json& event) { run(connector.sendMessage(event.dump())); }
     // Waits for the next server event of this type and returns it.
@@ -155,31 +156,39 @@ TEST(FakeRealtime, RecordsFramesItCannotReadWithoutAType)
     talk.next("response.done"); // an unreadable frame does not stop the script
 }
 
-TEST(FakeRealtime, TakesOnlyTheKeyItWasGivenAndTellsAnyOtherAsTheServiceDoes)
+TEST(FakeRealtime, TakesOnlyASecretTheBackendIssuedAndTellsAnyOtherKeyAsTheServiceDoes)
 {
+    const std::string issued = peers::mintClientSecret();
+    std::string altered = issued;
+    altered.back() = altered.back() == '0' ? '1' : '0';
+    const auto anHourAgo = std::chrono::system_clock::now() - std::chrono::hours(1);
     struct Case {
         const char* name;
-        std::optional<std::string> required;
-        std::string sent;
+        std::optional<std::string> authorization;
         bool taken;
     };
     const std::vector<Case> cases = {
-        {"no key required", std::nullopt, "ek_any", true},
-        {"the issued key", "ek_fake", "ek_fake", true},
-        {"another key", "ek_fake", "ek_other", false},
-        {"the issued key's prefix", "ek_fake", "ek_fak", false},
+        {"an issued secret", "Bearer " + issued, true},
+        {"an issued secret that has expired", "Bearer " + peers::ClientSecrets::shared().mintExpiringAt(anHourAgo).value,
+         false},
+        {"another backend's secret", "Bearer " + peers::ClientSecrets("another signing key").mint().value, false},
+        {"an issued secret altered", "Bearer " + altered, false},
+        {"an issued secret's prefix", "Bearer " + issued.substr(0, issued.size() - 1), false},
+        {"a made-up key", "Bearer ek_fake", false},
+        {"an issued secret without the scheme", issued, false},
+        {"no key", std::nullopt, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRealtime peer;
-        peer.setBehaviour({.clientSecret = c.required});
         // A bare socket: what the peer sends and how it closes, with no client logic between.
         QWebSocket socket;
         std::vector<Json> received;
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
                          [&](const QString& text) { received.push_back(Json::parse(text.toStdString())); });
         QNetworkRequest request(QUrl(QString::fromStdString(peer.url())));
-        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(c.sent));
+        if (c.authorization)
+            request.setRawHeader("Authorization", QByteArray::fromStdString(*c.authorization));
         socket.open(request);
         ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
         if (c.taken) {

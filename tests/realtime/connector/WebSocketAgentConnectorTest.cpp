@@ -2,6 +2,7 @@
 
 #include "core/errors/AppError.h"
 #include "fakerealtime/FakeRealtime.h"
+#include "peers/ClientSecrets.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -24,7 +25,7 @@ using fakerealtime::Json;
 using test::run;
 using test::waitUntil;
 
-constexpr const char* kToken = "ek_test_secret_4711";
+const std::string kToken = peers::mintClientSecret(std::chrono::hours(1));
 
 // Collects what a connector publishes while it lives.
 struct Listener {

@@ -107,11 +107,13 @@ public:
 class RecordingOrchestrator : public agents::OrchestratorAgent {
 public:
     std::vector<std::string> connectTokens;
+    std::vector<bool> greetings; // whether each connect was to greet
     int disconnects = 0;
     std::optional<std::string> failWith;
-    QCoro::Task<void> connect(std::string token) override
+    QCoro::Task<void> connect(std::string token, bool greet) override
     {
         connectTokens.push_back(token);
+        greetings.push_back(greet);
         if (failWith)
             throw AppError(*failWith);
         co_return;
@@ -441,6 +443,31 @@ TEST_F(OpenAIServiceReconnectTest, AStaleSecretIsFetchedAnewBeforeTheReconnect)
     fireReconnect(2);
     EXPECT_EQ(api.sessionCalls, 2);
     EXPECT_EQ(orchestrator.connectTokens.back(), "ek_fresh_secret");
+}
+
+// The user is greeted once per sign-in: not again by a conversation brought back after a drop, but
+// by the retry of a first connect that failed, and again after signing out and in.
+TEST_F(OpenAIServiceReconnectTest, OnlyTheFirstConversationOfASignInGreets)
+{
+    connectOnce();
+    dropConversation();
+    fireReconnect(2);
+    dropConversation();
+    fireReconnect(3);
+    EXPECT_EQ(orchestrator.greetings, (std::vector<bool>{true, false, false}));
+
+    run(service->signOut());
+    orchestrator.failWith = "Failed to establish WebRTC connection: refused";
+    api.outcomes = {sessionReply(kSecret, time.now + 600s)};
+    run(service->connect());
+    ASSERT_TRUE(service->reconnectScheduled());
+    orchestrator.failWith.reset();
+    api.outcomes = {sessionReply(kSecret, time.now + 600s)};
+    fireReconnect(5);
+    EXPECT_EQ(service->state(), OpenAISessionState::ready);
+    dropConversation();
+    fireReconnect(6);
+    EXPECT_EQ(orchestrator.greetings, (std::vector<bool>{true, false, false, true, true, false}));
 }
 
 TEST_F(OpenAIServiceReconnectTest, ASpentSecretFetchIsTriedAgainLaterUntilTheBackendIsBack)

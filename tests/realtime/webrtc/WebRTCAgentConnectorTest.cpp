@@ -7,6 +7,7 @@
 #include "realtime/webrtc/SdpExchange.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "peers/ClientSecrets.h"
 #include "voicepeer/VoicePeer.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ using voicepeer::AnswerMode;
 using voicepeer::Json;
 using voicepeer::VoicePeer;
 
-constexpr const char* kToken = "ek_voice_secret_5150";
+const std::string kToken = peers::mintClientSecret(std::chrono::hours(1));
 
 struct Frames {
     explicit Frames(AgentConnector& connector)

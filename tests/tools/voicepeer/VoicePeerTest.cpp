@@ -2,6 +2,7 @@
 // WebSocket sessions beside them, and the client secret both must carry.
 #include "voicepeer/VoicePeer.h"
 
+#include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,13 @@ using test::waitUntil;
 
 // A bare WebSocket client on the peer's origin: what arrives, nothing read into it.
 struct TextClient {
-    TextClient(const VoicePeer& peer, const std::string& secret)
+    TextClient(const VoicePeer& peer, const std::optional<std::string>& authorization)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived,
                          [this](const QString& text) { received.push_back(Json::parse(text.toStdString())); });
         QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/realtime?model=gpt-realtime").arg(peer.port())));
-        request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(secret));
+        if (authorization)
+            request.setRawHeader("Authorization", QByteArray::fromStdString(*authorization));
         socket.open(request);
     }
     void send(const Json& event) { socket.sendTextMessage(QString::fromStdString(event.dump())); }
@@ -54,7 +56,8 @@ TEST(VoicePeer, TheTextAgentsSessionsOnItsOriginArePlayedByItsTextPeerAndEndNoCo
     VoicePeer peer;
     peer.textSessions().scriptResponses(
         {ScriptedResponse{.calls = {FakeFunctionCall{"call_1", "muteTracks", R"({"trackNames":["Bass"],"mute":true})"}}}});
-    TextClient client(peer, "ek_text");
+    const std::string secret = peers::mintClientSecret();
+    TextClient client(peer, "Bearer " + secret);
 
     ASSERT_TRUE(client.next("session.created"));
     client.send({{"type", "response.create"}});
@@ -65,50 +68,60 @@ TEST(VoicePeer, TheTextAgentsSessionsOnItsOriginArePlayedByItsTextPeerAndEndNoCo
     ASSERT_EQ(peer.textSessions().handshakes().size(), 1u);
     const auto& handshake = peer.textSessions().handshakes().front();
     EXPECT_EQ(handshake.path, "/v1/realtime");
-    EXPECT_EQ(handshake.header("Authorization"), std::optional<std::string>("Bearer ek_text"));
+    EXPECT_EQ(handshake.header("Authorization"), "Bearer " + secret);
     EXPECT_EQ(peer.textSessions().eventTypes(), (std::vector<std::string>{"response.create"}));
     EXPECT_TRUE(peer.offers().empty()) << "a handshake is no offer";
     EXPECT_TRUE(peer.events().empty());
     EXPECT_EQ(peer.liveSessions(), 0);
 }
 
-TEST(VoicePeer, WithAClientSecretOffersAndTextSessionsUnderAnyOtherKeyAreRefused)
+TEST(VoicePeer, OffersAndTextSessionsUnderAnyKeyButAnIssuedLiveSecretAreRefused)
 {
+    const std::string issued = peers::mintClientSecret();
+    std::string altered = issued;
+    altered.back() = altered.back() == '0' ? '1' : '0';
+    const auto anHourAgo = std::chrono::system_clock::now() - std::chrono::hours(1);
     struct Case {
         const char* name;
-        std::optional<std::string> bearer;
+        std::optional<std::string> authorization;
         int status;
     };
     const std::vector<Case> cases = {
-        {"another key", "ek_other", 401},
+        {"an issued secret that has expired", "Bearer " + peers::ClientSecrets::shared().mintExpiringAt(anHourAgo).value,
+         401},
+        {"another backend's secret", "Bearer " + peers::ClientSecrets("another signing key").mint().value, 401},
+        {"an issued secret altered", "Bearer " + altered, 401},
+        {"a made-up key", "Bearer ek_other", 401},
         {"no key", std::nullopt, 401},
         // Past the key, the offer itself is read: this one is no SDP.
-        {"the issued key", "ek_fake", 400},
+        {"an issued secret", "Bearer " + issued, 400},
     };
     VoicePeer peer;
-    peer.setBehaviour({.clientSecret = std::string("ek_fake")});
     QNetworkAccessManager network;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QNetworkRequest request(QUrl(QString::fromStdString(peer.url() + "?model=gpt-realtime")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/sdp"));
-        if (c.bearer)
-            request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(*c.bearer));
+        if (c.authorization)
+            request.setRawHeader("Authorization", QByteArray::fromStdString(*c.authorization));
         std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray("not a session description")));
         ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
         EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status);
         if (c.status == 401) {
             EXPECT_EQ(Json::parse(reply->readAll().toStdString(), nullptr, false)["error"]["code"], "invalid_api_key");
         }
+
+        // The text agents' sessions on the same origin answer the same key the same way.
+        TextClient text(peer, c.authorization);
+        if (c.status == 401) {
+            const auto error = text.next("error");
+            ASSERT_TRUE(error);
+            EXPECT_EQ((*error)["error"]["code"], "invalid_api_key");
+        } else {
+            EXPECT_TRUE(text.next("session.created"));
+        }
     }
     EXPECT_EQ(peer.liveSessions(), 0);
-
-    TextClient refused(peer, "ek_other");
-    const auto error = refused.next("error");
-    ASSERT_TRUE(error);
-    EXPECT_EQ((*error)["error"]["code"], "invalid_api_key");
-    TextClient taken(peer, "ek_fake");
-    EXPECT_TRUE(taken.next("session.created"));
 }
 
 } // namespace
