@@ -17,6 +17,25 @@
 using namespace std::chrono_literals;
 using tandrel::test::RunningApp;
 
+namespace {
+
+// The program on a data folder of the test's own, every service it would reach unreachable.
+RunningApp::Options withDataAndNoServices(const QTemporaryDir& data)
+{
+    RunningApp::Options options;
+    options.environment = {
+        {QStringLiteral("XDG_DATA_HOME"), data.path()},
+        {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
+        {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
+         QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
+        {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), QStringLiteral("127.0.0.1:9")},
+        {QStringLiteral("TANDREL_REALTIME_BASE_URL"), QStringLiteral("http://127.0.0.1:9")},
+    };
+    return options;
+}
+
+} // namespace
+
 TEST(ProgramUnderX, AStoreThatCannotOpenAndAWrongConfigFieldShowOneLineAndTheLogSaysWhatToDo)
 {
     REQUIRE_DESKTOP();
@@ -29,15 +48,7 @@ TEST(ProgramUnderX, AStoreThatCannotOpenAndAWrongConfigFieldShowOneLineAndTheLog
     config.write(R"({"environment": "localhost", "prettyLogs": "yes"})");
     config.close();
 
-    RunningApp::Options options;
-    options.environment = {
-        {QStringLiteral("XDG_DATA_HOME"), data.path()},
-        {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
-        {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
-         QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
-        {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), QStringLiteral("127.0.0.1:9")},
-        {QStringLiteral("TANDREL_REALTIME_BASE_URL"), QStringLiteral("http://127.0.0.1:9")},
-    };
+    const RunningApp::Options options = withDataAndNoServices(data);
     RunningApp app(*tandrel::test::desktop, options);
     ASSERT_GT(app.pid(), 0);
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 60s)) << app.output().toStdString();
@@ -79,15 +90,7 @@ TEST(ProgramUnderX, AConfigurationFileOfGarbageShowsTheLineAndTheLogNamesTheFile
     config.write("this is not a configuration {");
     config.close();
 
-    RunningApp::Options options;
-    options.environment = {
-        {QStringLiteral("XDG_DATA_HOME"), data.path()},
-        {QStringLiteral("TANDREL_FIREBASE_DEV_API_KEY"), QStringLiteral("fake-api-key")},
-        {QStringLiteral("TANDREL_FIREBASE_DEV_PROJECT_ID"),
-         QString::fromLatin1(tandrel::authemulator::AuthEmulatorProcess::projectId)},
-        {QStringLiteral("TANDREL_AUTH_EMULATOR_HOST"), QStringLiteral("127.0.0.1:9")},
-        {QStringLiteral("TANDREL_REALTIME_BASE_URL"), QStringLiteral("http://127.0.0.1:9")},
-    };
+    const RunningApp::Options options = withDataAndNoServices(data);
     RunningApp app(*tandrel::test::desktop, options);
     ASSERT_TRUE(app.waitForRoute(QStringLiteral("/auth"), 60s)) << app.output().toStdString();
     ASSERT_TRUE(app.waitForLine("NOTICE ", 30s)) << app.output().toStdString();
