@@ -46,7 +46,10 @@ TEST_F(SignedInProgramUnderX, ADroppedConversationShowsDisconnectedAndComesBackB
     ASSERT_TRUE(tandrel::test::waitUntil(
         [&] { return voice.channelOpen() && app.output().count("Agent initialized") == 2; }, 30s))
         << "the conversation comes back\n" << app.output().toStdString();
-    EXPECT_EQ(app.output().count("Connection state changed: OpenAiConnectionState.connected"), 2);
+    // The state line follows the connect a moment later.
+    EXPECT_TRUE(tandrel::test::waitUntil(
+        [&] { return app.output().count("Connection state changed: OpenAiConnectionState.connected") == 2; }, 10s))
+        << app.output().toStdString();
     EXPECT_EQ(sessionsGreeted(voice), 1) << app.output().toStdString();
     EXPECT_FALSE(app.output().contains(kPassword.toUtf8()));
 
