@@ -40,29 +40,45 @@ bool nestsDeeper(std::string_view text, int maxDepth)
     return false;
 }
 
+void checkSize(std::string_view text, const JsonBounds& bounds, const std::string& what)
+{
+    if (text.size() > bounds.maxBytes)
+        throw FormatError(what + " is larger than " + std::to_string(bounds.maxBytes) + " bytes");
+}
+
+[[noreturn]] void throwTooDeep(const JsonBounds& bounds, const std::string& what)
+{
+    throw FormatError(what + " nests deeper than " + std::to_string(bounds.maxDepth) + " levels");
+}
+
 } // namespace
 
 void checkBounds(std::string_view text, const JsonBounds& bounds, const std::string& what)
 {
-    if (text.size() > bounds.maxBytes)
-        throw FormatError(what + " is larger than " + std::to_string(bounds.maxBytes) + " bytes");
+    checkSize(text, bounds, what);
     if (nestsDeeper(text, bounds.maxDepth))
-        throw FormatError(what + " nests deeper than " + std::to_string(bounds.maxDepth) + " levels");
+        throwTooDeep(bounds, what);
 }
 
 Json parse(std::string_view text, const JsonBounds& bounds)
 {
-    checkBounds(text, bounds, "The JSON text");
+    const std::string what = "The JSON text";
+    checkSize(text, bounds, what);
+    // The reader stops at the depth bound itself; the text is walked for brackets only when it
+    // does not read, so that a deep text that is also broken is still named too deep.
     DocumentRead read = readDocument(text, bounds.maxDepth);
-    if (read.failure != DocumentRead::Failure::none)
-        throw FormatError("Invalid JSON: " + read.problem);
-    return std::move(read.value);
+    if (read.failure == DocumentRead::Failure::none)
+        return std::move(read.value);
+    if (read.failure == DocumentRead::Failure::tooDeep || nestsDeeper(text, bounds.maxDepth))
+        throwTooDeep(bounds, what);
+    throw FormatError("Invalid JSON: " + read.problem);
 }
 
 std::optional<Json> tryParse(std::string_view text, const JsonBounds& bounds)
 {
-    if (text.size() > bounds.maxBytes || nestsDeeper(text, bounds.maxDepth))
+    if (text.size() > bounds.maxBytes)
         return std::nullopt;
+    // The reader refuses a text past the depth bound as it goes.
     DocumentRead read = readDocument(text, bounds.maxDepth);
     if (read.failure != DocumentRead::Failure::none)
         return std::nullopt;
