@@ -1,5 +1,6 @@
 #include "core/json/Json.h"
 #include "core/preferences/PreferencesStore.h"
+#include "support/json/CollidingKeys.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,23 @@ void BM_ParseManyMembers(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseManyMembers)->Arg(1'000)->Arg(10'000)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// Keys a peer chose so that all share one value of the standard string hash: per member, this
+// should cost what the members above cost.
+void BM_ParseKeysSharingOneStandardHash(benchmark::State& state)
+{
+    const auto keys = tandrel::test::keysSharingOneStandardHash(static_cast<std::size_t>(state.range(0)));
+    if (!keys) {
+        state.SkipWithError("this standard library hashes strings otherwise");
+        return;
+    }
+    const std::string text = tandrel::test::objectOfKeys(*keys);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tandrel::json::parse(text));
+    countMembers(state);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseKeysSharingOneStandardHash)->Arg(10'000)->Arg(65'536)->Unit(benchmark::kMillisecond);
 
 void BM_StockParseManyMembers(benchmark::State& state)
 {

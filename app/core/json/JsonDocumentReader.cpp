@@ -1,8 +1,9 @@
 #include "core/json/JsonDocumentReader.h"
 
+#include "core/json/KeyedHash.h"
+
 #include <algorithm>
 #include <bit>
-#include <functional>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -35,15 +36,15 @@ void appendHashed(Members members, Entries& entries)
 {
     // Each member's place in the object: the place of its key's first appearance. The keys are
     // found through an open-addressed table of member numbers (a slot holds the number + 1, 0 when
-    // empty), at most half full, so a lookup is a probe or two in one flat block.
+    // empty), at most half full, so a lookup is a probe or two in one flat block. The hash is keyed
+    // per process: keys chosen to share a slot would make every probe walk them all.
     const std::size_t mask = std::bit_ceil(2 * members.size()) - 1;
     std::vector<std::size_t> slots(mask + 1, 0);
     std::vector<std::size_t> places(members.size());
-    const std::hash<std::string_view> hash;
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::string& key = members[i].first;
-        for (std::size_t slot = hash(key) & mask;; slot = (slot + 1) & mask) {
+        for (std::size_t slot = static_cast<std::size_t>(keyedHash(key)) & mask;; slot = (slot + 1) & mask) {
             if (slots[slot] == 0) {
                 slots[slot] = i + 1;
                 places[i] = distinct++;

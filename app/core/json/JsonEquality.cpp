@@ -1,5 +1,7 @@
 #include "JsonEquality.h"
 
+#include "core/json/KeyedHash.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -54,7 +56,7 @@ bool deepEquals(const Json& a, const Json& b)
                 return false;
         if (l == left.end())
             return true;
-        std::unordered_map<std::string_view, const Json*> rest;
+        std::unordered_map<std::string_view, const Json*, KeyedStringHash> rest;
         rest.reserve(static_cast<std::size_t>(right.end() - r));
         for (; r != right.end(); ++r)
             rest.emplace(r->first, &r->second);

@@ -3,9 +3,13 @@
 #include "core/json/JsonCodec.h"
 #include "core/json/JsonDocumentReader.h"
 #include "core/json/JsonEquality.h"
+#include "core/json/KeyedHash.h"
+#include "support/json/CollidingKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +73,50 @@ TEST(JsonManyMembersTest, TwoHundredThousandMembersAreRead)
     EXPECT_FALSE(json::deepEquals(document, reversed));
     using MapCodec = JsonCodec<std::map<std::string, Json>>;
     EXPECT_EQ(MapCodec::write(MapCodec::read(document, "document")).size(), count);
+}
+
+TEST(JsonManyMembersTest, TheKeyedHashIsSipHash)
+{
+    // The reference values: key 00..0f, messages 00..(n-1).
+    const std::uint64_t k0 = 0x0706050403020100ULL;
+    const std::uint64_t k1 = 0x0f0e0d0c0b0a0908ULL;
+    std::string message;
+    for (char c = 0; c < 15; ++c)
+        message.push_back(c);
+    EXPECT_EQ(json::sipHash24(k0, k1, ""), 0x726fdb47dd0e0e31ULL);
+    EXPECT_EQ(json::sipHash24(k0, k1, message), 0xa129ca6149be45e5ULL);
+    EXPECT_EQ(json::keyedHash(message), json::keyedHash(message));
+    EXPECT_NE(json::keyedHash(message), json::sipHash24(k0, k1, message));
+}
+
+TEST(JsonManyMembersTest, KeysChosenToShareOneStandardHashAreReadAsOthersAre)
+{
+    // Under the standard string hash every one of these keys lands in one slot, and each lookup
+    // walked all earlier ones: a 9.5 MB document of them took twenty seconds to read.
+    const std::size_t count = 65'536;
+    const auto keys = test::keysSharingOneStandardHash(count);
+    if (!keys)
+        GTEST_SKIP() << "this standard library hashes strings otherwise; the keys cannot be made";
+    ASSERT_EQ(keys->size(), count);
+
+    // The reader's table has two slots a member; under its hash the keys spread as random ones do.
+    const std::size_t mask = std::bit_ceil(2 * count) - 1;
+    std::vector<std::uint32_t> load(mask + 1, 0);
+    std::uint32_t fullest = 0;
+    for (const auto& key : *keys)
+        fullest = std::max(fullest, ++load[json::keyedHash(key) & mask]);
+    EXPECT_LE(fullest, 12u);
+
+    std::string text = test::objectOfKeys(*keys);
+    text.back() = ',';
+    text += test::jsonString((*keys)[7]) + ":-7}";
+    const Json document = json::parse(text);
+    ASSERT_EQ(document.size(), count);
+    const auto& members = document.get_ref<const Json::object_t&>();
+    EXPECT_EQ(members.begin()->first, keys->front());
+    EXPECT_EQ(members.rbegin()->first, keys->back());
+    EXPECT_EQ(std::next(members.begin(), 7)->second, -7);
+    EXPECT_EQ(std::next(members.begin(), 8)->second, 8);
 }
 
 TEST(JsonManyMembersTest, FailuresSayWhy)
