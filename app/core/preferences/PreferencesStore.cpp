@@ -42,9 +42,12 @@ void PreferencesStore::loadOnce()
                             file.errorString().toStdString());
         return;
     }
-    // One byte past the bound is enough to know the file is too large: the rest is not read.
-    const QByteArray bytes = file.read(static_cast<qint64>(fileBounds.maxBytes) + 1);
-    if (static_cast<std::size_t>(bytes.size()) > fileBounds.maxBytes) {
+    // The size first: a read of the whole bound would take its 16 MiB for a file of a few bytes.
+    // One byte past what the file holds shows a file that grew past the bound meanwhile.
+    const auto bound = static_cast<qint64>(fileBounds.maxBytes);
+    const qint64 size = file.size();
+    const QByteArray bytes = size > bound ? QByteArray() : file.read(size + 1);
+    if (size > bound || bytes.size() > bound) {
         LogService::warning("The preferences file is larger than " + std::to_string(fileBounds.maxBytes)
                             + " bytes, starting without preferences");
         return;
