@@ -15,7 +15,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-nice
   libnice-dev libopus-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev xvfb xauth openbox xdotool
+  libxcb1-dev xvfb xauth openbox xdotool x11-utils
   dbus gnome-keyring
   fonts-inter libqt6svg6
 )

@@ -10,9 +10,11 @@
 #include "presentation/window/DesktopWindowManagerRepository.h"
 #include "presentation/window/WindowManagerController.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "support/presentation/QmlScreenTest.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tandrel;
@@ -276,6 +279,18 @@ TEST_F(WindowUnderX, DraggingTheMiniWindowByItsTitleBarMovesItAndKeepsItMini)
     for (const auto& effect : effects)
         EXPECT_EQ(effect.rfind("mini:", 0), 0u) << effect;
     EXPECT_TRUE(waitUntil([&] { return !window->isActive(); })) << "the drop gives the focus away";
+}
+
+// A tool the checks run that is not there fails the case naming it, not as a window that lacks
+// a property.
+TEST(DesktopTools, AToolThatCannotRunFailsNamingIt)
+{
+    QTemporaryDir emptyFolder;
+    ASSERT_TRUE(emptyFolder.isValid());
+    const ScopedEnvironment path("PATH", emptyFolder.path().toStdString());
+    EXPECT_NONFATAL_FAILURE(desktop->xprop(QStringLiteral("0x1"), QStringLiteral("_NET_WM_STATE")),
+                            "could not run xprop");
+    EXPECT_NONFATAL_FAILURE(desktop->xdotool({QStringLiteral("getactivewindow")}), "could not run xdotool");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/desktop/VirtualDesktop.h"
 
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -110,6 +111,9 @@ std::unique_ptr<VirtualDesktop> VirtualDesktop::start(const Options& options, st
         return fail("Xvfb is not installed");
     if (options.windowManager && !installed("openbox"))
         return fail("openbox is not installed");
+    // The window manager is awaited through xdotool; without it the wait would only time out.
+    if (options.windowManager && !installed("xdotool"))
+        return fail("xdotool is not installed");
 
     // Xvfb picks a free display itself and writes its number to the pipe.
     int fds[2];
@@ -163,12 +167,20 @@ void VirtualDesktop::useForThisProcess() const
 
 QString VirtualDesktop::run(const QString& program, const QStringList& arguments, int* exitCode) const
 {
-    // Plain fork and exec: this also runs before the test's QGuiApplication exists.
+    // Plain fork and exec: this also runs before the test's QGuiApplication exists. A pipe closed
+    // by a successful exec carries the errno of a failed one, so a missing program is told apart
+    // from one that ran and failed.
     if (exitCode)
         *exitCode = -1;
     int out[2];
+    int execError[2];
     if (pipe(out) != 0)
         return {};
+    if (pipe2(execError, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return {};
+    }
     std::vector<std::string> argv{program.toStdString()};
     for (const auto& argument : arguments)
         argv.push_back(argument.toStdString());
@@ -178,22 +190,35 @@ QString VirtualDesktop::run(const QString& program, const QStringList& arguments
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        close(execError[0]);
         const int devNull = open("/dev/null", O_RDWR);
         if (devNull >= 0)
             dup2(devNull, STDERR_FILENO);
         execvpe(command.argv[0], command.argv.data(), command.envp.data());
+        const int error = errno;
+        [[maybe_unused]] const auto written = write(execError[1], &error, sizeof error);
         _exit(127);
     }
     close(out[1]);
+    close(execError[1]);
     std::string text;
     char buffer[4096];
     ssize_t got;
     while ((got = read(out[0], buffer, sizeof buffer)) > 0)
         text.append(buffer, std::size_t(got));
     close(out[0]);
+    int error = 0;
+    const bool execFailed = pid > 0 && read(execError[0], &error, sizeof error) == sizeof error;
+    close(execError[0]);
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && exitCode)
+    const bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    if (exited && exitCode)
         *exitCode = WEXITSTATUS(status);
+    if (pid < 0 || execFailed || (exited && WEXITSTATUS(status) == 127)) {
+        ADD_FAILURE() << "could not run " << program.toStdString() << ": "
+                      << (execFailed ? std::strerror(error) : pid < 0 ? "no fork" : "exit code 127")
+                      << " (is it installed? scripts/install-deps.sh brings it)";
+    }
     return QString::fromStdString(text).trimmed();
 }
 
