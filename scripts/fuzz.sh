@@ -17,8 +17,9 @@ all_targets=(location records factory ptsl_answers backend_replies realtime_fram
   usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents preferences_file
   preset_files applescript_output tool_arguments instruction_files)
 # Inputs whose size, depth or number of members matters may grow to a mebibyte (JSON bodies past
-# every bound, objects of many members, a crash file's scope); the short line-shaped ones keep
-# libFuzzer's own limit.
+# every bound, objects of many members, a crash file's scope), at once: libFuzzer's length control
+# would otherwise keep mutations near the seeds' size for the whole run, short of every bound. The
+# short line-shaped ones keep libFuzzer's own limit.
 big_targets=(records factory backend_replies realtime_frames server_command_context usage_files account_replies
   backend_errors crash_files config_documents preferences_file preset_files tool_arguments instruction_files)
 
@@ -63,7 +64,7 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus" "$crashes"
   log="$crashes/last-run.log"
   max_len=()
-  [[ " ${big_targets[*]} " == *" $t "* ]] && max_len=(-max_len=1048576)
+  [[ " ${big_targets[*]} " == *" $t "* ]] && max_len=(-max_len=1048576 -len_control=0)
   echo "== $t: ${seconds}s (log: $log)"
   if "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
       "${max_len[@]}" -dict="$root/fuzz/dict/$t.dict" -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
