@@ -28,8 +28,10 @@ inline void expectConfigMatchesGolden(
     const auto shown = agents::AgentConfigMapper::convertAgentToWebRTCFormat(config).dump(2) + "\n";
     const auto path = sourceDir() + "/" + goldenPath;
     if (std::getenv("TANDREL_WRITE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary) << shown;
-        return;
+        // Writing is not a comparison: the case shows as skipped, never as passed.
+        std::ofstream out(path, std::ios::binary);
+        ASSERT_TRUE(out << shown) << "could not write " << path;
+        GTEST_SKIP() << "wrote " << path << "; review the difference and run again without TANDREL_WRITE_GOLDEN";
     }
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << "no golden file " << path;

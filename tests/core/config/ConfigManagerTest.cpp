@@ -320,7 +320,7 @@ TEST_F(ConfigManagerTest, BuiltInRemoteUrlIsNoneOrAnHttpsRoot)
 {
     const auto url = ConfigManager::builtInRemoteUrl();
     if (url.empty())
-        return;
+        GTEST_SKIP() << "this build has no remote configuration address (TANDREL_REMOTE_CONFIG_URL)";
     EXPECT_TRUE(url.starts_with("https://")) << url;
     EXPECT_TRUE(url.ends_with("/")) << url;
 }

@@ -113,13 +113,19 @@ void writeGolden()
     auto fake = std::make_shared<RecordingDAWFacade>();
     for (const auto& c : commandCases())
         golden[c.className] = c.make(fake)->arguments();
-    std::ofstream(goldenPath()) << golden.dump(2) << "\n";
+    std::ofstream out(goldenPath());
+    ASSERT_TRUE(out << golden.dump(2) << "\n") << "could not write " << goldenPath();
 }
 
 TEST(CommandClassesTable, GoldenFileHoldsNoStaleEntries)
 {
-    if (std::getenv("TANDREL_WRITE_GOLDEN"))
+    if (std::getenv("TANDREL_WRITE_GOLDEN")) {
+        // Writing is not a comparison: the case shows as skipped, never as passed.
         writeGolden();
+        if (!HasFailure())
+            GTEST_SKIP() << "wrote " << goldenPath() << "; review the difference and run again without TANDREL_WRITE_GOLDEN";
+        return;
+    }
     std::set<std::string> names;
     for (const auto& c : commandCases())
         names.insert(c.className);

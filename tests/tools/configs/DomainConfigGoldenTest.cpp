@@ -70,11 +70,15 @@ TEST(DomainConfigGoldenTest, EachConfigurationMatchesItsGoldenFile)
         const auto config = domain.build(facade);
         const auto shown = AgentConfigMapper::convertAgentToWebRTCFormat(config).dump(2) + "\n";
         if (write) {
-            std::ofstream(goldenPath(domain.agentName), std::ios::binary) << shown;
+            std::ofstream out(goldenPath(domain.agentName), std::ios::binary);
+            EXPECT_TRUE(out << shown) << "could not write " << goldenPath(domain.agentName);
             continue;
         }
         EXPECT_EQ(shown, readText(goldenPath(domain.agentName)));
     }
+    // Writing is not a comparison: the case shows as skipped, never as passed.
+    if (write && !HasFailure())
+        GTEST_SKIP() << "wrote the golden files; review the difference and run again without TANDREL_WRITE_GOLDEN";
 }
 
 TEST(DomainConfigGoldenTest, ExecutorsCoverTheToolsWithFunctionsOnly)
