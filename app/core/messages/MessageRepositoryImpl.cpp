@@ -1,5 +1,6 @@
 #include "MessageRepositoryImpl.h"
 
+#include "api/YoxApiImpl.h"
 #include "core/async/Delay.h"
 #include "core/async/Detached.h"
 #include "core/json/Json.h"
@@ -44,16 +45,39 @@ struct MessageRepositoryImpl::Sync {
 };
 
 // The sessions of one sync whose messages are fetched, shared by the fetchers running at once.
+// Rows go from a session's page to the pending write in the order of `ids`, those of the first
+// unfinished session (the head) as they come, the others once every session before them is done.
 struct MessageRepositoryImpl::SessionFetches {
+    struct Fetched {
+        // Fetched and not yet taken for a write.
+        std::vector<MessageEntity> rows;
+        DateTime updatedAt = std::chrono::system_clock::now();
+        bool done = false;
+        bool failed = false;
+    };
+
     std::vector<std::string> ids;
+    std::vector<Fetched> sessions;
+    std::size_t rowsPerWrite = defaultRowsPerWrite;
     std::size_t nextToStart = 0;
-    // By position in `ids`, from the fetch to the write.
-    std::vector<std::optional<FetchedSession>> fetched;
-    std::size_t nextToTake = 0;
+    // The first session not wholly taken for a write.
+    std::size_t head = 0;
     Unstored pending;
+    // Rows fetched and not yet written, those of the write under way included.
+    std::size_t held = 0;
+    std::size_t writing = 0;
     bool storing = false;
     // The first failure; no session starts after it.
     std::exception_ptr failure;
+    // Woken, from the event loop, when a write ends, the head moves or a session fails.
+    std::shared_ptr<Wakeup> changed = std::make_shared<Wakeup>();
+
+    // Rows of the sessions after the head: none of them can be written before the head is done.
+    std::size_t aheadOfHead() const
+    {
+        const auto headRows = head < sessions.size() ? sessions[head].rows.size() : 0;
+        return held - writing - pending.rows.size() - headRows;
+    }
 
     void fail(std::exception_ptr error)
     {
@@ -61,25 +85,47 @@ struct MessageRepositoryImpl::SessionFetches {
             failure = std::move(error);
     }
 
-    // Moves the fetched sessions that come next in the order of `ids` to the pending write, up to
-    // about one write's rows: what piled up during a write is moved a write at a time, not in one
-    // long stall of the event loop. After a failure (`skipGaps`) also those after a session that
-    // never came.
-    void takeFetched(bool skipGaps)
+    void notify()
     {
-        if (pending.rows.empty())
-            pending.rows.reserve(rowsPerWrite);
-        for (; nextToTake < fetched.size() && pending.rows.size() < rowsPerWrite; ++nextToTake) {
-            auto& session = fetched[nextToTake];
-            if (!session) {
-                if (skipGaps)
-                    continue;
-                break;
+        // Queued: a waiter resumed from here would run inside the caller's change.
+        auto woken = std::exchange(changed, std::make_shared<Wakeup>());
+        QMetaObject::invokeMethod(woken.get(), [woken] { woken->wake(); }, Qt::QueuedConnection);
+    }
+
+    // A failed session's rows are not written; the sessions after it go on.
+    void dropFailed(std::size_t index)
+    {
+        auto& session = sessions[index];
+        held -= session.rows.size();
+        session.rows = {};
+        session.done = session.failed = true;
+        take();
+        notify();
+    }
+
+    // Moves the rows next in the order of `ids` to the pending write, up to one write's rows.
+    void take()
+    {
+        const auto headBefore = head;
+        while (head < sessions.size() && pending.rows.size() < rowsPerWrite) {
+            auto& session = sessions[head];
+            if (!session.failed) {
+                if (pending.rows.empty())
+                    pending.rows.reserve(std::min(rowsPerWrite, session.rows.size()));
+                const auto count = std::min(rowsPerWrite - pending.rows.size(), session.rows.size());
+                const auto end = session.rows.begin() + static_cast<std::ptrdiff_t>(count);
+                std::move(session.rows.begin(), end, std::back_inserter(pending.rows));
+                session.rows.erase(session.rows.begin(), end);
+                if (!session.done || !session.rows.empty())
+                    break;
+                // Its time goes with its last rows, as a write per page would have left it.
+                pending.sessions.push_back({ids[head], session.updatedAt});
+                session.rows = {};
             }
-            pending.sessions.push_back({ids[nextToTake], session->updatedAt});
-            std::move(session->rows.begin(), session->rows.end(), std::back_inserter(pending.rows));
-            session.reset();
+            ++head;
         }
+        if (head != headBefore)
+            notify();
     }
 };
 
@@ -195,10 +241,12 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     // A few sessions are fetched at once, each page after the one before. What they bring is
     // written in the order of the ids, as one session after another would leave it, and in a few
     // large batches rather than a write per page: each write is a transaction the disk has to
-    // settle.
+    // settle. Fetchers ahead of the first unfinished session wait rather than pile rows up.
     auto fetches = std::make_shared<SessionFetches>();
     fetches->ids = std::move(ids);
-    fetches->fetched.resize(fetches->ids.size());
+    fetches->sessions.resize(fetches->ids.size());
+    fetches->rowsPerWrite = rowsPerWrite_;
+    mostRowsHeld_ = 0;
     std::vector<QCoro::Task<void>> fetchers;
     const auto fetcherCount = std::min(fetches->ids.size(), static_cast<std::size_t>(sessionsInFlight_));
     fetchers.reserve(fetcherCount);
@@ -207,16 +255,17 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     for (auto& fetcher : fetchers)
         co_await std::move(fetcher);
 
-    // What came before a failure is kept all the same, and what the other fetchers brought
-    // meanwhile.
-    while (database_->generation() == generation) {
-        fetches->takeFetched(fetches->failure != nullptr);
-        if (fetches->pending.sessions.empty())
-            break;
-        co_await storeFetched(fetches->pending);
-    }
+    // What came before a failure is kept all the same, and what the sessions in flight brought.
+    if (database_->generation() == generation)
+        co_await writeFetched(fetches, generation, WriteWhat::everything);
     if (fetches->failure)
         std::rethrow_exception(fetches->failure);
+}
+
+std::size_t MessageRepositoryImpl::rowsHeldBound() const
+{
+    return 2 * rowsPerWrite_
+           + static_cast<std::size_t>(sessionsInFlight_) * static_cast<std::size_t>(YoxApiImpl::messagesPageSize);
 }
 
 QCoro::Task<void> MessageRepositoryImpl::fetchSessionsInTurn(std::shared_ptr<SessionFetches> fetches,
@@ -225,45 +274,94 @@ QCoro::Task<void> MessageRepositoryImpl::fetchSessionsInTurn(std::shared_ptr<Ses
     while (!fetches->failure && fetches->nextToStart < fetches->ids.size()) {
         const auto index = fetches->nextToStart++;
         try {
-            FetchedSession session = co_await fetchMessages(fetches->ids[index], generation);
-            fetches->fetched[index] = std::move(session);
+            co_await fetchMessages(fetches, index, generation);
         } catch (...) {
             fetches->fail(std::current_exception());
+            fetches->dropFailed(index);
         }
-        // One fetcher writes at a time; the one writing takes up what the others bring meanwhile.
-        if (fetches->storing)
-            continue;
-        fetches->storing = true;
-        while (!fetches->failure) {
-            fetches->takeFetched(false);
-            if (fetches->pending.rows.size() < rowsPerWrite)
-                break;
-            try {
-                requireGeneration(generation);
-                co_await storeFetched(fetches->pending);
-            } catch (...) {
-                fetches->fail(std::current_exception());
-            }
-        }
-        fetches->storing = false;
+        co_await writeFetched(fetches, generation, WriteWhat::fullBatches);
     }
 }
 
-QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored)
+QCoro::Task<void> MessageRepositoryImpl::waitForRoom(std::shared_ptr<SessionFetches> fetches, std::size_t index,
+                                                     std::uint64_t generation)
+{
+    const auto rowsPerWrite = fetches->rowsPerWrite;
+    while (true) {
+        requireGeneration(generation);
+        if (index != fetches->head) {
+            // Ahead of the head: at most a write's rows that cannot be written yet, so the head
+            // keeps room for a batch of its own.
+            if (fetches->held < 2 * rowsPerWrite && fetches->aheadOfHead() < rowsPerWrite)
+                co_return;
+        } else {
+            if (fetches->held < 2 * rowsPerWrite)
+                co_return;
+            // The rows ahead fill the room: the head's own go out in a smaller write rather than
+            // wait, and it goes on when nothing of its own is left to write.
+            if (!fetches->storing) {
+                fetches->take();
+                if (fetches->pending.rows.empty())
+                    co_return;
+                co_await writeFetched(fetches, generation, WriteWhat::oneBatchAnyway);
+                continue;
+            }
+        }
+        auto changed = fetches->changed;
+        co_await changed->wait(std::chrono::hours(24));
+    }
+}
+
+QCoro::Task<void> MessageRepositoryImpl::writeFetched(std::shared_ptr<SessionFetches> fetches,
+                                                      std::uint64_t generation, WriteWhat what)
+{
+    // The one writing takes up what the others bring meanwhile; it stops only below a full
+    // batch, so a full one never waits for a writer.
+    if (fetches->storing)
+        co_return;
+    fetches->storing = true;
+    while (true) {
+        fetches->take();
+        const bool full = fetches->pending.rows.size() >= fetches->rowsPerWrite;
+        const bool any = !fetches->pending.rows.empty() || !fetches->pending.sessions.empty();
+        if (!full && !(what == WriteWhat::everything && any) && !(what == WriteWhat::oneBatchAnyway && any))
+            break;
+        if (what == WriteWhat::oneBatchAnyway)
+            what = WriteWhat::fullBatches;
+        Unstored batch = std::exchange(fetches->pending, {});
+        fetches->writing = batch.rows.size();
+        try {
+            co_await storeFetched(batch, generation);
+        } catch (...) {
+            // Its rows are gone; those after it are still written, as the sessions in flight at
+            // a failure are.
+            fetches->fail(std::current_exception());
+        }
+        fetches->held -= fetches->writing;
+        fetches->writing = 0;
+        fetches->notify();
+    }
+    fetches->storing = false;
+}
+
+QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored, std::uint64_t generation)
 {
     std::vector<OpenAISessionEntity> sessions = std::exchange(unstored.sessions, {});
     std::vector<MessageEntity> rows = std::exchange(unstored.rows, {});
-    // Each session's time before its rows, as a write per page would have left it.
+    // Each session's time before its rows, as a write per page would have left it. A clear
+    // between the two ends the write there.
+    requireGeneration(generation);
     if (!sessions.empty())
         co_await sessionDao_->addMessageSessions(std::move(sessions));
+    requireGeneration(generation);
     if (!rows.empty())
         co_await messageDao_->addMessage(std::move(rows));
 }
 
-QCoro::Task<MessageRepositoryImpl::FetchedSession> MessageRepositoryImpl::fetchMessages(std::string sessionId,
-                                                                                          std::uint64_t generation)
+QCoro::Task<void> MessageRepositoryImpl::fetchMessages(std::shared_ptr<SessionFetches> fetches, std::size_t index,
+                                                       std::uint64_t generation)
 {
-    FetchedSession fetched;
+    const auto& sessionId = fetches->ids[index];
     std::optional<std::string> cursor;
     std::set<std::string> seen;
     for (int pageNumber = 0;; ++pageNumber) {
@@ -272,17 +370,24 @@ QCoro::Task<MessageRepositoryImpl::FetchedSession> MessageRepositoryImpl::fetchM
                                 + sessionId + "; the rest is left out");
             break;
         }
+        co_await waitForRoom(fetches, index, generation);
         auto page = co_await api_->listMessagesForOpenaiSession(sessionId, cursor);
         auto earliest = std::chrono::system_clock::now();
+        std::vector<MessageEntity> rows;
+        rows.reserve(page.items.size());
         for (const auto& item : page.items) {
             auto row = messageMapper_.toDb(networkMapper_.fromNetwork(item));
             row.proToolsSessionName = item.proToolsSession.name;
             row.proToolsSessionPath = item.proToolsSession.path;
             if (row.createdAt < earliest)
                 earliest = row.createdAt;
-            fetched.rows.push_back(std::move(row));
+            rows.push_back(std::move(row));
         }
         requireGeneration(generation);
+        auto& fetched = fetches->sessions[index];
+        fetches->held += rows.size();
+        mostRowsHeld_ = std::max(mostRowsHeld_, fetches->held);
+        std::move(rows.begin(), rows.end(), std::back_inserter(fetched.rows));
         // The session's time is the earliest message of its last page.
         fetched.updatedAt = earliest;
         if (!page.nextCursor)
@@ -293,8 +398,11 @@ QCoro::Task<MessageRepositoryImpl::FetchedSession> MessageRepositoryImpl::fetchM
             break;
         }
         cursor = page.nextCursor;
+        // The head's rows are written as they come.
+        co_await writeFetched(fetches, generation, WriteWhat::fullBatches);
     }
-    co_return fetched;
+    fetches->sessions[index].done = true;
+    fetches->take();
 }
 
 QCoro::Task<void> MessageRepositoryImpl::addMessages(std::vector<Message> messages, std::string sessionId)

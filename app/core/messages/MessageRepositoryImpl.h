@@ -42,6 +42,15 @@ public:
     static constexpr int defaultSessionsInFlight = 5;
     void setSessionsInFlight(int count) { sessionsInFlight_ = std::max(1, count); }
 
+    // Rows of the history in one write: each write is a transaction the disk has to settle.
+    static constexpr std::size_t defaultRowsPerWrite = 10000;
+    void setRowsPerWrite(std::size_t rows) { rowsPerWrite_ = std::max<std::size_t>(1, rows); }
+    // The most fetched rows a sync holds before they are written, whatever the shape of the
+    // history: two writes' worth, and a page in flight for each session fetched at once.
+    std::size_t rowsHeldBound() const;
+    // The most fetched and unwritten rows the last sync (or the running one) held at once.
+    std::size_t mostRowsHeld() const { return mostRowsHeld_; }
+
     // How often messages the store refused are offered to it again.
     void setStoreRetryInterval(std::chrono::milliseconds interval) { storeRetryInterval_ = interval; }
     // Messages sent but not yet in the local store.
@@ -54,21 +63,25 @@ private:
     std::shared_ptr<Sync> startSync(bool& started);
     QCoro::Task<void> runSync(std::shared_ptr<Sync> sync);
     QCoro::Task<void> fetchUserSessionsAndMessages(std::uint64_t generation);
-    // One session's messages and the time its row takes.
-    struct FetchedSession {
-        std::vector<MessageEntity> rows;
-        DateTime updatedAt = std::chrono::system_clock::now();
-    };
-    QCoro::Task<FetchedSession> fetchMessages(std::string sessionId, std::uint64_t generation);
+    // Fetches one session's pages into `fetches`, each page after the one before.
+    QCoro::Task<void> fetchMessages(std::shared_ptr<SessionFetches> fetches, std::size_t index,
+                                    std::uint64_t generation);
     // Takes the next session not yet started until none is left or one has failed.
     QCoro::Task<void> fetchSessionsInTurn(std::shared_ptr<SessionFetches> fetches, std::uint64_t generation);
+    // Before each page: a session ahead of the first unfinished one waits while its fetch would
+    // hold too many rows; the first unfinished one never waits for the others.
+    QCoro::Task<void> waitForRoom(std::shared_ptr<SessionFetches> fetches, std::size_t index,
+                                  std::uint64_t generation);
+    enum class WriteWhat { fullBatches, oneBatchAnyway, everything };
+    // Writes what is next in the order of the ids, by one fetcher at a time.
+    QCoro::Task<void> writeFetched(std::shared_ptr<SessionFetches> fetches, std::uint64_t generation,
+                                   WriteWhat what);
     // Fetched sessions and messages not stored yet.
     struct Unstored {
         std::vector<OpenAISessionEntity> sessions;
         std::vector<MessageEntity> rows;
     };
-    static constexpr std::size_t rowsPerWrite = 10000;
-    QCoro::Task<void> storeFetched(Unstored& unstored);
+    QCoro::Task<void> storeFetched(Unstored& unstored, std::uint64_t generation);
     void requireGeneration(std::uint64_t generation) const;
     QCoro::Task<MessageSession> sessionForUpload(std::string sessionId);
     // Stores the rows, after those still waiting; when the store refuses, keeps them all for
@@ -86,6 +99,8 @@ private:
     MessageNetworkMapper networkMapper_;
     std::shared_ptr<Sync> sync_;
     int sessionsInFlight_ = defaultSessionsInFlight;
+    std::size_t rowsPerWrite_ = defaultRowsPerWrite;
+    std::size_t mostRowsHeld_ = 0;
     std::vector<MessageEntity> unsaved_;
     bool retrying_ = false;
     std::chrono::milliseconds storeRetryInterval_ = std::chrono::seconds(10);

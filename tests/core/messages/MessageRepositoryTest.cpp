@@ -371,6 +371,121 @@ TEST(MessageRepository, AFailingSessionEndsTheSyncAndKeepsTheSessionsBeforeIt)
             << later << ": no session starts after the failure";
 }
 
+namespace {
+
+// Short sessions with one long, slow one among them, which the others could run far ahead of
+// while it pages. Ids that the long session shares with the last one make the end state depend
+// on the order of the writes.
+std::vector<FakeHistorySession> historyWithALongSession(std::size_t longAt)
+{
+    std::vector<FakeHistorySession> history;
+    const std::int64_t t0 = 1'700'000'000'000;
+    const std::size_t count = 60;
+    for (std::size_t s = 0; s < count; ++s) {
+        const bool isLong = s == longAt;
+        FakeHistorySession session{"session-" + std::to_string(s), {}, std::nullopt, isLong ? 10ms : 0ms};
+        const std::size_t messages = isLong ? 3000 : 40 + (s * 37) % 160;
+        for (std::size_t m = 0; m < messages; ++m) {
+            std::optional<std::string> id = session.id + "-" + std::to_string(m);
+            if ((isLong || s == count - 1) && m % 20 == 0)
+                id = "shared-" + std::to_string(m);
+            else if (m % 7 == 0)
+                id.reset();
+            auto one = item("message " + std::to_string(m) + " of " + session.id,
+                            t0 + static_cast<std::int64_t>(s * 3'600'000 + m * 1000), id);
+            one.role = m % 2 ? "assistant" : "user";
+            session.items.push_back(std::move(one));
+        }
+        history.push_back(std::move(session));
+    }
+    return history;
+}
+
+// Writes of a few pages each, so that the bound is reached many times over in a small history.
+constexpr std::size_t kSmallWrite = 300;
+
+} // namespace
+
+TEST(MessageRepository, TheRowsHeldStayWithinTheBoundAndTheStoreIsAsOneSessionAfterAnother)
+{
+    for (const std::size_t longAt : {0u, 20u}) {
+        SCOPED_TRACE("the long session at " + std::to_string(longAt));
+        const auto history = historyWithALongSession(longAt);
+        Repo inTurn;
+        inTurn.repository.setSessionsInFlight(1);
+        serveHistory(inTurn.bed.backend, history);
+        run(inTurn.repository.syncHistory());
+
+        Repo atOnce;
+        atOnce.repository.setRowsPerWrite(kSmallWrite);
+        serveHistory(atOnce.bed.backend, history);
+        run(atOnce.repository.syncHistory());
+
+        EXPECT_GT(atOnce.bed.backend.mostRequestsAtOnce(), 1) << "the others were fetched beside the long one";
+        EXPECT_GE(atOnce.repository.mostRowsHeld(), kSmallWrite);
+        EXPECT_LE(atOnce.repository.mostRowsHeld(), atOnce.repository.rowsHeldBound());
+        EXPECT_EQ(inTurn.store.shell("SELECT open_ai_session_id FROM message_d_b WHERE id = 'shared-0'"), "session-59");
+        EXPECT_TRUE(storedRows(atOnce.store) == storedRows(inTurn.store))
+            << "the rows and session times differ from one sync in turn";
+    }
+}
+
+TEST(MessageRepository, AFailureOrAClearWhileFetchersWaitForRoomEndsTheSync)
+{
+    // The long session comes first and is slow: the others fill the room and wait for it.
+    for (const bool clears : {false, true}) {
+        SCOPED_TRACE(clears ? "the store is cleared" : "the long session fails");
+        auto history = historyWithALongSession(0);
+        if (!clears) {
+            history[0].failsWith = 503;
+            history[0].delay = 200ms;
+        }
+        Repo repo;
+        repo.repository.setRowsPerWrite(kSmallWrite);
+        serveHistory(repo.bed.backend, history);
+        const auto pagesOf = [&](const std::string& id) {
+            return std::count_if(repo.bed.backend.requests().begin(), repo.bed.backend.requests().end(),
+                                 [&](const auto& r) { return r.path.ends_with("/" + id); });
+        };
+
+        auto sync = repo.repository.syncHistory();
+        if (clears) {
+            ASSERT_TRUE(waitUntil([&] { return pagesOf("session-0") >= 10; }, 20s));
+            run(repo.store.database->clear());
+            run(std::move(sync));
+            processEvents();
+            EXPECT_EQ(repo.store.shell("SELECT (SELECT count(*) FROM message_d_b) + "
+                                       "(SELECT count(*) FROM open_a_i_session_d_b)"),
+                      "0");
+            EXPECT_LT(pagesOf("session-0"), 30) << "the long session's paging stopped at the clear";
+        } else {
+            try {
+                run(std::move(sync));
+                ADD_FAILURE() << "the sync did not fail";
+            } catch (const HttpError& error) {
+                EXPECT_EQ(error.status(), 503);
+            }
+            // Each session started before the failure is kept whole, and none starts after it.
+            std::string expected;
+            std::vector<std::string> ids;
+            for (const auto& session : history)
+                if (session.id != "session-0" && pagesOf(session.id) > 0)
+                    ids.push_back(session.id);
+            std::sort(ids.begin(), ids.end());
+            for (const auto& id : ids) {
+                const auto& session = *std::find_if(history.begin(), history.end(),
+                                                    [&](const auto& h) { return h.id == id; });
+                expected += (expected.empty() ? "" : "\n") + id + "|" + std::to_string(session.items.size());
+            }
+            EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id, count(*) FROM message_d_b GROUP BY 1 ORDER BY 1"),
+                      expected);
+            EXPECT_LT(ids.size(), history.size() - 1) << "the sessions after those in flight did not start";
+        }
+        EXPECT_FALSE(repo.repository.syncRunning());
+        EXPECT_LE(repo.repository.mostRowsHeld(), repo.repository.rowsHeldBound());
+    }
+}
+
 TEST(MessageMappers, CarryTheFieldsEachDirectionNames)
 {
     MessageNetworkMapper mapper;
