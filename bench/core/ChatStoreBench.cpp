@@ -122,6 +122,9 @@ void BM_SyncTwoHundredSessionsWithWatchers(benchmark::State& state)
         state.counters["messages_listed"] = static_cast<double>(lastCount);
         // Without added latency the fake answers each request as it comes, so this is 1 there.
         state.counters["requests_held_at_once"] = bed.backend.mostRequestsAtOnce();
+        // Fetched rows not yet written, at their most: within two writes' worth and a page per fetch.
+        state.counters["most_rows_held"] = static_cast<double>(repository.mostRowsHeld());
+        state.counters["rows_held_bound"] = static_cast<double>(repository.rowsHeldBound());
     }
 }
 BENCHMARK(BM_SyncTwoHundredSessionsWithWatchers)
