@@ -69,10 +69,14 @@ QCoro::Task<bool> BaseFunctionCallControllerImpl::handleFunctionCall(OpenAiItem 
     co_return true;
 }
 
+// Every way out ends the call's own span under the key it was opened with, and only that span:
+// the main conversation's tool span is still waiting for this sub-agent and is its controller's.
 QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item, std::string spanKey)
 {
     if (!item.arguments) {
         LogService::w("handleFallback called without arguments");
+        // Nothing is sent, so the span has no output to show.
+        m_tracer.onSubAgentToolExecutionCompleted("", spanKey);
         co_return;
     }
     const std::string callId = item.functionCallId.value_or("");
@@ -81,6 +85,7 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
     if (auto* target = agent())
         send = target->guardedSender();
     std::string error;
+    std::string output;
     bool sending = false;
     try {
         const Json arguments = json::parse(*item.arguments);
@@ -107,7 +112,7 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
         result.data["originalRequest"] = textOrNull(originalRequest);
         result.data["failedAgent"] = textOrNull(failedAgent);
         result.data["reason"] = textOrNull(reason);
-        std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
+        output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, result));
         if (!send)
             throw StateError("The controller has no agent");
         sending = true;
@@ -122,21 +127,21 @@ QCoro::Task<void> BaseFunctionCallControllerImpl::handleFallback(OpenAiItem item
     if (sending) {
         // The answer may have gone out; a second one would answer the call twice.
         LogService::e("Error sending the fallback answer", error);
+        m_tracer.onSubAgentToolExecutionCompleted(output, spanKey);
         co_return;
     }
     LogService::e("Error handling fallback tool: " + error, error, currentStackTrace());
     ToolResult failed;
     failed.success = false;
     failed.data = Json{{"error", "Failed to handle fallback: " + error}};
-    std::string output = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
+    const std::string failure = json::dumpSafe(AgentConfigMapper::convertToolResultToFunctionCallOutput(callId, failed));
     try {
         if (send)
-            co_await send(output);
-    } catch (const std::exception& e) {
-        LogService::e("Error sending the fallback failure", errorText(e));
+            co_await send(failure);
+    } catch (...) {
+        LogService::e("Error sending the fallback failure", errorText(std::current_exception()));
     }
-    // The call id is the sub-agent's: the orchestrator's span it ends is the current one.
-    m_tracer.onOrchestratorToolExecutionCompleted(output);
+    m_tracer.onSubAgentToolExecutionCompleted(failure, spanKey);
 }
 
 } // namespace tandrel::agents

@@ -38,7 +38,8 @@ public:
     bool isSubscribedToClearing() const { return m_clearSubscription.active(); }
 
 protected:
-    // Sends the fallback answer through the agent; nothing when the call has no arguments.
+    // Sends the fallback answer through the agent; nothing when the call has no arguments. The
+    // call's span ends under `spanKey` on every path, sent or not.
     QCoro::Task<void> handleFallback(OpenAiItem item, std::string spanKey);
     void subscribeToClearing();
 
