@@ -60,6 +60,9 @@ bool MeasurementProtocolClient::isIdle() const
 
 bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
 {
+    // Nothing is worth batching any more: an event gathered while the exit waits goes on the
+    // loop's next turn instead of holding the wait to its bound.
+    batchTimer_->setInterval(0);
     flush();
     const bool done = runLoopUntil([this] { return isIdle(); }, bound);
     if (!done)

@@ -45,7 +45,8 @@ public:
     // Nothing gathered and every request answered.
     bool isIdle() const;
     // For the exit, after the main loop ends and before any service goes: sends what is gathered
-    // and runs the event loop until every request is answered or `bound` has passed. True when
+    // (and from then on what is gathered goes on the loop's next turn) and runs the event loop
+    // until nothing is gathered and every request is answered, or `bound` has passed. True when
     // all were answered.
     bool flushAtExit(std::chrono::milliseconds bound);
 

@@ -8,8 +8,12 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractHttpServer>
 #include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +23,7 @@ namespace tandrel {
 namespace {
 
 using analyticspeer::AnalyticsPeer;
+using analyticspeer::ReceivedHit;
 
 const std::string kAppId = "1:1234567890:android:0123456789abcdef";
 const std::string kSecret = "peer-secret-XYZ";
@@ -40,6 +45,56 @@ std::size_t eventCount(const AnalyticsPeer& peer)
     for (const auto& hit : peer.hits())
         count += hit.events().size();
     return count;
+}
+
+// A collection endpoint that takes each request and holds its answer until the test releases it.
+class HeldAnswers : public QAbstractHttpServer {
+public:
+    HeldAnswers() { port_ = listen(QHostAddress(QHostAddress::LocalHost), 0); }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mp/collect"; }
+    const std::vector<ReceivedHit>& requests() const { return requests_; }
+    std::size_t held() const { return held_.size(); }
+    // Called as each request arrives, its answer held.
+    std::function<void()> onRequest;
+
+    void release()
+    {
+        for (const auto& socket : held_)
+            if (socket)
+                socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+        held_.clear();
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        ReceivedHit hit;
+        hit.body = request.body().toStdString();
+        hit.json = json::tryParse(hit.body).value_or(Json());
+        requests_.push_back(std::move(hit));
+        held_.emplace_back(socket);
+        if (onRequest)
+            onRequest();
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+private:
+    quint16 port_ = 0;
+    std::vector<ReceivedHit> requests_;
+    std::vector<QPointer<QTcpSocket>> held_;
+};
+
+MeasurementProtocolOptions optionsFor(const HeldAnswers& service)
+{
+    MeasurementProtocolOptions options;
+    options.url = service.url();
+    options.firebaseAppId = kAppId;
+    options.apiSecret = kSecret;
+    options.batchDelay = std::chrono::hours(1);
+    return options;
 }
 
 struct LimitCase {
@@ -186,6 +241,77 @@ TEST(MeasurementProtocolClient, TheExitFlushSendsWhatIsGatheredBeforeItReturnsOr
             EXPECT_TRUE(log.contains("Analytics events still unsent at exit are dropped")) << log.text();
         }
     }
+}
+
+// Screens still close while the program ends: what they report during the exit's wait goes at
+// once instead of waiting for company, and the wait lasts until it is answered too.
+TEST(MeasurementProtocolClient, EventsGatheredWhileTheExitFlushWaitsGoAtOnce)
+{
+    AnalyticsPeer peer(kAppId, kSecret);
+    test::LogCapture log;
+    auto options = optionsFor(peer);
+    options.batchDelay = std::chrono::hours(1);
+    MeasurementProtocolClient client(options, kInstance);
+    // Each request the service takes brings more, before its answer: two in one turn, then one.
+    peer.onHit([&](const ReceivedHit&) {
+        if (peer.hits().size() == 1) {
+            client.send("screen_closed", Json{{"n", 1}}, std::string("uid-1"));
+            client.send("screen_view", Json{{"n", 2}}, std::string("uid-1"));
+        } else if (peer.hits().size() == 2) {
+            client.send("screen_closed", Json{{"n", 3}}, std::nullopt);
+        }
+    });
+    ASSERT_TRUE(client.send("app_open", Json{{"n", 0}}, std::string("uid-1")));
+
+    EXPECT_TRUE(client.flushAtExit(std::chrono::seconds(30)));
+
+    std::vector<std::size_t> sizes;
+    std::vector<int> order;
+    for (const auto& hit : peer.hits()) {
+        EXPECT_TRUE(hit.problems.empty()) << testing::PrintToString(hit.problems);
+        sizes.push_back(hit.events().size());
+        for (const auto& [name, params] : hit.events())
+            order.push_back(params["n"].get<int>());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 2, 1})) << "one turn's events share a request";
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(client.isIdle());
+    EXPECT_FALSE(log.contains("Analytics events still")) << log.text();
+}
+
+// The exit lasts as long as the last answer and no longer: with its bound minutes away, the flush
+// is still waiting while the service holds its answers (the test's steps run inside it), and it
+// returns, with everything answered, once they are released.
+TEST(MeasurementProtocolClient, TheExitFlushWaitsForTheLastAnswerAndEndsWithIt)
+{
+    HeldAnswers service;
+    test::LogCapture log;
+    MeasurementProtocolClient client(optionsFor(service), kInstance);
+    bool flushReturned = false;
+    bool releasedWhileWaiting = false;
+    service.onRequest = [&] {
+        if (service.requests().size() == 1) {
+            // Gathered while the first answer is held.
+            client.send("screen_closed", Json::object(), std::nullopt);
+            return;
+        }
+        QTimer::singleShot(0, &service, [&] {
+            releasedWhileWaiting = !flushReturned && !client.isIdle();
+            service.release();
+        });
+    };
+    ASSERT_TRUE(client.send("app_open", Json::object(), std::string("uid-1")));
+
+    const bool answered = client.flushAtExit(std::chrono::minutes(2));
+    flushReturned = true;
+
+    EXPECT_TRUE(answered) << log.text();
+    EXPECT_TRUE(releasedWhileWaiting) << "the answers were released while the flush waited";
+    ASSERT_EQ(service.requests().size(), 2u);
+    EXPECT_EQ(service.requests()[1].events().at(0).first, "screen_closed");
+    EXPECT_EQ(service.held(), 0u);
+    EXPECT_TRUE(client.isIdle());
+    EXPECT_FALSE(log.contains("Analytics events still")) << log.text();
 }
 
 // The client's end runs no event loop, whatever it still holds: work queued on the loop (a
