@@ -15,10 +15,18 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <algorithm>
 #include <random>
 
 namespace tandrel {
+
+namespace {
+
+std::string counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+} // namespace
 
 MeasurementProtocolOptions MeasurementProtocolOptions::fromEnvironment()
 {
@@ -50,12 +58,19 @@ MeasurementProtocolClient::~MeasurementProtocolClient()
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
 }
 
-bool MeasurementProtocolClient::isIdle() const
+MeasurementBacklog MeasurementProtocolClient::backlog() const
 {
-    if (!batch_.empty())
-        return false;
-    const auto replies = network_->findChildren<QNetworkReply*>();
-    return std::all_of(replies.begin(), replies.end(), [](const QNetworkReply* reply) { return reply->isFinished(); });
+    MeasurementBacklog left;
+    left.unsentEvents = batch_.size();
+    for (const auto& [reply, request] : open_) {
+        if (!request.written) {
+            left.unsentEvents += request.events;
+            continue;
+        }
+        ++left.unansweredRequests;
+        left.unansweredEvents += request.events;
+    }
+    return left;
 }
 
 bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
@@ -65,9 +80,16 @@ bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
     batchTimer_->setInterval(0);
     flush();
     const bool done = runLoopUntil([this] { return isIdle(); }, bound);
-    if (!done)
-        LogService::w("Analytics events still unsent at exit are dropped");
-    return done;
+    if (done)
+        return true;
+    // Events that never went out are lost; requests that went out may still have been taken.
+    const MeasurementBacklog left = backlog();
+    if (left.unsentEvents > 0)
+        LogService::w("Analytics events still unsent at exit are dropped: " + counted(left.unsentEvents, "event"));
+    if (left.unansweredRequests > 0)
+        LogService::w("Analytics events still without an answer at exit: " + counted(left.unansweredRequests, "request")
+                      + " (" + counted(left.unansweredEvents, "event") + ") went out, their answers are not awaited");
+    return false;
 }
 
 Json MeasurementProtocolClient::requestBody(const Json& events, const std::optional<std::string>& userId) const
@@ -113,6 +135,7 @@ void MeasurementProtocolClient::flush()
     batchTimer_->stop();
     if (batch_.empty())
         return;
+    const std::size_t events = batch_.size();
     std::string names;
     for (const auto& event : batch_)
         names += (names.empty() ? "" : ", ") + event["name"].get<std::string>();
@@ -120,10 +143,10 @@ void MeasurementProtocolClient::flush()
     batch_ = Json::array();
     batchUserId_.reset();
     batchBytes_ = 0;
-    post(body, std::move(names));
+    post(body, std::move(names), events);
 }
 
-void MeasurementProtocolClient::post(const std::string& body, std::string names)
+void MeasurementProtocolClient::post(const std::string& body, std::string names, std::size_t events)
 {
     QUrl url(QString::fromStdString(options_.url));
     QUrlQuery query(url);
@@ -136,7 +159,14 @@ void MeasurementProtocolClient::post(const std::string& body, std::string names)
     // The secret is in the address: it must not follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, names = std::move(names)] {
+    open_[reply] = OpenRequest{events, false};
+    // Until the request is written out (it may wait for a connection) its events count as unsent.
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [this, reply] {
+        if (const auto open = open_.find(reply); open != open_.end())
+            open->second.written = true;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, names = std::move(names)] {
+        open_.erase(reply);
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status >= 200 && status < 300)

@@ -3,12 +3,14 @@
 #include "core/json/Json.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QTimer;
 
 namespace tandrel {
@@ -28,6 +30,16 @@ struct MeasurementProtocolOptions {
     static MeasurementProtocolOptions fromEnvironment();
 };
 
+// What has not reached the service yet: events not written out (gathered, or in a request still
+// waiting for its connection), and requests written out that have no answer yet.
+struct MeasurementBacklog {
+    std::size_t unsentEvents = 0;
+    std::size_t unansweredRequests = 0;
+    std::size_t unansweredEvents = 0;
+
+    bool empty() const { return unsentEvents == 0 && unansweredRequests == 0; }
+};
+
 // Posts events to Google Analytics 4 over its Measurement Protocol for a Firebase app, on the
 // event loop, never awaited. Events gathered within `batchDelay` go in one request, up to the
 // protocol's 25 events and body size, one user each. An event past the protocol's limits is
@@ -43,18 +55,24 @@ public:
     // Sends the gathered events now.
     void flush();
     // Nothing gathered and every request answered.
-    bool isIdle() const;
+    bool isIdle() const { return backlog().empty(); }
+    MeasurementBacklog backlog() const;
     // For the exit, after the main loop ends and before any service goes: sends what is gathered
     // (and from then on what is gathered goes on the loop's next turn) and runs the event loop
-    // until nothing is gathered and every request is answered, or `bound` has passed. True when
-    // all were answered.
+    // until nothing is unsent or unanswered or `bound` has passed. True when all were answered;
+    // else a warning names what is left.
     bool flushAtExit(std::chrono::milliseconds bound);
 
     const std::string& appInstanceId() const { return appInstanceId_; }
 
 private:
     Json requestBody(const Json& events, const std::optional<std::string>& userId) const;
-    void post(const std::string& body, std::string names);
+    void post(const std::string& body, std::string names, std::size_t events);
+
+    struct OpenRequest {
+        std::size_t events = 0;
+        bool written = false;
+    };
 
     MeasurementProtocolOptions options_;
     std::string appInstanceId_;
@@ -63,6 +81,7 @@ private:
     Json batch_ = Json::array();
     std::optional<std::string> batchUserId_;
     std::size_t batchBytes_ = 0;
+    std::map<const QNetworkReply*, OpenRequest> open_;
 };
 
 // This installation's app instance id (32 lower-case hex digits), kept in the file at `path`:

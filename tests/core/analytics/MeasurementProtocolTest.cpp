@@ -12,7 +12,6 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,38 +208,27 @@ TEST(MeasurementProtocolClient, EventsCloseTogetherShareRequestsWithinTheLimits)
 }
 
 // At exit the service's providers send what they gathered and the call returns once the service
-// answered: nothing runs after it. A service that never answers ends the wait at its bound.
-TEST(MeasurementProtocolClient, TheExitFlushSendsWhatIsGatheredBeforeItReturnsOrGivesUpAtItsBound)
+// answered: nothing runs after it.
+TEST(MeasurementProtocolClient, TheExitFlushSendsWhatIsGatheredBeforeItReturns)
 {
-    QTcpServer silent; // takes the connection and never answers
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    const std::string silentUrl = "http://127.0.0.1:" + std::to_string(silent.serverPort()) + "/mp/collect";
-    for (const bool answered : {true, false}) {
-        SCOPED_TRACE(answered ? "answered" : "silent");
-        AnalyticsPeer peer(kAppId, kSecret);
-        test::LogCapture log;
-        auto options = optionsFor(peer);
-        options.batchDelay = std::chrono::hours(1);
-        if (!answered)
-            options.url = silentUrl;
-        auto client = std::make_shared<MeasurementProtocolClient>(options, kInstance);
-        AnalyticsService service({std::make_shared<FirebaseAnalyticsProvider>(client)});
-        test::run(service.logAppOpen());
-        test::run(service.screenOpened("signUp", "AuthSingUpScreen"));
-        test::processEvents();
-        ASSERT_TRUE(peer.hits().empty()) << "gathered, waiting for the delay";
+    AnalyticsPeer peer(kAppId, kSecret);
+    test::LogCapture log;
+    auto options = optionsFor(peer);
+    options.batchDelay = std::chrono::hours(1);
+    auto client = std::make_shared<MeasurementProtocolClient>(options, kInstance);
+    AnalyticsService service({std::make_shared<FirebaseAnalyticsProvider>(client)});
+    test::run(service.logAppOpen());
+    test::run(service.screenOpened("signUp", "AuthSingUpScreen"));
+    test::processEvents();
+    ASSERT_TRUE(peer.hits().empty()) << "gathered, waiting for the delay";
 
-        EXPECT_EQ(service.flushAtExit(answered ? std::chrono::seconds(30) : std::chrono::milliseconds(300)), answered);
+    EXPECT_TRUE(service.flushAtExit(std::chrono::seconds(30)));
 
-        if (answered) {
-            ASSERT_EQ(peer.hits().size(), 1u) << "there when the flush returns";
-            EXPECT_EQ(peer.hits()[0].events().size(), 2u);
-            EXPECT_EQ(peer.hits()[0].events().at(1).first, "screen_opened");
-            EXPECT_TRUE(client->isIdle());
-        } else {
-            EXPECT_TRUE(log.contains("Analytics events still unsent at exit are dropped")) << log.text();
-        }
-    }
+    ASSERT_EQ(peer.hits().size(), 1u) << "there when the flush returns";
+    EXPECT_EQ(peer.hits()[0].events().size(), 2u);
+    EXPECT_EQ(peer.hits()[0].events().at(1).first, "screen_opened");
+    EXPECT_TRUE(client->isIdle());
+    EXPECT_FALSE(log.contains("Analytics events still")) << log.text();
 }
 
 // Screens still close while the program ends: what they report during the exit's wait goes at
@@ -312,6 +300,60 @@ TEST(MeasurementProtocolClient, TheExitFlushWaitsForTheLastAnswerAndEndsWithIt)
     EXPECT_EQ(service.held(), 0u);
     EXPECT_TRUE(client.isIdle());
     EXPECT_FALSE(log.contains("Analytics events still")) << log.text();
+}
+
+struct LeftAtExitCase {
+    const char* label;
+    std::vector<std::optional<std::string>> users; // one event each, in order; a change of user starts a request
+    std::size_t held;                              // requests the service takes and does not answer
+    std::size_t unsent;                            // events in requests waiting to go out
+    std::vector<std::string> warnings;
+};
+
+// What the exit gives up on is named as it is: events that never went out, or requests that went
+// out and were not answered, with their counts.
+TEST(MeasurementProtocolClient, TheExitWarningNamesWhatIsLeft)
+{
+    const std::string uid = "uid-1";
+    const std::vector<LeftAtExitCase> cases{
+        {"one request without an answer",
+         {uid, uid},
+         1,
+         0,
+         {"Analytics events still without an answer at exit: 1 request (2 events) went out, their answers are not "
+          "awaited"}},
+        // The network opens six connections to one service; the seventh request waits for one.
+        {"six requests without an answer, a seventh waiting for a connection",
+         {uid, std::nullopt, uid, std::nullopt, uid, std::nullopt, uid},
+         6,
+         1,
+         {"Analytics events still unsent at exit are dropped: 1 event",
+          "Analytics events still without an answer at exit: 6 requests (6 events) went out, their answers are not "
+          "awaited"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeldAnswers service;
+        test::LogCapture log;
+        MeasurementProtocolClient client(optionsFor(service), kInstance);
+        for (const auto& user : c.users)
+            ASSERT_TRUE(client.send("screen_closed", Json::object(), user));
+        client.flush();
+        const auto reached = [&] {
+            const auto left = client.backlog();
+            return service.held() == c.held && left.unansweredRequests == c.held && left.unsentEvents == c.unsent;
+        };
+        ASSERT_TRUE(test::waitUntil(reached, std::chrono::seconds(30)))
+            << "held " << service.held() << ", unanswered " << client.backlog().unansweredRequests << ", unsent "
+            << client.backlog().unsentEvents;
+
+        EXPECT_FALSE(client.flushAtExit(std::chrono::milliseconds(100)));
+
+        EXPECT_EQ(log.countLinesStartingWith("Analytics events still"), static_cast<int>(c.warnings.size()))
+            << log.text();
+        for (const auto& warning : c.warnings)
+            EXPECT_TRUE(log.contains(warning)) << warning << "\n" << log.text();
+    }
 }
 
 // The client's end runs no event loop, whatever it still holds: work queued on the loop (a
