@@ -3,6 +3,8 @@
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -73,6 +75,13 @@ const char* reason(int status)
     case 503: return "Service Unavailable";
     default: return "Status";
     }
+}
+
+// The service's refusal of a request that is not from a signed-in user.
+ScriptedAnswer notSignedIn(const std::string& problem)
+{
+    const QJsonObject body{{"detail", QString::fromStdString(problem)}};
+    return {401, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString()};
 }
 
 // The head of the answer; the body goes out in the same write unless it is trickled.
@@ -177,6 +186,10 @@ protected:
                 answer = answers[route.name];
             }
             break;
+        }
+        if (answer.forSignedInUser) {
+            if (const auto problem = idTokenProblem(recorded))
+                answer = notSignedIn(*problem);
         }
         if (answer.makeBody)
             answer.body = answer.makeBody();

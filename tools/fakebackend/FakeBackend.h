@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IdTokens.h"
+
 #include "peers/ClientSecrets.h"
 
 #include <QObject>
@@ -28,6 +30,9 @@ struct ScriptedAnswer {
     std::chrono::milliseconds trickle{0};
     // When set, the body is made anew for each request (a new client secret for each fetch).
     std::function<std::string()> makeBody;
+    // Given only to a signed-in user, as the service serves its users: a request without a valid
+    // ID token (IdTokens.h) is answered 401 with the service's error body instead.
+    bool forSignedInUser = false;
 };
 
 // One route of the backend: a method and a path, or a path prefix followed by exactly one
@@ -42,8 +47,9 @@ struct FakeRoute {
 // Every route the fake knows, in one table. Later work adds its routes here.
 const std::vector<FakeRoute>& fakeRoutes();
 
-// The session route's own answer: a new client secret for every fetch, minted by the shared
-// client secrets (peers/ClientSecrets.h) so that the realtime peers take it, living `lifetime`.
+// The session route's own answer: a new client secret for every fetch by a signed-in user,
+// minted by the shared client secrets (peers/ClientSecrets.h) so that the realtime peers take it,
+// living `lifetime`.
 ScriptedAnswer issuedSession(std::chrono::seconds lifetime = peers::ClientSecrets::defaultLifetime);
 
 struct RecordedRequest {

@@ -14,6 +14,7 @@ ScriptedAnswer ok(std::string body)
 ScriptedAnswer issuedSession(std::chrono::seconds lifetime)
 {
     ScriptedAnswer answer{200, {}};
+    answer.forSignedInUser = true;
     answer.makeBody = [lifetime] {
         const auto secret = peers::ClientSecrets::shared().mint(lifetime);
         return R"({"id":"sess_1","model":"gpt-realtime","client_secret":{"value":")" + secret.value

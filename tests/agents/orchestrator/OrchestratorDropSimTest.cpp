@@ -77,7 +77,7 @@ protected:
         SessionPassImpl::resetInstance();
         realtime::BaseAgent::resetUsageSequenceNo();
         realtime::AuthTokenStore::clear();
-        bed.tokens->token = "id-token-for-the-backend";
+        bed.tokens->token = fakebackend::mintIdToken();
         // Secrets that stay fresh through a case, unless it asks for the service's minute.
         bed.backend.setAnswer("getSession", fakebackend::issuedSession(std::chrono::hours(1)));
         borrowed = std::shared_ptr<DAWFacade>(std::shared_ptr<DAWFacade>(), &facade);

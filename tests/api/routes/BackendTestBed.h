@@ -25,7 +25,8 @@ public:
         forcedRefresh = forcedRefresh || forceRefresh;
         if (fails)
             throw AppError("token service down for tok-secret-1");
-        co_return token;
+        // A copy: co_return of a member lvalue would move the token out of the fake.
+        co_return std::optional<std::string>(token);
     }
 
     bool forcedRefresh = false;

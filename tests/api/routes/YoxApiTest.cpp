@@ -133,9 +133,11 @@ TEST_P(YoxApiRouteTest, SendsTheRouteWithTheUsersToken)
 {
     const auto& c = GetParam();
     test::BackendTestBed bed;
-    bed.tokens->token = "tok-1";
+    const std::string first = fakebackend::mintIdToken({.subject = "u1"});
+    const std::string second = fakebackend::mintIdToken({.subject = "u2"});
+    bed.tokens->token = first;
     test::run(c.call(bed.api));
-    bed.tokens->token = "tok-2"; // the token is read anew for every request
+    bed.tokens->token = second; // the token is read anew for every request
     test::run(c.call(bed.api));
 
     ASSERT_EQ(bed.backend.requests().size(), 2u);
@@ -146,7 +148,7 @@ TEST_P(YoxApiRouteTest, SendsTheRouteWithTheUsersToken)
         EXPECT_EQ(request.path, c.path);
         EXPECT_EQ(request.query, c.query);
         EXPECT_EQ(request.headerCount("Authorization"), 1);
-        EXPECT_EQ(request.header("Authorization"), i == 0 ? "Bearer tok-1" : "Bearer tok-2");
+        EXPECT_EQ(request.header("Authorization"), "Bearer " + (i == 0 ? first : second));
         EXPECT_EQ(request.header("Content-Type"), "application/json");
         if (c.bodyKeys.empty())
             EXPECT_EQ(request.body, "");
@@ -160,7 +162,13 @@ TEST_P(YoxApiRouteTest, SendsNoAuthorizationWithoutAUser)
 {
     const auto& c = GetParam();
     test::BackendTestBed bed;
-    test::run(c.call(bed.api));
+    try {
+        test::run(c.call(bed.api));
+    } catch (const HttpError& error) {
+        // The backend gives a client secret to a signed-in user only.
+        EXPECT_EQ(std::string(c.route), "getSession") << error.what();
+        EXPECT_EQ(error.status(), 401);
+    }
     ASSERT_EQ(bed.backend.requests().size(), 1u);
     EXPECT_EQ(bed.backend.requests()[0].headerCount("Authorization"), 0);
 }

@@ -1,0 +1,101 @@
+// The fake backend as strict as the service: the client secret goes only to a signed-in user,
+// named by a valid ID token of the account service.
+#include "fakebackend/FakeBackend.h"
+
+#include "core/json/Json.h"
+#include "peers/ClientSecrets.h"
+#include "support/TestSupport.h"
+#include "tools/peers/RawHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tandrel::fakebackend {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string sessionRequest(const std::vector<std::string>& authorizations)
+{
+    std::string request = "GET /session?provider=openai HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (const auto& value : authorizations)
+        request += "Authorization: " + value + "\r\n";
+    return request + "\r\n";
+}
+
+TEST(FakeBackend, TheClientSecretGoesOnlyToASignedInUser)
+{
+    const std::string valid = mintIdToken();
+    struct Case {
+        const char* name;
+        std::vector<std::string> authorizations;
+        std::optional<std::string> refusal; // the error body's detail; nothing: the secret
+    };
+    const std::vector<Case> cases = {
+        {"a valid ID token", {"Bearer " + valid}, std::nullopt},
+        {"the scheme in other letters", {"bearer " + valid}, std::nullopt},
+        {"no token", {}, "Not authenticated"},
+        {"a made-up token", {"Bearer tok-1"}, "the bearer token is not a JWT"},
+        {"a token of three parts that are no JSON", {"Bearer a.b.c"}, "the bearer token is not a JWT"},
+        {"an ID token that has expired", {"Bearer " + mintIdToken({.lifetime = -1s})}, "the ID token has expired"},
+        {"another service's ID token", {"Bearer " + mintIdToken({.issuer = "https://accounts.google.com"})},
+         "the ID token is not the account service's"},
+        {"an ID token for no project", {"Bearer " + mintIdToken({.audience = ""})}, "the ID token names no project"},
+        {"an ID token naming no user", {"Bearer " + mintIdToken({.subject = ""})}, "the ID token names no user"},
+        {"the token without its scheme", {valid}, "the Authorization header is not a bearer token"},
+        {"another scheme", {"Basic " + valid}, "the Authorization header is not a bearer token"},
+        {"the scheme alone", {"Bearer "}, "the Authorization header is not a bearer token"},
+        {"two tokens", {"Bearer " + valid, "Bearer " + valid}, "more than one Authorization header"},
+    };
+    FakeBackend backend;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = test::rawExchange(backend.port(), sessionRequest(c.authorizations));
+        ASSERT_TRUE(answer);
+        const Json body = Json::parse(answer->body, nullptr, false);
+        if (c.refusal) {
+            EXPECT_EQ(answer->status, 401) << answer->head;
+            EXPECT_EQ(body, (Json{{"detail", *c.refusal}}));
+            continue;
+        }
+        ASSERT_EQ(answer->status, 200) << answer->head;
+        EXPECT_EQ(body["id"], "sess_1");
+        EXPECT_EQ(body["model"], "gpt-realtime");
+        const std::string secret = body["client_secret"]["value"].get<std::string>();
+        EXPECT_EQ(peers::ClientSecrets::shared().check(secret), peers::ClientSecrets::Verdict::valid);
+    }
+    ASSERT_EQ(backend.requests().size(), cases.size());
+    EXPECT_EQ(backend.requests().back().route, "getSession");
+}
+
+// The check belongs to the issued secret wherever a test puts it; an answer a test scripts is
+// given as scripted.
+TEST(FakeBackend, ASecretWithItsOwnLifetimeIsStillOnlyForASignedInUser)
+{
+    FakeBackend backend;
+    backend.setAnswer("getSession", issuedSession(1h));
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({})).value().status, 401);
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({"Bearer " + mintIdToken()})).value().status, 200);
+
+    backend.script("getSession", {{503, R"({"detail":"down"})"}});
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({})).value().status, 503);
+}
+
+// A token minted on the peers' clock lives on that clock, as the service's own time.
+TEST(FakeBackend, AnIdTokenExpiresOnThePeersClock)
+{
+    const std::string token = mintIdToken({.lifetime = 1h});
+    FakeBackend backend;
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({"Bearer " + token})).value().status, 200);
+    const peers::ScopedPeerClock later([] { return std::chrono::system_clock::now() + 2h; });
+    const auto answer = test::rawExchange(backend.port(), sessionRequest({"Bearer " + token})).value();
+    EXPECT_EQ(answer.status, 401);
+    EXPECT_EQ(Json::parse(answer.body), (Json{{"detail", "the ID token has expired"}}));
+}
+
+} // namespace
+} // namespace tandrel::fakebackend

@@ -1,0 +1,55 @@
+#pragma once
+
+// Requests written byte for byte to a peer on 127.0.0.1, for what no HTTP client would send.
+
+#include "support/TestSupport.h"
+
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tandrel::test {
+
+struct RawAnswer {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// Sends `request` as written on a new connection and reads one answer: its head, then as much
+// body as its Content-Length gives (or up to the close). Nothing when no whole answer came.
+inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::string& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        return std::nullopt;
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    QByteArray received;
+    const auto whole = [&] {
+        received += socket.readAll();
+        const qsizetype headEnd = received.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        if (socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        for (const QByteArray& line : received.left(headEnd).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.toLower().startsWith("content-length:"))
+                return received.size() - headEnd - 4 >= trimmed.mid(15).trimmed().toLongLong();
+        }
+        return false;
+    };
+    if (!waitUntil(whole, std::chrono::seconds(10)))
+        return std::nullopt;
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    RawAnswer answer;
+    answer.head = received.left(headEnd).toStdString();
+    answer.body = received.mid(headEnd + 4).toStdString();
+    answer.status = received.split(' ').value(1).toInt();
+    return answer;
+}
+
+} // namespace tandrel::test
