@@ -3,6 +3,7 @@
 #include "OfferCheck.h"
 
 #include "peers/ClientSecrets.h"
+#include "peers/RequestHead.h"
 
 #include "core/async/Detached.h"
 #include "core/async/Wakeup.h"
@@ -174,32 +175,30 @@ public:
                 }
             }
             *buffer += socket->readAll();
-            if (static_cast<std::size_t>(buffer->size()) > kMaxRequestBytes) {
-                reply(socket, 413, "Payload Too Large", "text/plain", "too large");
-                return;
-            }
-            const int headEnd = buffer->indexOf("\r\n\r\n");
+            // A request the peer will not read is answered once and the connection closed.
+            const auto refuse = [socket, buffer](int status, const char* reason, const std::string& why) {
+                buffer->clear();
+                QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
+                reply(socket, status, reason, "text/plain", why);
+            };
+            if (static_cast<std::size_t>(buffer->size()) > kMaxRequestBytes)
+                return refuse(413, "Payload Too Large", "too large");
+            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
             if (headEnd < 0)
                 return;
-            RecordedOffer offer;
-            const QList<QByteArray> lines = buffer->left(headEnd).split('\n');
-            const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
-            offer.method = requestLine.value(0).toStdString();
-            offer.target = requestLine.value(1).toStdString();
-            std::size_t contentLength = 0;
-            for (int i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines[i].trimmed();
-                const int colon = line.indexOf(':');
-                if (colon <= 0)
-                    continue;
-                offer.headers.emplace_back(line.left(colon).trimmed().toStdString(),
-                                           line.mid(colon + 1).trimmed().toStdString());
-                if (sameName(offer.headers.back().first, "Content-Length"))
-                    contentLength = std::stoul(offer.headers.back().second);
-            }
-            if (static_cast<std::size_t>(buffer->size() - headEnd - 4) < contentLength)
+            const peers::RequestHead head = peers::readRequestHead(std::string_view(buffer->constData(), headEnd));
+            if (!head.fault.empty())
+                return refuse(400, "Bad Request", head.fault);
+            if (head.contentLength > kMaxRequestBytes)
+                return refuse(413, "Payload Too Large", "too large");
+            const qsizetype bodyStart = headEnd + 4;
+            if (static_cast<std::size_t>(buffer->size() - bodyStart) < head.contentLength)
                 return;
-            offer.body = buffer->mid(headEnd + 4, static_cast<int>(contentLength)).toStdString();
+            RecordedOffer offer;
+            offer.method = head.method;
+            offer.target = head.target;
+            offer.headers = head.headers;
+            offer.body = buffer->mid(bodyStart, static_cast<qsizetype>(head.contentLength)).toStdString();
             buffer->clear();
             QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
             if (offer.method == "POST") {

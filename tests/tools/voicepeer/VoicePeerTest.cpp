@@ -4,6 +4,7 @@
 
 #include "peers/ClientSecrets.h"
 #include "support/TestSupport.h"
+#include "tools/peers/RawHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,47 @@ TEST(VoicePeer, OffersAndTextSessionsUnderAnyKeyButAnIssuedLiveSecretAreRefused)
         }
     }
     EXPECT_EQ(peer.liveSessions(), 0);
+}
+
+// A request no client should send is refused at once, 400 (413 for a body past the peer's bound),
+// never read by guessing; the peer goes on serving, and the next request is read and answered.
+TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
+{
+    const std::string requestLine = "POST /v1/realtime?model=gpt-realtime HTTP/1.1\r\n";
+    const std::string usual = "Host: 127.0.0.1\r\nContent-Type: application/sdp\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"a length that is no number", requestLine + usual + "Content-Length: abc\r\n", 400},
+        {"a negative length", requestLine + usual + "Content-Length: -1\r\n", 400},
+        {"a length past every number", requestLine + usual + "Content-Length: 99999999999999999999999\r\n", 400},
+        {"a length one past 64 bits", requestLine + usual + "Content-Length: 18446744073709551616\r\n", 400},
+        {"a signed length", requestLine + usual + "Content-Length: +5\r\n", 400},
+        {"a fractional length", requestLine + usual + "Content-Length: 5.0\r\n", 400},
+        {"an empty length", requestLine + usual + "Content-Length:\r\n", 400},
+        {"two lengths that differ", requestLine + usual + "Content-Length: 5\r\nContent-Length: 6\r\n", 400},
+        {"a header without a name", requestLine + usual + ": 5\r\nContent-Length: 5\r\n", 400},
+        {"a folded header", requestLine + usual + "X-Note: a\r\n b\r\nContent-Length: 5\r\n", 400},
+        {"a request line without a version", "POST /v1/realtime\r\n" + usual + "Content-Length: 5\r\n", 400},
+        {"a length past the peer's bound", requestLine + usual + "Content-Length: 2000000\r\n", 413},
+    };
+    VoicePeer peer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refused = test::rawExchange(peer.port(), c.head + "\r\nv=0\r\n");
+        EXPECT_EQ(refused ? refused->status : 0, c.status) << (refused ? refused->head : "no answer");
+
+        // Well formed, but without a key: read, and answered as the service does.
+        const auto next = test::rawExchange(peer.port(), requestLine + usual + "Content-Length: 5\r\n\r\nv=0\r\n");
+        ASSERT_TRUE(next) << "the peer stopped serving";
+        EXPECT_EQ(next->status, 401) << next->head;
+        EXPECT_EQ(Json::parse(next->body, nullptr, false)["error"]["code"], "invalid_api_key");
+    }
+    // Only the requests that were read are offers.
+    EXPECT_EQ(peer.offers().size(), cases.size());
 }
 
 } // namespace

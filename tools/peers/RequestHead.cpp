@@ -1,0 +1,134 @@
+#include "peers/RequestHead.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace tandrel::peers {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The next line from `at`, without its line end.
+std::string_view nextLine(std::string_view text, std::size_t& at)
+{
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+bool isToken(std::string_view text)
+{
+    // The characters of a method or a header name.
+    static constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || kSymbols.find(c) != std::string_view::npos;
+    });
+}
+
+} // namespace
+
+std::optional<std::string> RequestHead::header(std::string_view name) const
+{
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name))
+            return value;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> readContentLength(std::string_view value)
+{
+    if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::size_t length = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error != std::errc() || end != value.data() + value.size())
+        return std::nullopt;
+    return length;
+}
+
+std::optional<std::string> contentLengthFault(const std::vector<std::pair<std::string, std::string>>& headers)
+{
+    std::optional<std::size_t> declared;
+    for (const auto& [name, value] : headers) {
+        if (!sameName(name, "Content-Length"))
+            continue;
+        const auto length = readContentLength(value);
+        if (!length)
+            return "the Content-Length is not a whole number of bytes";
+        // Two lengths would leave the body's end to whoever reads it.
+        if (declared && *declared != *length)
+            return "the Content-Length is given twice with different values";
+        declared = length;
+    }
+    return std::nullopt;
+}
+
+RequestHead readRequestHead(std::string_view head)
+{
+    RequestHead read;
+    std::size_t at = 0;
+    const std::string_view requestLine = nextLine(head, at);
+    const std::size_t firstSpace = requestLine.find(' ');
+    const std::size_t lastSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace
+        || !isToken(requestLine.substr(0, firstSpace))
+        || requestLine.substr(lastSpace + 1).substr(0, 5) != "HTTP/") {
+        read.fault = "the request line is not a method, a target and a version";
+        return read;
+    }
+    read.method = std::string(requestLine.substr(0, firstSpace));
+    read.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
+    if (read.target.empty() || read.target.find(' ') != std::string::npos) {
+        read.fault = "the request line is not a method, a target and a version";
+        return read;
+    }
+
+    while (at < head.size()) {
+        const std::string_view line = nextLine(head, at);
+        if (line.empty())
+            continue;
+        if (isBlank(line.front())) {
+            read.fault = "a header line is folded onto the one before";
+            return read;
+        }
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) {
+            read.fault = "a header line has no name";
+            return read;
+        }
+        read.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    }
+    if (auto fault = contentLengthFault(read.headers)) {
+        read.fault = std::move(*fault);
+        return read;
+    }
+    if (const auto length = read.header("Content-Length"))
+        read.contentLength = *readContentLength(*length);
+    return read;
+}
+
+} // namespace tandrel::peers

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tandrel::peers {
+
+// The head of an HTTP/1.1 request (what comes before the blank line), read as a server must by a
+// peer that reads its own requests: anything malformed is a fault that refuses the request with
+// 400, never a guess, a wrapped number or an exception.
+struct RequestHead {
+    std::string method;
+    std::string target; // path and query as sent
+    std::vector<std::pair<std::string, std::string>> headers; // as sent, name and value trimmed
+    std::size_t contentLength = 0;
+    std::string fault; // why the head does not read; empty when it does
+
+    std::optional<std::string> header(std::string_view name) const; // any case
+};
+
+RequestHead readRequestHead(std::string_view head);
+
+// A Content-Length value: digits only, of a number that fits. Nothing for a sign, a blank, a
+// fraction, a list or a number too large.
+std::optional<std::size_t> readContentLength(std::string_view value);
+
+// Why the Content-Length headers among `headers` give no one length (a value that is none, or two
+// that differ); nothing when they give one or there is none.
+std::optional<std::string> contentLengthFault(const std::vector<std::pair<std::string, std::string>>& headers);
+
+} // namespace tandrel::peers
