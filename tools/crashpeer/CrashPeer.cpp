@@ -72,7 +72,8 @@ std::optional<std::pair<Json, std::vector<EnvelopeItem>>> decodeEnvelope(const s
         std::string payload;
         if (auto length = itemHeader->find("length"); length != itemHeader->end() && length->is_number_unsigned()) {
             const auto n = length->get<std::size_t>();
-            if (at + n > body.size())
+            // Compared with what is left, so a length near the largest number cannot wrap past it.
+            if (n > body.size() - at)
                 return std::nullopt;
             payload = body.substr(at, n);
             at += n;
@@ -113,19 +114,23 @@ protected:
 
         if (answer.neverAnswer)
             return true;
+        // The service refuses what it cannot read, whatever it would answer otherwise.
+        const PeerAnswer now = recorded.decoded ? answer : PeerAnswer{400};
         QByteArray body;
-        if (answer.status == 200) {
+        if (now.status == 200) {
             std::string id = recorded.decoded && recorded.header.contains("event_id") && recorded.header["event_id"].is_string()
                                  ? recorded.header["event_id"].get<std::string>()
                                  : std::string();
             body = QByteArray::fromStdString(json::dumpSafe(Json{{"id", id}}));
         }
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
+        if (now.status == 400)
+            body = R"({"detail":"invalid envelope"})";
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(now.status) + " " + reason(now.status) + "\r\n";
         reply += "Content-Type: application/json\r\n";
-        if (!answer.retryAfterText.empty())
-            reply += "Retry-After: " + QByteArray::fromStdString(answer.retryAfterText) + "\r\n";
-        else if (answer.retryAfterSeconds)
-            reply += "Retry-After: " + QByteArray::number(*answer.retryAfterSeconds) + "\r\n";
+        if (!now.retryAfterText.empty())
+            reply += "Retry-After: " + QByteArray::fromStdString(now.retryAfterText) + "\r\n";
+        else if (now.retryAfterSeconds)
+            reply += "Retry-After: " + QByteArray::number(*now.retryAfterSeconds) + "\r\n";
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;
         socket->write(reply);

@@ -41,7 +41,8 @@ struct ReceivedEnvelope {
 std::optional<std::pair<Json, std::vector<EnvelopeItem>>> decodeEnvelope(const std::string& body);
 
 // A crash-report service on 127.0.0.1 for tests: records every request and its decoded envelope,
-// and answers as told ({"id": …} with 200 by default).
+// and answers as told ({"id": …} with 200 by default); a body that is no envelope is answered 400,
+// as the service does.
 class CrashPeer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.
