@@ -1,5 +1,7 @@
 #include "AnalyticsPeer.h"
 
+#include "peers/LengthRefusal.h"
+
 #include "core/analytics/MeasurementLimits.h"
 
 #include <QAbstractHttpServer>
@@ -44,6 +46,8 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        if (peers::refusedForItsLength(request, socket))
+            return true;
         ReceivedHit hit;
         hit.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
         hit.path = request.url().path(QUrl::FullyEncoded).toStdString();

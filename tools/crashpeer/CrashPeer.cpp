@@ -1,5 +1,7 @@
 #include "CrashPeer.h"
 
+#include "peers/LengthRefusal.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -97,6 +99,8 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        if (peers::refusedForItsLength(request, socket))
+            return true;
         ReceivedEnvelope recorded;
         recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
         recorded.path = request.url().path(QUrl::FullyEncoded).toStdString();

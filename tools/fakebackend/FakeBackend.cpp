@@ -1,5 +1,7 @@
 #include "FakeBackend.h"
 
+#include "peers/LengthRefusal.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -153,6 +155,8 @@ protected:
         // As a production server: a small answer goes out at once instead of waiting for the
         // client's delayed acknowledgement of the one before.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (peers::refusedForItsLength(request, socket))
+            return true;
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         const QUrl url = request.url();

@@ -1,5 +1,7 @@
 #include "OtlpReceiver.h"
 
+#include "peers/LengthRefusal.h"
+
 #include "otlp_trace.pb.h"
 
 #include <QAbstractHttpServer>
@@ -130,6 +132,8 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        if (peers::refusedForItsLength(request, socket))
+            return true;
         ReceivedRequest recorded;
         recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
         recorded.path = request.url().path(QUrl::FullyEncoded).toStdString();
