@@ -1,26 +1,44 @@
 #include "AccountRelay.h"
 
+#include "peers/RequestHead.h"
+
 #include <QHostAddress>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace tandrel::authemulator {
 
 namespace {
 
-// The end of a request's head and the length its body declares; -1 while the head is incomplete.
-qsizetype requestLength(const QByteArray& bytes)
+// The account service's requests are small; a larger declared body is refused, not awaited.
+constexpr std::size_t maxRequestBytes = 1 << 20;
+
+// The whole request's length once its head is in; nothing while it is incomplete. A head that
+// does not read (a length that is no number, negative, past 64 bits or given twice) sets `fault`.
+std::optional<qsizetype> requestLength(const QByteArray& bytes, std::string& fault)
 {
     const qsizetype headEnd = bytes.indexOf("\r\n\r\n");
     if (headEnd < 0)
-        return -1;
-    qsizetype bodyLength = 0;
-    for (const QByteArray& line : bytes.left(headEnd).split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.toLower().startsWith("content-length:"))
-            bodyLength = trimmed.mid(15).trimmed().toLongLong();
-    }
-    return headEnd + 4 + bodyLength;
+        return std::nullopt;
+    const peers::RequestHead head = peers::readRequestHead(std::string_view(bytes.constData(), headEnd));
+    if (head.fault.empty() && head.contentLength > maxRequestBytes)
+        fault = "a body past " + std::to_string(maxRequestBytes) + " bytes";
+    else
+        fault = head.fault;
+    if (!fault.empty())
+        return std::nullopt;
+    return headEnd + 4 + static_cast<qsizetype>(head.contentLength);
+}
+
+// Refuses a request the relay cannot read, as the service would, and ends the connection.
+void refuseUnreadable(QTcpSocket* client, const std::string& fault)
+{
+    const std::string body = "{\"error\":{\"code\":400,\"message\":\"" + fault + "\"}}";
+    client->write(QByteArray::fromStdString("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nContent-Length: "
+                                            + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body));
+    client->disconnectFromHost();
 }
 
 } // namespace
@@ -104,9 +122,17 @@ void AccountRelay::passWhenComplete(QTcpSocket* client)
     const std::uint16_t target = targetPort_;
     connect(client, &QTcpSocket::readyRead, client, [client, received, target] {
         received->append(client->readAll());
-        const qsizetype length = requestLength(*received);
-        if (length < 0 || received->size() < length || client->property("relayed").toBool())
+        if (client->property("relayed").toBool())
             return;
+        std::string fault;
+        const auto whole = requestLength(*received, fault);
+        if (!fault.empty()) {
+            client->setProperty("relayed", true);
+            return refuseUnreadable(client, fault);
+        }
+        if (!whole || received->size() < *whole)
+            return;
+        const qsizetype length = *whole;
         client->setProperty("relayed", true);
         const qsizetype headEnd = received->indexOf("\r\n\r\n");
         QByteArray head;
@@ -135,8 +161,13 @@ void AccountRelay::answerWhenComplete(QTcpSocket* client)
     const QByteArray reply = reply_;
     connect(client, &QTcpSocket::readyRead, client, [client, received, reply] {
         received->append(client->readAll());
-        const qsizetype length = requestLength(*received);
-        if (length >= 0 && received->size() >= length) {
+        std::string fault;
+        const auto whole = requestLength(*received, fault);
+        if (!fault.empty()) {
+            QObject::disconnect(client, &QTcpSocket::readyRead, client, nullptr);
+            refuseUnreadable(client, fault);
+        } else if (whole && received->size() >= *whole) {
+            QObject::disconnect(client, &QTcpSocket::readyRead, client, nullptr);
             client->write(reply);
             client->disconnectFromHost();
         }

@@ -3,6 +3,7 @@
 #include "RawHttp.h"
 
 #include "analyticspeer/AnalyticsPeer.h"
+#include "authemulator/AccountRelay.h"
 #include "crashpeer/CrashPeer.h"
 #include "fakebackend/FakeBackend.h"
 #include "otlpreceiver/OtlpReceiver.h"
@@ -61,6 +62,32 @@ TEST(HttpPeers, ARequestWhoseLengthIsNoLengthIsRefusedAndTheNextIsServed)
     EXPECT_EQ(crash.envelopes().size(), lengths.size());
     EXPECT_EQ(traces.requests().size(), lengths.size());
     EXPECT_EQ(analytics.hits().size(), lengths.size());
+}
+
+// The relay in front of the account service reads requests itself, passing them on or answering
+// them: one it cannot read is refused there, and the next goes through.
+TEST(HttpPeers, TheAccountRelayRefusesARequestWhoseLengthIsNoLength)
+{
+    fakebackend::FakeBackend backend;
+    authemulator::AccountRelay relay(backend.port());
+    const std::vector<std::string> lengths = {"abc", "-1", "99999999999999999999999", "2\r\nContent-Length: 3",
+                                              "18446744073709551615"};
+    for (const bool passing : {true, false}) {
+        if (passing)
+            relay.pass();
+        else
+            relay.answer("429 Too Many Requests", "application/json", "{}");
+        for (const auto& length : lengths) {
+            SCOPED_TRACE(std::string(passing ? "passing" : "answering") + ", Content-Length: " + length);
+            const auto refused = test::rawExchange(relay.port(), request("/message", length, "{}\n"));
+            EXPECT_EQ(refused ? refused->status : 0, 400) << (refused ? refused->head : "no answer");
+
+            const auto next = test::rawExchange(relay.port(), request("/message", "3", "{}\n"));
+            ASSERT_TRUE(next) << "the relay stopped serving";
+            EXPECT_EQ(next->status, passing ? 200 : 429) << next->head;
+        }
+    }
+    EXPECT_EQ(backend.requests().size(), lengths.size());
 }
 
 } // namespace
