@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and starts it. With no display it runs under Xvfb.
+# Installs what is missing, builds the program and starts it. With no display it runs on an Xvfb
+# server of its own, stopped when the program ends.
 # The program starts the DAW simulator beside itself; pass --no-dawsim (or TANDREL_NO_DAWSIM=1)
 # to run without it. When no account API key is configured (build setting or environment), the
 # account service's emulator is started beside the program on a free loopback port and stopped
 # with it; pass --no-auth-emulator (or TANDREL_NO_AUTH_EMULATOR=1) to run without it. Other
-# arguments go to the program as they are.
+# arguments go to the program as they are. SIGTERM, SIGINT or SIGHUP to the script is passed on to
+# the program, which ends as it does when its window closes (stopping the simulator); then whatever
+# was started for it is stopped.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_BUILD_DIR:-$root/build}"
@@ -32,19 +35,54 @@ if [ -n "${TANDREL_AUTH_EMULATOR_HOST:-}" ] || [ -n "${TANDREL_FIREBASE_API_KEY:
   auth_emulator=0
 fi
 
-emulator_pid=""
-stop_emulator() {
-  if [ -n "$emulator_pid" ]; then
-    kill -INT "$emulator_pid" 2>/dev/null || true
-    emulator_pid=""
-  fi
+# Started for the program and stopped when it ends: the emulator and, without a display, the X
+# server. The emulator is no child of ours (its starter has ended), so it is watched in /proc.
+emulator_pid="" started="" xserver_pid="" xserver_dir="" program=""
+running() {
+  kill -0 "$1" 2>/dev/null || return 1
+  # A zombie has ended: whoever adopted it reaps it.
+  local stat
+  stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 0
+  stat="${stat##*) }"
+  [ "${stat%% *}" != Z ]
 }
+stop_process() {
+  [ -n "$1" ] || return 0
+  kill "-$2" "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 100); do
+    running "$1" || return 0
+    sleep 0.1
+  done
+  echo "WARNING: process $1 did not end within 10 s of SIG$2; killing it" >&2
+  kill -KILL "$1" 2>/dev/null || true
+}
+stop_started() {
+  # A stop request during the emulator's start runs once its starter has ended, maybe before the
+  # line below took the pid.
+  if [ -z "$emulator_pid" ] && [ -n "$started" ]; then emulator_pid="$(sed -n 2p <<<"$started")"; fi
+  stop_process "$emulator_pid" INT
+  emulator_pid=""
+  stop_process "$xserver_pid" TERM
+  xserver_pid=""
+  if [ -n "$xserver_dir" ]; then rm -rf "$xserver_dir"; fi
+}
+# The program hears the request itself and ends through its own exit path; a second request
+# reaches it the same way and ends it at once.
+stop_request() {
+  if [ -n "$program" ]; then
+    kill "-$1" "$program" 2>/dev/null || true
+    wait "$program" || true
+  fi
+  exit "$2"
+}
+trap stop_started EXIT
+trap 'stop_request INT 130' INT
+trap 'stop_request TERM 143' TERM
+trap 'stop_request HUP 129' HUP
+
 if [ "$auth_emulator" = 1 ]; then
   if started="$(bash "$root/tools/authemulator/start-emulator.sh")"; then
     emulator_pid="$(sed -n 2p <<<"$started")"
-    trap stop_emulator EXIT
-    trap 'stop_emulator; exit 130' INT
-    trap 'stop_emulator; exit 143' TERM
     # The emulator takes any key; the program needs one to name itself.
     export TANDREL_AUTH_EMULATOR_HOST="$(sed -n 1p <<<"$started")"
     export TANDREL_FIREBASE_API_KEY=local-emulator TANDREL_FIREBASE_DEV_API_KEY=local-emulator
@@ -54,19 +92,44 @@ if [ "$auth_emulator" = 1 ]; then
   fi
 fi
 
-run=("$build/bin/tandrel")
+# Xvfb picks a free display and names it on a pipe once it takes clients; only holders of the
+# cookie in its authority file may connect. It runs in a session of its own, so a Ctrl-C in the
+# terminal leaves it to us: the program still has its display while it ends.
+start_xserver() {
+  xserver_dir="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-xvfb.XXXXXX")"
+  local authority="$xserver_dir/Xauthority" cookie number=""
+  cookie="$(mcookie)"
+  # The server takes every cookie in the file whatever display its entry names; a client looks
+  # its display up, so that entry is added once the number is known. The cookie goes on stdin,
+  # never on a command line.
+  : >"$authority"
+  printf 'add :0 MIT-MAGIC-COOKIE-1 %s\n' "$cookie" | xauth -q -f "$authority" source -
+  mkfifo "$xserver_dir/display"
+  setsid Xvfb -displayfd 3 -auth "$authority" -nolisten tcp -screen 0 1280x1024x24 \
+    3>"$xserver_dir/display" </dev/null >"$xserver_dir/xvfb.log" 2>&1 &
+  xserver_pid=$!
+  read -r -t 30 number <"$xserver_dir/display" || true
+  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    echo "Xvfb did not start; its log:" >&2
+    tail -n 20 "$xserver_dir/xvfb.log" >&2 || true
+    exit 1
+  fi
+  printf 'add :%s MIT-MAGIC-COOKIE-1 %s\n' "$number" "$cookie" | xauth -q -f "$authority" source -
+  export DISPLAY=":$number" XAUTHORITY="$authority"
+}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  run=(xvfb-run -a "$build/bin/tandrel")
+  start_xserver
 fi
-if [ -z "$emulator_pid" ]; then
-  exec "${run[@]}" ${args[@]+"${args[@]}"}
+
+program_path="$build/bin/tandrel"
+if [ -z "$emulator_pid" ] && [ -z "$xserver_pid" ]; then
+  exec "$program_path" ${args[@]+"${args[@]}"}
 fi
-# Not exec'd: the emulator is stopped when the program ends.
-"${run[@]}" ${args[@]+"${args[@]}"} &
+# Not exec'd: what was started for the program is stopped when it ends. A session of its own (the
+# simulator it starts shares it), so a request reaches it once, from us, not also from the terminal.
+setsid "$program_path" ${args[@]+"${args[@]}"} &
 program=$!
-trap 'kill -TERM "$program" 2>/dev/null; wait "$program"; stop_emulator; exit 143' TERM
-trap 'kill -INT "$program" 2>/dev/null; wait "$program"; stop_emulator; exit 130' INT
 status=0
 wait "$program" || status=$?
-stop_emulator
+program=""
 exit "$status"
