@@ -1,0 +1,328 @@
+// ./scripts/run.sh as a user or a service manager runs it on a machine without a display: a stop
+// request to the script (or Ctrl-C to its whole group) ends the program through its own exit path
+// and then everything started for it (the simulator, the account emulator, the X server). The real script runs on this
+// build folder, whose install and build steps then find nothing to do.
+#include "app/e2e/PrivateHome.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What /proc says of a process; the start time tells a reused pid from the one we saw.
+struct ProcessInfo {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    char state = '?';
+    unsigned long long start = 0;
+    std::string name;
+};
+
+std::optional<ProcessInfo> readProcess(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text))
+        return std::nullopt;
+    // The name may hold spaces and parentheses: it ends at the last ')'.
+    const auto open = text.find('(');
+    const auto close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 > text.size())
+        return std::nullopt;
+    ProcessInfo info;
+    info.pid = pid;
+    info.name = text.substr(open + 1, close - open - 1);
+    std::istringstream rest(text.substr(close + 2));
+    rest >> info.state >> info.parent;
+    std::string skipped;
+    for (int field = 5; field < 22; ++field)
+        rest >> skipped;
+    rest >> info.start;
+    if (!rest)
+        return std::nullopt;
+    return info;
+}
+
+// A zombie has ended: only its parent's reaping is left.
+bool stillRunning(const ProcessInfo& seen)
+{
+    const auto now = readProcess(seen.pid);
+    return now && now->start == seen.start && now->state != 'Z';
+}
+
+// Every process below `root`, from one walk of /proc.
+std::vector<ProcessInfo> descendantsOf(pid_t root)
+{
+    std::map<pid_t, std::vector<ProcessInfo>> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (auto info = readProcess(static_cast<pid_t>(std::stol(name))); info && info->state != 'Z')
+            children[info->parent].push_back(*info);
+    }
+    std::vector<ProcessInfo> found;
+    std::vector<pid_t> parents{root};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const auto& child : children[parent]) {
+            found.push_back(child);
+            parents.push_back(child.pid);
+        }
+    }
+    return found;
+}
+
+std::set<std::string> namesOf(const std::vector<ProcessInfo>& processes)
+{
+    std::set<std::string> names;
+    for (const auto& process : processes)
+        names.insert(process.name);
+    return names;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string lastLines(const std::string& text, std::size_t count = 60)
+{
+    std::size_t at = text.size();
+    for (std::size_t lines = 0; at > 0 && lines <= count; --at)
+        lines += text[at - 1] == '\n' ? 1 : 0;
+    return text.substr(at);
+}
+
+// The script started as a process group of its own, as a terminal or a service manager starts it.
+// Whatever it left is killed at the end, so a failed case leaves no process behind.
+class StartedScript {
+public:
+    StartedScript(const std::string& script, const std::vector<std::string>& arguments,
+                  const QProcessEnvironment& environment, const std::string& workingDirectory, const std::string& output)
+    {
+        std::vector<std::string> argv{script};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> envp;
+        for (const QString& entry : environment.toStringList())
+            envp.push_back(entry.toStdString());
+        std::vector<char*> argvPointers, envpPointers;
+        for (auto& argument : argv)
+            argvPointers.push_back(argument.data());
+        argvPointers.push_back(nullptr);
+        for (auto& entry : envp)
+            envpPointers.push_back(entry.data());
+        envpPointers.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+        // A signal ignored on entry cannot be trapped by a shell: the script starts with the
+        // defaults and nothing blocked, whatever this process has.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        sigset_t defaults, none;
+        sigemptyset(&defaults);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD})
+            sigaddset(&defaults, signal);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        if (posix_spawn(&m_pid, script.c_str(), &actions, &attributes, argvPointers.data(), envpPointers.data()) != 0)
+            m_pid = 0;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~StartedScript()
+    {
+        if (m_pid <= 0)
+            return;
+        // The program and the X server run in sessions of their own: each is found and ended.
+        ::kill(-m_pid, SIGKILL);
+        for (const auto& process : descendantsOf(::getpid()))
+            ::kill(process.pid, SIGKILL);
+        // The script and what this process adopted as their subreaper.
+        tandrel::test::waitUntil([] { return ::waitpid(-1, nullptr, WNOHANG) < 0; }, 10s);
+    }
+
+    StartedScript(const StartedScript&) = delete;
+    StartedScript& operator=(const StartedScript&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    // The wait status once it ended.
+    std::optional<int> ended()
+    {
+        int status = 0;
+        if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_status = status;
+        return m_status;
+    }
+
+private:
+    pid_t m_pid = 0;
+    std::optional<int> m_status;
+};
+
+struct StopCase {
+    const char* name;
+    int signal;
+    int exitCode;
+    bool authEmulator;
+    // As Ctrl-C in a terminal: the whole foreground group hears it, not the script alone.
+    bool wholeGroup = false;
+};
+
+const StopCase kCases[] = {
+    {"SIGTERM, emulator started", SIGTERM, 143, true},
+    {"SIGINT, emulator started", SIGINT, 130, true},
+    // Nothing but the X server beside the program: the script used to hand itself over to it.
+    {"SIGTERM, no emulator", SIGTERM, 143, false},
+    {"Ctrl-C, emulator started", SIGINT, 130, true, true},
+};
+
+// Start-up builds nothing, but the emulator's release for Node.js 18 starts slowly on a busy machine.
+constexpr auto kStartLimit = 300s;
+// The program's exit path sends what it gathered (a few seconds at most); the emulator and the X
+// server then end at once.
+constexpr auto kEndLimit = 60s;
+
+class RunScript : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The emulator outlives its starter: adopted here, it stays in the tree this test walks.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
+
+    void runCase(const StopCase& stopCase)
+    {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        auto environment = QProcessEnvironment::systemEnvironment();
+        tandrel::test::usePrivateHome(home.path(), environment);
+        // As on a machine without a display, and with nothing of the test's own shell that would
+        // change what the script starts.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "TANDREL_NO_DAWSIM",
+                                 "TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "TANDREL_NO_AUTH_EMULATOR",
+                                 "TANDREL_AUTH_EMULATOR_HOST", "TANDREL_FIREBASE_API_KEY", "TANDREL_FIREBASE_DEV_API_KEY"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("TANDREL_BUILD_DIR"), QStringLiteral(TANDREL_BUILD_DIR));
+        environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
+        // No bus (so no keyring of the machine), no STUN server, loopback candidates only.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/runtime/no-bus").arg(home.path()));
+        environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
+        environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
+
+        const std::string source = tandrel::test::sourceDir();
+        const std::string output = home.path().toStdString() + "/run.log";
+        std::vector<std::string> arguments;
+        if (!stopCase.authEmulator)
+            arguments.emplace_back("--no-auth-emulator");
+        StartedScript script(source + "/scripts/run.sh", arguments, environment, source, output);
+        ASSERT_GT(script.pid(), 0) << "the script did not start";
+
+        std::set<std::string> wanted{"tandrel", "dawsim", "Xvfb"};
+        if (stopCase.authEmulator)
+            wanted.insert("node");
+        std::set<std::string> seen;
+        const bool started = tandrel::test::waitUntil(
+            [&] {
+                const std::string printed = readFile(output);
+                if (script.ended() || printed.find("the auth emulator did not start") != std::string::npos)
+                    return true;
+                seen = namesOf(descendantsOf(::getpid()));
+                const bool all = std::includes(seen.begin(), seen.end(), wanted.begin(), wanted.end());
+                return all && printed.find("ROUTE ") != std::string::npos;
+            },
+            kStartLimit);
+        ASSERT_TRUE(started && !script.ended() && std::includes(seen.begin(), seen.end(), wanted.begin(), wanted.end()))
+            << "the program's first screen with " << testing::PrintToString(wanted) << " running was not reached; seen "
+            << testing::PrintToString(seen) << "; the script's output:\n"
+            << lastLines(readFile(output));
+
+        // The tree as it stands, then the request.
+        const auto before = descendantsOf(::getpid());
+        ASSERT_EQ(::kill(stopCase.wholeGroup ? -script.pid() : script.pid(), stopCase.signal), 0);
+
+        // Which round of looking first found each one ended: the order they ended in.
+        std::map<pid_t, int> endedInRound;
+        int round = 0;
+        const bool allEnded = tandrel::test::waitUntil(
+            [&] {
+                ++round;
+                for (const auto& process : before)
+                    if (!endedInRound.count(process.pid) && !stillRunning(process))
+                        endedInRound[process.pid] = round;
+                return script.ended() && endedInRound.size() == before.size();
+            },
+            2 * kEndLimit);
+        const std::string printed = lastLines(readFile(output));
+        ASSERT_TRUE(script.ended()) << "the script still runs; its output:\n" << printed;
+        const int status = *script.ended();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == stopCase.exitCode)
+            << "wait status " << status << "; the script's output:\n"
+            << printed;
+        std::ostringstream left;
+        for (const auto& process : before)
+            if (!endedInRound.count(process.pid))
+                left << process.name << " (" << process.pid << ") ";
+        EXPECT_TRUE(allEnded) << "still running: " << left.str() << "; the script's output:\n" << printed;
+
+        // The program stopped its simulator itself, and still had its display while it ended.
+        const auto roundOf = [&](const std::string& name) {
+            int latest = 0;
+            for (const auto& process : before)
+                if (process.name == name)
+                    latest = std::max(latest, endedInRound.count(process.pid) ? endedInRound[process.pid] : round + 1);
+            return latest;
+        };
+        EXPECT_LE(roundOf("dawsim"), roundOf("tandrel")) << "the simulator outlived the program";
+        EXPECT_GE(roundOf("Xvfb"), roundOf("tandrel")) << "the X server ended before the program";
+        EXPECT_EQ(readFile(output).find("X11 connection broke"), std::string::npos) << printed;
+    }
+};
+
+TEST_F(RunScript, AStopRequestToTheScriptEndsTheProgramAndThenEverythingStartedForIt)
+{
+    if (std::string(TANDREL_BUILD_TYPE) != "RelWithDebInfo")
+        GTEST_SKIP() << "the script configures its build folder as RelWithDebInfo; this one is \""
+                     << TANDREL_BUILD_TYPE << "\" and would be built anew";
+    for (const auto& stopCase : kCases) {
+        SCOPED_TRACE(stopCase.name);
+        runCase(stopCase);
+    }
+}
+
+} // namespace
