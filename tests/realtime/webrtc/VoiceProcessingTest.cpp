@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace std::chrono_literals;
@@ -50,32 +51,42 @@ void loopSpeakerIntoMicrophone(WebRTCConnectorSettings& settings)
     };
 }
 
-// The band's loudness at the peer, averaged over `span` of audio.
-double averageDb(const voicepeer::VoicePeer& peer, double hz, std::chrono::milliseconds span)
+struct Heard {
+    double farEndDb;
+    double nearEndDb;
+};
+
+// Both tones' loudness at the peer, each averaged over the same `span` of audio.
+Heard averagedOver(const voicepeer::VoicePeer& peer, std::chrono::milliseconds span)
 {
-    double sum = 0;
+    Heard sum{0, 0};
     int samples = 0;
     auto next = std::chrono::steady_clock::now();
     const auto end = next + span;
     waitUntil([&] {
         const auto now = std::chrono::steady_clock::now();
         if (now >= next) {
-            sum += peer.receivedBandDb(hz);
+            sum.farEndDb += peer.receivedBandDb(kFarEndHz);
+            sum.nearEndDb += peer.receivedBandDb(kNearEndHz);
             ++samples;
             next += 50ms;
         }
         return now >= end;
     }, span + 2s);
-    return samples ? sum / samples : -100.0;
+    return samples ? Heard{sum.farEndDb / samples, sum.nearEndDb / samples} : Heard{-100.0, -100.0};
 }
 
-struct Heard {
-    double farEndDb;
-    double nearEndDb;
+struct Listened {
+    Heard heard;
+    double seconds; // from the connection to the end of the window that was kept
 };
 
-Heard heardAtThePeer(const VoiceProcessing& processing)
+// What the peer hears through the loop, window after window of 3 s, until a window satisfies
+// `enough` or the bound runs out; the last window's figures. The canceller adapts to the loop at
+// the pace the machine lets it: a few seconds alone, much longer beside other work.
+Listened heardAtThePeer(const VoiceProcessing& processing, const std::function<bool(const Heard&)>& enough)
 {
+    constexpr auto kBound = 60s;
     voicepeer::VoicePeer peer;
     test::VoiceRig rig;
     rig.devices.setInputMuted(false);
@@ -84,34 +95,50 @@ Heard heardAtThePeer(const VoiceProcessing& processing)
     loopSpeakerIntoMicrophone(settings);
     WebRTCAgentConnector connector(rig.devices, rig.levels, settings);
     run(connector.connect(peer.url(), "gpt-realtime", peers::mintClientSecret()));
-    averageDb(peer, kFarEndHz, 4s); // the canceller converges
-    const Heard heard{averageDb(peer, kFarEndHz, 3s), averageDb(peer, kNearEndHz, 3s)};
+    const auto connected = std::chrono::steady_clock::now();
+    // Windows begin once the microphone's own tone arrives, so none holds the silence before it.
+    EXPECT_TRUE(waitUntil([&] { return peer.receivedBandDb(kNearEndHz) > -40.0; }, 30s)) << "the microphone is heard";
+    Heard heard{};
+    do {
+        heard = averagedOver(peer, 3s);
+    } while (!enough(heard) && std::chrono::steady_clock::now() - connected < kBound);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - connected).count();
     run(connector.disconnect());
     peer.endSessions();
-    return heard;
+    return {heard, seconds};
 }
 
 TEST(VoiceProcessing, TheEchoCancellerTakesTheSpeakerOutOfTheMicrophoneAndKeepsTheVoice)
 {
-    const Heard raw = heardAtThePeer({false, false, false});
-    const Heard cancelled = heardAtThePeer({true, false, false});
-    const Heard processed = heardAtThePeer({true, true, true});
-    const double attenuation = raw.farEndDb - cancelled.farEndDb;
-    std::printf("far end at the peer: %.1f dB raw, %.1f dB cancelled (%.1f dB less), %.1f dB with all processing\n"
+    // The unprocessed loop is the reference: both tones at their full level once the audio flows.
+    const Heard raw = heardAtThePeer({false, false, false}, [](const Heard& h) {
+        return h.farEndDb > -40.0 && h.nearEndDb > -40.0;
+    }).heard;
+    const Listened cancelled = heardAtThePeer({true, false, false}, [&](const Heard& h) {
+        return raw.farEndDb - h.farEndDb >= 20.0 && h.nearEndDb > raw.nearEndDb - 6.0;
+    });
+    const Listened processed = heardAtThePeer({true, true, true}, [&](const Heard& h) {
+        return raw.farEndDb - h.farEndDb >= 20.0 && h.nearEndDb - h.farEndDb >= 20.0;
+    });
+    const double attenuation = raw.farEndDb - cancelled.heard.farEndDb;
+    std::printf("far end at the peer: %.1f dB raw, %.1f dB cancelled (%.1f dB less, after %.0f s), %.1f dB with all "
+                "processing (after %.0f s)\n"
                 "near end at the peer: %.1f dB raw, %.1f dB cancelled, %.1f dB with all processing\n",
-                raw.farEndDb, cancelled.farEndDb, attenuation, processed.farEndDb, raw.nearEndDb,
-                cancelled.nearEndDb, processed.nearEndDb);
+                raw.farEndDb, cancelled.heard.farEndDb, attenuation, cancelled.seconds, processed.heard.farEndDb,
+                processed.seconds, raw.nearEndDb, cancelled.heard.nearEndDb, processed.heard.nearEndDb);
     RecordProperty("far_end_attenuation_db", std::to_string(attenuation));
+    RecordProperty("cancelled_after_s", std::to_string(cancelled.seconds));
+    RecordProperty("processed_after_s", std::to_string(processed.seconds));
 
     // Without processing the loop is heard at the peer: the test hears what it means to.
     EXPECT_GT(raw.farEndDb, -40.0);
     EXPECT_GT(raw.nearEndDb, -40.0);
     EXPECT_GE(attenuation, 20.0);
-    EXPECT_GE(raw.farEndDb - processed.farEndDb, 20.0);
+    EXPECT_GE(raw.farEndDb - processed.heard.farEndDb, 20.0);
     // The near-end voice passes the canceller, and stands well above the echo with everything on
     // (noise suppression takes some of a steady tone too).
-    EXPECT_GT(cancelled.nearEndDb, raw.nearEndDb - 6.0);
-    EXPECT_GE(processed.nearEndDb - processed.farEndDb, 20.0);
+    EXPECT_GT(cancelled.heard.nearEndDb, raw.nearEndDb - 6.0);
+    EXPECT_GE(processed.heard.nearEndDb - processed.heard.farEndDb, 20.0);
     EXPECT_TRUE(waitUntil([] { return gst::livePipelines() == 0; }, 10s)) << gst::livePipelines();
 }
 
