@@ -114,10 +114,15 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return assistant->allSubAgentsConnected(); }));
     }
     ManualTime::Timer& reconnectTimer() { return *time.made.at(0); }
+    // A state reaches the chat by a stream delivery on the event loop, after the service has
+    // already logged the step that led to it.
+    bool reachedTheChat(OpenAiConnectionState state) const { return !chatStates.empty() && chatStates.back() == state; }
     void dropVoice()
     {
         voicePeer.dropConnections();
         ASSERT_TRUE(waitUntil([&] { return service->reconnectScheduled(); }));
+        // So a later "connected" cannot be the one from before the drop.
+        ASSERT_TRUE(waitUntil([&] { return reachedTheChat(OpenAiConnectionState::disconnected); }));
     }
 
     QTemporaryDir home;
@@ -143,7 +148,7 @@ TEST_F(OrchestratorDropSimTest, ADroppedConversationShowsDisconnectedKeepsTheTyp
     EXPECT_EQ(sessionFetches(bed.backend), 1);
 
     dropVoice();
-    ASSERT_TRUE(waitUntil([&] { return !chatStates.empty() && chatStates.back() == OpenAiConnectionState::disconnected; }));
+    ASSERT_TRUE(waitUntil([&] { return reachedTheChat(OpenAiConnectionState::disconnected); }));
     EXPECT_FALSE(assistant->orchestrator->isConnected());
     EXPECT_EQ(reconnectTimer().armed, std::optional<std::chrono::milliseconds>(1s));
 
@@ -156,7 +161,7 @@ TEST_F(OrchestratorDropSimTest, ADroppedConversationShowsDisconnectedKeepsTheTyp
     voicePeer.scriptResponses({ScriptedResponse{.text = "Sure."}});
     reconnectTimer().fire();
     ASSERT_TRUE(waitUntil([&] { return log.countLinesStartingWith("Agent initialized") == 2; }));
-    EXPECT_EQ(chatStates.back(), OpenAiConnectionState::connected);
+    EXPECT_TRUE(waitUntil([&] { return reachedTheChat(OpenAiConnectionState::connected); }));
     EXPECT_EQ(voicePeer.handshakes().size(), 2u);
     EXPECT_EQ(sessionFetches(bed.backend), 1);
     EXPECT_TRUE(assistant->orchestrator->isConnected());
@@ -186,7 +191,7 @@ TEST_F(OrchestratorDropSimTest, AReconnectAfterTheSecretRanOutUsesANewSecretAndD
     time.now += 2min;
     reconnectTimer().fire();
     ASSERT_TRUE(waitUntil([&] { return log.countLinesStartingWith("Agent initialized") == 2; }));
-    EXPECT_EQ(chatStates.back(), OpenAiConnectionState::connected);
+    EXPECT_TRUE(waitUntil([&] { return reachedTheChat(OpenAiConnectionState::connected); }));
     EXPECT_EQ(sessionFetches(bed.backend), 2);
     ASSERT_EQ(voicePeer.handshakes().size(), 2u);
     EXPECT_NE(voicePeer.handshakes()[1].header("Authorization"), first);
