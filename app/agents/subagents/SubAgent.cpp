@@ -301,8 +301,11 @@ QCoro::Task<bool> DomainFunctionCallController::handleFunctionCall(OpenAiItem it
     if (fallback)
         co_return true;
     auto* target = agent();
-    if (!target)
+    if (!target) {
+        // The call's span was opened for it: it ends here, with nothing sent.
+        tracer().onSubAgentToolExecutionCompleted("", spanKey);
         throw StateError("The controller has no agent");
+    }
     // The tool may outlive the agent: its answer goes only while the agent is there.
     LegacyToolExecutor::SendFunction send = target->guardedSender();
     co_await m_executor.handleFunctionCallDone(std::move(item), std::move(send), nullptr, std::move(spanKey));

@@ -7,6 +7,7 @@
 #include "agents/orchestrator/OrchestratorAgentRepositoryImpl.h"
 #include "agents/subagents/SubAgent.h"
 #include "agents/tracer/AgentTracerImpl.h"
+#include "core/errors/AppError.h"
 #include "core/telemetry/Exporters.h"
 #include "core/telemetry/SpanProcessors.h"
 #include "realtime/connector/FakeAgentConnector.h"
@@ -209,6 +210,27 @@ TEST_P(FallbackSpanTest, TheCallsSpanEndsUnderItsKeyAndTheMainSpanWaitsForItsOwn
     const FinishedSpan* main = spanNamed(after, "execute_tool runTrackAgent");
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(textOf(*main, "result"), "the track agent's answer");
+    EXPECT_EQ(tracer.strayCompletions, std::vector<std::string>{});
+}
+
+// Any other tool called after the agent went: refused, and its span still ends under its key.
+using DomainCallSpanTest = FallbackSpanTest;
+
+TEST_F(DomainCallSpanTest, AToolCallAfterTheAgentWentEndsItsSpanAndRaises)
+{
+    OpenAiItem call;
+    call.id = "item_tool";
+    call.type = "function_call";
+    call.status = "completed";
+    call.name = "createTrack";
+    call.functionCallId = "call_tool";
+    call.arguments = R"({"name":"Kick"})";
+    tracer.onSubAgentToolExecutionStarted("TrackAgent", call.toString(), "call_tool", "createTrack", nullptr);
+    agent.reset();
+    transport = nullptr;
+    EXPECT_THROW(run(controller.handleFunctionCall(call, std::nullopt, "call_tool")), StateError);
+    EXPECT_EQ(tracer.ends, std::vector<std::string>{"subAgentTool call_tool"});
+    EXPECT_EQ(tracer.openSubAgentTools, std::vector<std::string>{});
     EXPECT_EQ(tracer.strayCompletions, std::vector<std::string>{});
 }
 
