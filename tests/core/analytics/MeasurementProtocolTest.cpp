@@ -28,14 +28,19 @@ const std::string kAppId = "1:1234567890:android:0123456789abcdef";
 const std::string kSecret = "peer-secret-XYZ";
 const std::string kInstance = "0123456789abcdef0123456789abcdef";
 
-MeasurementProtocolOptions optionsFor(const AnalyticsPeer& peer)
+MeasurementProtocolOptions optionsFor(const std::string& url, std::chrono::milliseconds batchDelay)
 {
     MeasurementProtocolOptions options;
-    options.url = peer.url();
+    options.url = url;
     options.firebaseAppId = kAppId;
     options.apiSecret = kSecret;
-    options.batchDelay = std::chrono::milliseconds(20);
+    options.batchDelay = batchDelay;
     return options;
+}
+
+MeasurementProtocolOptions optionsFor(const AnalyticsPeer& peer)
+{
+    return optionsFor(peer.url(), std::chrono::milliseconds(20));
 }
 
 std::size_t eventCount(const AnalyticsPeer& peer)
@@ -88,12 +93,7 @@ private:
 
 MeasurementProtocolOptions optionsFor(const HeldAnswers& service)
 {
-    MeasurementProtocolOptions options;
-    options.url = service.url();
-    options.firebaseAppId = kAppId;
-    options.apiSecret = kSecret;
-    options.batchDelay = std::chrono::hours(1);
-    return options;
+    return optionsFor(service.url(), std::chrono::hours(1));
 }
 
 struct LimitCase {
