@@ -51,12 +51,18 @@ bool isToken(std::string_view text)
 
 } // namespace
 
-std::optional<std::string> RequestHead::header(std::string_view name) const
+std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
+                                       std::string_view name)
 {
     for (const auto& [key, value] : headers)
         if (sameName(key, name))
             return value;
     return std::nullopt;
+}
+
+std::optional<std::string> RequestHead::header(std::string_view name) const
+{
+    return headerValue(headers, name);
 }
 
 std::optional<std::size_t> readContentLength(std::string_view value)

@@ -24,6 +24,10 @@ struct RequestHead {
 
 RequestHead readRequestHead(std::string_view head);
 
+// The value of the first header named `name`, in any case.
+std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
+                                       std::string_view name);
+
 // A Content-Length value: digits only, of a number that fits. Nothing for a sign, a blank, a
 // fraction, a list or a number too large.
 std::optional<std::size_t> readContentLength(std::string_view value);

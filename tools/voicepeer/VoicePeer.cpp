@@ -44,13 +44,6 @@ GCallback asCallback(Function* function)
     return reinterpret_cast<GCallback>(function);
 }
 
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 void reply(QTcpSocket* socket, int status, const char* reason, const std::string& contentType, const std::string& body)
 {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
@@ -64,10 +57,7 @@ void reply(QTcpSocket* socket, int status, const char* reason, const std::string
 
 std::optional<std::string> RecordedOffer::header(const std::string& name) const
 {
-    for (const auto& [key, value] : headers)
-        if (sameName(key, name))
-            return value;
-    return std::nullopt;
+    return peers::headerValue(headers, name);
 }
 
 // One answered offer: a pipeline with webrtcbin, the tone out, a level meter on what comes in.
