@@ -1,6 +1,7 @@
 #include "SafeFiles.h"
 
 #include "core/errors/AppError.h"
+#include "core/paths/MoveAside.h"
 #include "core/text/Utf8.h"
 #include "daw/presets/ContainedPath.h"
 
@@ -99,15 +100,7 @@ std::string readWholeFile(const std::filesystem::path& path)
 
 std::filesystem::path moveAside(const std::filesystem::path& path, const std::string& stamp)
 {
-    auto target = path;
-    target += ".corrupt-" + stamp;
-    for (int n = 2; std::filesystem::exists(target); ++n) {
-        target = path;
-        target += ".corrupt-" + stamp + "-" + std::to_string(n);
-    }
-    std::error_code error;
-    std::filesystem::rename(path, target, error);
-    return error ? std::filesystem::path() : target;
+    return ::tandrel::moveAside(path.string(), "corrupt-" + stamp);
 }
 
 } // namespace tandrel::agents

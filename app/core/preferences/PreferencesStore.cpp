@@ -4,11 +4,14 @@
 #include "core/json/Json.h"
 #include "core/log/LogService.h"
 #include "core/paths/AppPaths.h"
+#include "core/paths/MoveAside.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace tandrel {
 
@@ -37,17 +40,30 @@ void PreferencesStore::loadOnce()
     QFile file(QString::fromStdString(filePath()));
     if (!file.exists())
         return;
+    // Until a write succeeds, the file is someone's data we could not read: kept, not replaced.
+    m_unread = true;
     if (!file.open(QIODevice::ReadOnly)) {
         LogService::warning("Could not read the preferences file, starting without preferences",
                             file.errorString().toStdString());
         return;
     }
-    // The size first: a read of the whole bound would take its 16 MiB for a file of a few bytes.
-    // One byte past what the file holds shows a file that grew past the bound meanwhile.
+    // What the file holds when read, not what its size said before: a file that grows meanwhile
+    // is read to its end. In chunks, so a file of a few bytes does not take the whole bound.
     const auto bound = static_cast<qint64>(fileBounds.maxBytes);
-    const qint64 size = file.size();
-    const QByteArray bytes = size > bound ? QByteArray() : file.read(size + 1);
-    if (size > bound || bytes.size() > bound) {
+    QByteArray bytes;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (bytes.size() <= bound) {
+        const qint64 read = file.read(chunk.data(), std::min<qint64>(chunk.size(), bound + 1 - bytes.size()));
+        if (read < 0) {
+            LogService::warning("Could not read the preferences file, starting without preferences",
+                                file.errorString().toStdString());
+            return;
+        }
+        if (read == 0)
+            break;
+        bytes.append(chunk.constData(), read);
+    }
+    if (bytes.size() > bound) {
         LogService::warning("The preferences file is larger than " + std::to_string(fileBounds.maxBytes)
                             + " bytes, starting without preferences");
         return;
@@ -58,6 +74,7 @@ void PreferencesStore::loadOnce()
         LogService::warning("The preferences file is not a JSON object, starting without preferences");
         return;
     }
+    m_unread = false;
     // Only strings are ours; anything else in the file is left out rather than guessed at.
     for (auto it = document->begin(); it != document->end(); ++it)
         if (it.value().is_string())
@@ -81,11 +98,28 @@ void PreferencesStore::save(const std::map<std::string, std::string>& values)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw StateError("Could not create the folder of " + path.toStdString());
+    // A file we could not read may hold what another version or another program kept there.
+    std::string kept;
+    if (m_unread && QFileInfo::exists(path)) {
+        kept = moveAside(path.toStdString(), "unread");
+        if (kept.empty())
+            throw StateError("Could not write " + path.toStdString()
+                             + ": the file there could not be read, nor kept beside it under another name");
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !file.commit())
-        throw StateError("Could not write " + path.toStdString() + ": " + file.errorString().toStdString());
+        || !file.commit()) {
+        const std::string error = file.errorString().toStdString();
+        if (!kept.empty() && !QFile::rename(QString::fromStdString(kept), path))
+            LogService::warning("The preferences file that could not be read stays at " + kept + " instead of "
+                                + path.toStdString());
+        throw StateError("Could not write " + path.toStdString() + ": " + error);
+    }
+    if (!kept.empty())
+        LogService::warning("The preferences file that could not be read is kept as " + kept + "; "
+                            + path.toStdString() + " is written anew");
+    m_unread = false;
 }
 
 std::optional<std::string> PreferencesStore::getString(const std::string& key)

@@ -11,7 +11,8 @@ namespace tandrel {
 // application's data folder. The file is read at the first use and rewritten whole on each
 // change (a temporary file renamed over it, so a crash never leaves half a file). A file that
 // cannot be read or parsed counts as empty: preferences are a convenience, never a reason not
-// to start.
+// to start. Such a file is not replaced: the first write moves it beside the new one
+// ("preferences.json.unread", "-2", … so an earlier one stays) and the log names both.
 class PreferencesStore {
 public:
     static constexpr const char* fileName = "preferences.json";
@@ -36,6 +37,8 @@ private:
     std::string m_folder;
     std::mutex m_mutex;
     bool m_loaded = false;
+    // The file there could not be read: the next write keeps it beside the new one.
+    bool m_unread = false;
     std::map<std::string, std::string> m_values;
 };
 

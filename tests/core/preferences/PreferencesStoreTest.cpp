@@ -3,6 +3,7 @@
 #include "core/errors/AppError.h"
 #include "core/json/Json.h"
 #include "core/paths/AppPaths.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tandrel {
 namespace {
@@ -27,6 +34,15 @@ QByteArray fileBytes(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// Pipes too, by name.
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::System, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
 }
 
 TEST(PreferencesStore, ValuesSurviveANewStoreOverTheSameFolder)
@@ -83,6 +99,115 @@ TEST(PreferencesStore, AnUnreadableFileCountsAsEmptyAndIsReplacedOnTheNextWrite)
         EXPECT_EQ(reopened.getString("inputDevice"), "default");
         EXPECT_EQ(reopened.getString("b"), c.kept);
     }
+}
+
+// What could not be read may be another program's or version's preferences: the write that
+// replaces it keeps it beside the new file, as it was, next to any copy kept before.
+TEST(PreferencesStore, AFileThatDoesNotReadIsKeptBesideTheNewOne)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool readable;
+        bool keptBefore; // a copy of an earlier such file already lies there
+    };
+    const std::string tooLarge = "{\"b\": \"x\", \"c\": \"" + std::string(json::JsonBounds{}.maxBytes, 'c') + "\"}";
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"b\": \"x\"", false, false},
+        {"a list", "[\"b\", \"x\"]", false, false},
+        {"larger than the store reads", tooLarge, false, false},
+        {"not JSON, a copy kept before", "\x01garbage", false, true},
+        {"an object", "{\"b\": \"x\"}", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        writeFile(path, c.text);
+        if (c.keptBefore)
+            writeFile(path + ".unread", "kept before");
+        test::LogCapture log;
+        PreferencesStore store(folder);
+        store.setString("inputDevice", "default");
+        store.setString("outputDevice", "speaker"); // the file is ours now: replaced, not kept again
+
+        PreferencesStore reopened(folder);
+        EXPECT_EQ(reopened.getString("inputDevice"), "default");
+        EXPECT_EQ(reopened.getString("outputDevice"), "speaker");
+        EXPECT_EQ(reopened.getString("b"), c.readable ? std::optional<std::string>("x") : std::nullopt);
+        if (c.readable) {
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>{PreferencesStore::fileName});
+            EXPECT_FALSE(log.contains("kept as")) << log.text();
+            continue;
+        }
+        const std::string kept = path + (c.keptBefore ? ".unread-2" : ".unread");
+        EXPECT_EQ(filesIn(folder).size(), c.keptBefore ? 3u : 2u) << testing::PrintToString(filesIn(folder));
+        EXPECT_TRUE(fileBytes(kept) == QByteArray::fromStdString(c.text)) << "the file is kept as it was";
+        if (c.keptBefore) {
+            EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
+        }
+        EXPECT_EQ(log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "
+                                             + path + " is written anew"),
+                  1)
+            << log.text();
+    }
+}
+
+// A file still being written when the store reads it: through a pipe under the file's name the
+// store sees its end only when the writer closes, whatever size the file showed when opened.
+TEST(PreferencesStore, AFileStillGrowingWhenReadIsReadToItsEnd)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::optional<std::string> b; // the value of "b" read
+    };
+    const std::vector<Case> cases = {
+        {"an object written in pieces", {"{\"b\"", ": \"x\"", ", \"c\": \"y\"}"}, "x"},
+        {"growing past the bound",
+         {"{\"b\": \"x\", \"c\": \"", std::string(json::JsonBounds{}.maxBytes, 'c'), "\"}"},
+         std::nullopt},
+    };
+    // The store stops reading at the bound: the writer then meets a closed pipe.
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        std::jthread writer([&path, &pieces = c.pieces] {
+            const int fd = ::open(path.c_str(), O_WRONLY);
+            for (const auto& piece : pieces)
+                for (std::size_t done = 0; fd >= 0 && done < piece.size();) {
+                    const ssize_t written = ::write(fd, piece.data() + done, piece.size() - done);
+                    if (written <= 0)
+                        break;
+                    done += static_cast<std::size_t>(written);
+                }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        PreferencesStore store(folder);
+        EXPECT_EQ(store.getString("b"), c.b);
+        // Had the store not opened the pipe, the writer would wait for a reader for ever.
+        if (const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK); reader >= 0)
+            ::close(reader);
+        writer.join();
+        store.setString("inputDevice", "default");
+
+        PreferencesStore reopened(folder);
+        EXPECT_EQ(reopened.getString("inputDevice"), "default");
+        EXPECT_EQ(reopened.getString("b"), c.b);
+        EXPECT_EQ(reopened.getString("c"), c.b ? std::optional<std::string>("y") : std::nullopt);
+        // One that did not read is the pipe itself, moved beside the new file.
+        std::vector<std::string> expected{PreferencesStore::fileName};
+        if (!c.b)
+            expected.push_back(std::string(PreferencesStore::fileName) + ".unread");
+        EXPECT_EQ(filesIn(folder), expected);
+    }
+    std::signal(SIGPIPE, previous);
 }
 
 TEST(PreferencesStore, AWriteThatFailsRaisesAndKeepsTheOldValue)
