@@ -54,6 +54,9 @@ MeasurementProtocolClient::~MeasurementProtocolClient()
     // what came after is dropped, and open requests end with the network manager.
     if (!batch_.empty())
         LogService::w("Analytics events still gathered are dropped");
+    if (eventsAfterExitFlush_ > 0)
+        LogService::w("Analytics events still unsent at exit are dropped: " + counted(eventsAfterExitFlush_, "event")
+                      + " (emitted after the exit flush)");
     for (QNetworkReply* reply : network_->findChildren<QNetworkReply*>())
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
 }
@@ -80,6 +83,9 @@ bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
     batchTimer_->setInterval(0);
     flush();
     const bool done = runLoopUntil([this] { return isIdle(); }, bound);
+    // What the rest of the exit emits (while the traces go, while the views are torn down) would
+    // go out with nothing waiting for its answer: it is counted for the warning at the end instead.
+    exitFlushEnded_ = true;
     if (done)
         return true;
     // Events that never went out are lost; requests that went out may still have been taken.
@@ -113,6 +119,10 @@ bool MeasurementProtocolClient::send(const std::string& name, const Json& parame
     const std::string alone = json::dumpSafe(requestBody(Json::array({event}), user));
     if (const auto problem = measurement::requestProblem(alone)) {
         LogService::w("Analytics event " + name.substr(0, 60) + " refused: " + *problem);
+        return false;
+    }
+    if (exitFlushEnded_) {
+        ++eventsAfterExitFlush_;
         return false;
     }
     const std::size_t eventBytes = json::dumpSafe(event).size() + 1;

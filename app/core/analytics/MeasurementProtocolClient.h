@@ -47,10 +47,12 @@ struct MeasurementBacklog {
 class MeasurementProtocolClient {
 public:
     MeasurementProtocolClient(MeasurementProtocolOptions options, std::string appInstanceId);
-    // Runs no event loop: what is still gathered or unanswered is dropped (flushAtExit first).
+    // Runs no event loop: what is still gathered or unanswered is dropped (flushAtExit first),
+    // and a warning counts the events that came after the exit flush.
     ~MeasurementProtocolClient();
 
-    // False when the event was refused before sending.
+    // False when the event was refused before sending, or came after the exit flush (counted,
+    // never sent: nothing waits for it any more).
     bool send(const std::string& name, const Json& parameters, const std::optional<std::string>& userId);
     // Sends the gathered events now.
     void flush();
@@ -58,9 +60,9 @@ public:
     bool isIdle() const { return backlog().empty(); }
     MeasurementBacklog backlog() const;
     // For the exit, after the main loop ends and before any service goes: sends what is gathered
-    // (and from then on what is gathered goes on the loop's next turn) and runs the event loop
+    // (and while it waits what is gathered goes on the loop's next turn) and runs the event loop
     // until nothing is unsent or unanswered or `bound` has passed. True when all were answered;
-    // else a warning names what is left.
+    // else a warning names what is left. From its end on, events are only counted.
     bool flushAtExit(std::chrono::milliseconds bound);
 
     const std::string& appInstanceId() const { return appInstanceId_; }
@@ -82,6 +84,8 @@ private:
     std::optional<std::string> batchUserId_;
     std::size_t batchBytes_ = 0;
     std::map<const QNetworkReply*, OpenRequest> open_;
+    bool exitFlushEnded_ = false;
+    std::size_t eventsAfterExitFlush_ = 0;
 };
 
 // This installation's app instance id (32 lower-case hex digits), kept in the file at `path`:

@@ -378,6 +378,48 @@ TEST(MeasurementProtocolClient, ItsEndWithEventsPendingRunsNoEventLoop)
     EXPECT_TRUE(loopRan);
 }
 
+// After the analytics' exit flush the program still runs a while (the traces are sent, the views
+// torn down) and screens may still report: each such event reaches the service before the client
+// ends, or the end's warning counts it. None goes unnamed.
+TEST(MeasurementProtocolClient, EventsAfterTheExitFlushReachTheServiceOrAreCounted)
+{
+    struct Case {
+        const char* label;
+        bool loopTurns; // the traces' flush runs the loop; the views' teardown does not
+    };
+    const std::vector<Case> cases{{"while the traces are sent", true}, {"while the views are torn down", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        AnalyticsPeer peer(kAppId, kSecret);
+        test::LogCapture log;
+        auto options = optionsFor(peer);
+        options.batchDelay = std::chrono::hours(1);
+        auto client = std::make_shared<MeasurementProtocolClient>(options, kInstance);
+        auto provider = std::make_shared<FirebaseAnalyticsProvider>(client);
+        AnalyticsService service({provider});
+        test::run(service.logAppOpen());
+        ASSERT_TRUE(service.flushAtExit(std::chrono::seconds(30)));
+        ASSERT_EQ(eventCount(peer), 1u);
+
+        client->send("screen_closed", Json{{"n", 1}}, std::nullopt);
+        client->send("screen_view", Json{{"n", 2}}, std::nullopt);
+        if (c.loopTurns)
+            for (int turn = 0; turn < 20; ++turn)
+                test::processEvents();
+        const std::size_t reached = eventCount(peer) - 1;
+        provider->dropClient();
+        client.reset();
+
+        const std::size_t dropped = 2 - reached;
+        if (dropped > 0) {
+            EXPECT_TRUE(log.contains("Analytics events still unsent at exit are dropped: " + std::to_string(dropped)
+                                     + (dropped == 1 ? " event" : " events")))
+                << reached << " reached the service\n"
+                << log.text();
+        }
+    }
+}
+
 TEST(MeasurementProtocolClient, TheInstanceIdIsMadeOnceAndKept)
 {
     QTemporaryDir dir;
