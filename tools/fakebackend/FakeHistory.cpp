@@ -82,11 +82,19 @@ std::vector<ScriptedAnswer> sessionIdPages(const std::vector<FakeHistorySession>
     return pages;
 }
 
-std::vector<ScriptedAnswer> messagePages(const FakeHistorySession& session, int messagesPerPage)
-{
-    if (session.failsWith)
-        return {ScriptedAnswer{*session.failsWith, R"({"detail":"unavailable"})", session.delay}};
+// A session's pages; a session failing whole has one answer, given for whatever page is asked.
+struct MessagePages {
     std::vector<ScriptedAnswer> pages;
+    bool failsEveryPage = false;
+};
+
+MessagePages messagePages(const FakeHistorySession& session, int messagesPerPage)
+{
+    const ScriptedAnswer failure{session.failsWith.value_or(0), R"({"detail":"unavailable"})", session.delay};
+    if (session.failsWith && !session.failingPage)
+        return {{failure}, true};
+    MessagePages out;
+    auto& pages = out.pages;
     const auto count = static_cast<int>(session.items.size());
     for (int start = 0; start == 0 || start < count; start += messagesPerPage) {
         QJsonArray items;
@@ -97,7 +105,9 @@ std::vector<ScriptedAnswer> messagePages(const FakeHistorySession& session, int 
                                                              : std::nullopt));
         pages.back().delay = session.delay;
     }
-    return pages;
+    if (session.failsWith && *session.failingPage < pages.size())
+        pages[*session.failingPage] = failure;
+    return out;
 }
 
 } // namespace
@@ -111,7 +121,7 @@ void serveHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& s
         return index ? (*idPages)[*index] : kUnknown;
     });
 
-    auto pagesById = std::make_shared<std::map<std::string, std::vector<ScriptedAnswer>>>();
+    auto pagesById = std::make_shared<std::map<std::string, MessagePages>>();
     for (const auto& session : sessions)
         pagesById->emplace(session.id, messagePages(session, messagesPerPage));
     backend.answerWith("listMessagesForOpenaiSession", [pagesById, messagesPerPage](const RecordedRequest& request) {
@@ -120,9 +130,8 @@ void serveHistory(FakeBackend& backend, const std::vector<FakeHistorySession>& s
         const auto found = pagesById->find(id);
         if (found == pagesById->end())
             return kUnknown;
-        const auto& pages = found->second;
-        // A failing session fails whatever page is asked for.
-        if (pages.front().status != 200)
+        const auto& [pages, failsEveryPage] = found->second;
+        if (failsEveryPage)
             return pages.front();
         const auto index = pageNamed(queryValue(request, "cursor"), id + ":", messagesPerPage, pages.size());
         return index ? pages[*index] : kUnknown;

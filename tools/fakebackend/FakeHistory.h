@@ -23,10 +23,12 @@ struct FakeHistoryItem {
 struct FakeHistorySession {
     std::string id;
     std::vector<FakeHistoryItem> items;
-    // Every page of the session answers this status instead.
+    // Every page of the session answers this status instead, or only the page `failingPage` when set.
     std::optional<int> failsWith;
     // How long each page of the session is held.
     std::chrono::milliseconds delay{0};
+    // The one page, counted from 0, that answers `failsWith`: the pages before and after it answer.
+    std::optional<std::size_t> failingPage;
 };
 
 // Serves the two history routes from `sessions`, as the backend does: the session ids in pages
