@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -47,12 +48,15 @@ struct MessageRepositoryImpl::Sync {
 // The sessions of one sync whose messages are fetched, shared by the fetchers running at once.
 // Rows go from a session's page to the pending write in the order of `ids`, those of the first
 // unfinished session (the head) as they come, the others once every session before them is done.
+// A failure leaves the store as one session after another would have: the sessions before the
+// first that failed whole, that one without its time, and nothing after it.
 struct MessageRepositoryImpl::SessionFetches {
     struct Fetched {
         // Fetched and not yet taken for a write.
         std::vector<MessageEntity> rows;
         DateTime updatedAt = std::chrono::system_clock::now();
         bool done = false;
+        // Its paging failed: the rows it brought before are written, its time is not.
         bool failed = false;
     };
 
@@ -67,8 +71,12 @@ struct MessageRepositoryImpl::SessionFetches {
     std::size_t held = 0;
     std::size_t writing = 0;
     bool storing = false;
-    // The first failure; no session starts after it.
+    // The failure the sync ends with; no session starts after one.
     std::exception_ptr failure;
+    // The first session, in the order of `ids`, whose paging failed: none after it is written.
+    std::size_t cut = std::numeric_limits<std::size_t>::max();
+    // A write failed: nothing more is written, since a later batch would leave a gap.
+    bool writesStopped = false;
     // Woken, from the event loop, when a write ends, the head moves or a session fails.
     std::shared_ptr<Wakeup> changed = std::make_shared<Wakeup>();
 
@@ -79,11 +87,8 @@ struct MessageRepositoryImpl::SessionFetches {
         return held - writing - pending.rows.size() - headRows;
     }
 
-    void fail(std::exception_ptr error)
-    {
-        if (!failure)
-            failure = std::move(error);
-    }
+    // The fetch of this session has nothing more to bring to the store.
+    bool stopped(std::size_t index) const { return writesStopped || index > cut; }
 
     void notify()
     {
@@ -92,36 +97,60 @@ struct MessageRepositoryImpl::SessionFetches {
         QMetaObject::invokeMethod(woken.get(), [woken] { woken->wake(); }, Qt::QueuedConnection);
     }
 
-    // A failed session's rows are not written; the sessions after it go on.
-    void dropFailed(std::size_t index)
+    // The first session to fail in the order of `ids` ends what is written: those after it are
+    // dropped, whatever they brought, as one after another would not have started them; those
+    // before it go on to their end.
+    void pagingFailed(std::size_t index, std::exception_ptr error)
     {
-        auto& session = sessions[index];
-        held -= session.rows.size();
-        session.rows = {};
-        session.done = session.failed = true;
+        sessions[index].done = sessions[index].failed = true;
+        if (index < cut && !writesStopped) {
+            cut = index;
+            failure = std::move(error);
+        }
+        dropStopped();
         take();
         notify();
+    }
+
+    // The failed batch's rows are gone, and the fetched ones go too.
+    void writeFailed(std::exception_ptr error)
+    {
+        writesStopped = true;
+        failure = std::move(error);
+        held -= pending.rows.size();
+        pending = {};
+        dropStopped();
+        notify();
+    }
+
+    void dropStopped()
+    {
+        for (std::size_t i = 0; i < sessions.size(); ++i)
+            if (stopped(i)) {
+                held -= sessions[i].rows.size();
+                sessions[i].rows = {};
+            }
     }
 
     // Moves the rows next in the order of `ids` to the pending write, up to one write's rows.
     void take()
     {
         const auto headBefore = head;
-        while (head < sessions.size() && pending.rows.size() < rowsPerWrite) {
+        while (head < sessions.size() && !stopped(head) && pending.rows.size() < rowsPerWrite) {
             auto& session = sessions[head];
-            if (!session.failed) {
-                if (pending.rows.empty())
-                    pending.rows.reserve(std::min(rowsPerWrite, session.rows.size()));
-                const auto count = std::min(rowsPerWrite - pending.rows.size(), session.rows.size());
-                const auto end = session.rows.begin() + static_cast<std::ptrdiff_t>(count);
-                std::move(session.rows.begin(), end, std::back_inserter(pending.rows));
-                session.rows.erase(session.rows.begin(), end);
-                if (!session.done || !session.rows.empty())
-                    break;
-                // Its time goes with its last rows, as a write per page would have left it.
+            if (pending.rows.empty())
+                pending.rows.reserve(std::min(rowsPerWrite, session.rows.size()));
+            const auto count = std::min(rowsPerWrite - pending.rows.size(), session.rows.size());
+            const auto end = session.rows.begin() + static_cast<std::ptrdiff_t>(count);
+            std::move(session.rows.begin(), end, std::back_inserter(pending.rows));
+            session.rows.erase(session.rows.begin(), end);
+            if (!session.done || !session.rows.empty())
+                break;
+            // Its time goes with its last rows and is written after them: a session with that time
+            // is whole. A failed one keeps the time of the sync's start.
+            if (!session.failed)
                 pending.sessions.push_back({ids[head], session.updatedAt});
-                session.rows = {};
-            }
+            session.rows = {};
             ++head;
         }
         if (head != headBefore)
@@ -242,6 +271,7 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     // written in the order of the ids, as one session after another would leave it, and in a few
     // large batches rather than a write per page: each write is a transaction the disk has to
     // settle. Fetchers ahead of the first unfinished session wait rather than pile rows up.
+    // Every sync fetches every session, so one that a failure left short is fetched again.
     auto fetches = std::make_shared<SessionFetches>();
     fetches->ids = std::move(ids);
     fetches->sessions.resize(fetches->ids.size());
@@ -255,7 +285,7 @@ QCoro::Task<void> MessageRepositoryImpl::fetchUserSessionsAndMessages(std::uint6
     for (auto& fetcher : fetchers)
         co_await std::move(fetcher);
 
-    // What came before a failure is kept all the same, and what the sessions in flight brought.
+    // What came before a failure is kept all the same.
     if (database_->generation() == generation)
         co_await writeFetched(fetches, generation, WriteWhat::everything);
     if (fetches->failure)
@@ -276,8 +306,7 @@ QCoro::Task<void> MessageRepositoryImpl::fetchSessionsInTurn(std::shared_ptr<Ses
         try {
             co_await fetchMessages(fetches, index, generation);
         } catch (...) {
-            fetches->fail(std::current_exception());
-            fetches->dropFailed(index);
+            fetches->pagingFailed(index, std::current_exception());
         }
         co_await writeFetched(fetches, generation, WriteWhat::fullBatches);
     }
@@ -289,6 +318,8 @@ QCoro::Task<void> MessageRepositoryImpl::waitForRoom(std::shared_ptr<SessionFetc
     const auto rowsPerWrite = fetches->rowsPerWrite;
     while (true) {
         requireGeneration(generation);
+        if (fetches->stopped(index))
+            co_return;
         if (index != fetches->head) {
             // Ahead of the head: at most a write's rows that cannot be written yet, so the head
             // keeps room for a batch of its own.
@@ -320,7 +351,7 @@ QCoro::Task<void> MessageRepositoryImpl::writeFetched(std::shared_ptr<SessionFet
     if (fetches->storing)
         co_return;
     fetches->storing = true;
-    while (true) {
+    while (!fetches->writesStopped) {
         fetches->take();
         const bool full = fetches->pending.rows.size() >= fetches->rowsPerWrite;
         const bool any = !fetches->pending.rows.empty() || !fetches->pending.sessions.empty();
@@ -330,15 +361,16 @@ QCoro::Task<void> MessageRepositoryImpl::writeFetched(std::shared_ptr<SessionFet
             what = WriteWhat::fullBatches;
         Unstored batch = std::exchange(fetches->pending, {});
         fetches->writing = batch.rows.size();
+        std::exception_ptr failure;
         try {
             co_await storeFetched(batch, generation);
         } catch (...) {
-            // Its rows are gone; those after it are still written, as the sessions in flight at
-            // a failure are.
-            fetches->fail(std::current_exception());
+            failure = std::current_exception();
         }
         fetches->held -= fetches->writing;
         fetches->writing = 0;
+        if (failure)
+            fetches->writeFailed(failure);
         fetches->notify();
     }
     fetches->storing = false;
@@ -348,14 +380,14 @@ QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored, std::u
 {
     std::vector<OpenAISessionEntity> sessions = std::exchange(unstored.sessions, {});
     std::vector<MessageEntity> rows = std::exchange(unstored.rows, {});
-    // Each session's time before its rows, as a write per page would have left it. A clear
-    // between the two ends the write there.
-    requireGeneration(generation);
-    if (!sessions.empty())
-        co_await sessionDao_->addMessageSessions(std::move(sessions));
+    // The rows before the times of the sessions they end: a failed write leaves no session with
+    // its time and without its rows. A clear between the two ends the write there.
     requireGeneration(generation);
     if (!rows.empty())
         co_await messageDao_->addMessage(std::move(rows));
+    requireGeneration(generation);
+    if (!sessions.empty())
+        co_await sessionDao_->addMessageSessions(std::move(sessions));
 }
 
 QCoro::Task<void> MessageRepositoryImpl::fetchMessages(std::shared_ptr<SessionFetches> fetches, std::size_t index,
@@ -371,6 +403,8 @@ QCoro::Task<void> MessageRepositoryImpl::fetchMessages(std::shared_ptr<SessionFe
             break;
         }
         co_await waitForRoom(fetches, index, generation);
+        if (fetches->stopped(index))
+            co_return;
         auto page = co_await api_->listMessagesForOpenaiSession(sessionId, cursor);
         auto earliest = std::chrono::system_clock::now();
         std::vector<MessageEntity> rows;
@@ -384,6 +418,8 @@ QCoro::Task<void> MessageRepositoryImpl::fetchMessages(std::shared_ptr<SessionFe
             rows.push_back(std::move(row));
         }
         requireGeneration(generation);
+        if (fetches->stopped(index))
+            co_return;
         auto& fetched = fetches->sessions[index];
         fetches->held += rows.size();
         mostRowsHeld_ = std::max(mostRowsHeld_, fetches->held);

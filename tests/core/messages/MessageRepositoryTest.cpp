@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 #include <sqlite3.h>
 
@@ -465,24 +466,162 @@ TEST(MessageRepository, AFailureOrAClearWhileFetchersWaitForRoomEndsTheSync)
             } catch (const HttpError& error) {
                 EXPECT_EQ(error.status(), 503);
             }
-            // Each session started before the failure is kept whole, and none starts after it.
-            std::string expected;
-            std::vector<std::string> ids;
+            // What the sessions after it brought is not written, as one after another leaves the
+            // store, and none starts after the failure.
+            std::size_t started = 0;
             for (const auto& session : history)
                 if (session.id != "session-0" && pagesOf(session.id) > 0)
-                    ids.push_back(session.id);
-            std::sort(ids.begin(), ids.end());
-            for (const auto& id : ids) {
-                const auto& session = *std::find_if(history.begin(), history.end(),
-                                                    [&](const auto& h) { return h.id == id; });
-                expected += (expected.empty() ? "" : "\n") + id + "|" + std::to_string(session.items.size());
-            }
-            EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id, count(*) FROM message_d_b GROUP BY 1 ORDER BY 1"),
-                      expected);
-            EXPECT_LT(ids.size(), history.size() - 1) << "the sessions after those in flight did not start";
+                    ++started;
+            EXPECT_GT(started, 0u) << "others were fetched beside the failing one";
+            EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b"), "0");
+            EXPECT_LT(started, history.size() - 1) << "the sessions after those in flight did not start";
         }
         EXPECT_FALSE(repo.repository.syncRunning());
         EXPECT_LE(repo.repository.mostRowsHeld(), repo.repository.rowsHeldBound());
+    }
+}
+
+namespace {
+
+// Sessions of one to six pages with ids of their own and no empty page, so that every time the
+// store ends with comes from the history. The pages of the first few are slow: the later ones,
+// fetched beside them, are done long before them.
+std::vector<FakeHistorySession> pagedHistory()
+{
+    std::vector<FakeHistorySession> history;
+    const std::int64_t t0 = 1'700'000'000'000;
+    const std::vector<std::pair<std::size_t, std::chrono::milliseconds>> shapes{
+        {50, 0ms}, {350, 40ms}, {380, 40ms}, {320, 40ms}, {550, 10ms},
+        {120, 0ms}, {60, 0ms}, {210, 0ms}, {90, 0ms}, {140, 0ms}};
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        FakeHistorySession session{"s" + std::to_string(s), {}, std::nullopt, shapes[s].second};
+        for (std::size_t m = 0; m < shapes[s].first; ++m)
+            session.items.push_back(item("message " + std::to_string(m) + " of " + session.id,
+                                         t0 + static_cast<std::int64_t>(s * 3'600'000 + m * 1000),
+                                         session.id + "-" + std::to_string(m)));
+        history.push_back(std::move(session));
+    }
+    return history;
+}
+
+// The stored rows, with the time of each session the sync did not finish read as "sync".
+std::string storedRowsAfter(const ChatStore& store, std::chrono::system_clock::time_point syncStart)
+{
+    const auto start = std::chrono::duration_cast<std::chrono::seconds>(syncStart.time_since_epoch()).count();
+    return store.shell("SELECT * FROM message_d_b ORDER BY id") + "\n"
+           + store.shell("SELECT id, CASE WHEN updated_at >= " + std::to_string(start)
+                         + " THEN 'sync' ELSE updated_at END FROM open_a_i_session_d_b ORDER BY id");
+}
+
+// A whole sync of `history` into `repo`, one session after another.
+void syncWholeInTurn(Repo& repo, const std::vector<FakeHistorySession>& history)
+{
+    repo.repository.setSessionsInFlight(1);
+    serveHistory(repo.bed.backend, history);
+    run(repo.repository.syncHistory());
+}
+
+std::string sessionTime(const ChatStore& store, const std::string& id)
+{
+    return store.shell("SELECT updated_at FROM open_a_i_session_d_b WHERE id = '" + id + "'");
+}
+
+// No session holds the time a whole sync gives it while its rows differ from the whole sync's.
+void expectNoSessionLooksWholeWithRowsMissing(const ChatStore& store, const ChatStore& whole)
+{
+    std::istringstream ids(whole.shell("SELECT id FROM open_a_i_session_d_b ORDER BY id"));
+    for (std::string id; std::getline(ids, id);) {
+        if (sessionTime(store, id) != sessionTime(whole, id))
+            continue;
+        const auto rowsQuery = "SELECT * FROM message_d_b WHERE open_ai_session_id = '" + id + "' ORDER BY id";
+        EXPECT_TRUE(store.shell(rowsQuery) == whole.shell(rowsQuery)) << id << " has its time and rows missing";
+    }
+}
+
+} // namespace
+
+TEST(MessageRepository, ASessionWhosePageFailsPartWayKeepsItsRowsBeforeItButNotItsTimeWhateverTheFetchers)
+{
+    const auto history = pagedHistory();
+    Repo whole;
+    syncWholeInTurn(whole, history);
+    // The fifth session fails on its fourth page while the slow ones before it are still paging.
+    auto failing = history;
+    failing[4].failsWith = 503;
+    failing[4].failingPage = 3;
+
+    std::string stored[2];
+    for (const int fetchers : {1, MessageRepositoryImpl::defaultSessionsInFlight}) {
+        SCOPED_TRACE(std::to_string(fetchers) + " fetcher(s)");
+        Repo repo;
+        repo.repository.setSessionsInFlight(fetchers);
+        serveHistory(repo.bed.backend, failing);
+        const auto syncStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        try {
+            run(repo.repository.syncHistory());
+            ADD_FAILURE() << "the sync did not fail";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.status(), 503);
+        }
+        if (fetchers > 1) {
+            EXPECT_GT(repo.bed.backend.mostRequestsAtOnce(), 1);
+        }
+        EXPECT_EQ(repo.store.shell("SELECT open_ai_session_id, count(*), min(id), max(created_at) - min(created_at) "
+                                   "FROM message_d_b GROUP BY 1 ORDER BY 1"),
+                  "s0|50|s0-0|49\ns1|350|s1-0|349\ns2|380|s2-0|379\ns3|320|s3-0|319\ns4|300|s4-0|299")
+            << "the sessions before it whole, its three pages before the failure, nothing after it";
+        EXPECT_EQ(sessionTime(repo.store, "s3"), sessionTime(whole.store, "s3"));
+        EXPECT_GE(std::stoll(sessionTime(repo.store, "s4")), syncStart.time_since_epoch().count())
+            << "it keeps the time of the sync's start";
+        expectNoSessionLooksWholeWithRowsMissing(repo.store, whole.store);
+        stored[fetchers > 1] = storedRowsAfter(repo.store, syncStart);
+
+        serveHistory(repo.bed.backend, history);
+        run(repo.repository.syncHistory());
+        EXPECT_TRUE(storedRows(repo.store) == storedRows(whole.store)) << "the next sync brings the whole history";
+    }
+    EXPECT_TRUE(stored[0] == stored[1]) << "one fetcher and several leave the store differently";
+}
+
+TEST(MessageRepository, AWriteFailingPartWayThroughASessionEndsTheSyncWithoutLeavingItLookingWhole)
+{
+    const auto history = pagedHistory();
+    Repo whole;
+    syncWholeInTurn(whole, history);
+
+    for (const int fetchers : {1, MessageRepositoryImpl::defaultSessionsInFlight}) {
+        SCOPED_TRACE(std::to_string(fetchers) + " fetcher(s)");
+        Repo repo;
+        repo.repository.setSessionsInFlight(fetchers);
+        repo.repository.setRowsPerWrite(kSmallWrite);
+        serveHistory(repo.bed.backend, history);
+        // The store refuses the batch that holds the 401st row of the fifth session, after earlier
+        // batches of it went in.
+        const auto refuse = [&](bool on) {
+            run(awaited(repo.store.database->submit<void>([on](sqlite3* db) {
+                db::execute(db, on ? "CREATE TRIGGER refuse_one BEFORE INSERT ON message_d_b WHEN NEW.id = 's4-400' "
+                                     "BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END"
+                                   : "DROP TRIGGER refuse_one");
+            })));
+        };
+        refuse(true);
+        EXPECT_THROW(run(repo.repository.syncHistory()), db::SqliteError);
+
+        const auto kept = std::stoi(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's4'"));
+        EXPECT_GT(kept, 0) << "its batches before the failed one stay";
+        EXPECT_LE(kept, 400);
+        EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's4' AND created_at >= "
+                                   "(SELECT created_at FROM message_d_b WHERE id = 's4-" + std::to_string(kept - 1) + "')"),
+                  "1")
+            << "what stays of it is its first rows, with no gap";
+        EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id > 's4'"), "0")
+            << "nothing is written after the failed write";
+        EXPECT_NE(sessionTime(repo.store, "s4"), sessionTime(whole.store, "s4"));
+        expectNoSessionLooksWholeWithRowsMissing(repo.store, whole.store);
+
+        refuse(false);
+        run(repo.repository.syncHistory());
+        EXPECT_TRUE(storedRows(repo.store) == storedRows(whole.store)) << "the next sync brings the whole history";
     }
 }
 
