@@ -3,6 +3,7 @@
 #include "core/json/JsonCodec.h"
 #include "core/json/JsonDocumentReader.h"
 #include "core/json/JsonEquality.h"
+#include "core/json/JsonMembers.h"
 #include "core/json/KeyedHash.h"
 #include "support/json/CollidingKeys.h"
 
@@ -117,6 +118,49 @@ TEST(JsonManyMembersTest, KeysChosenToShareOneStandardHashAreReadAsOthersAre)
     EXPECT_EQ(members.rbegin()->first, keys->back());
     EXPECT_EQ(std::next(members.begin(), 7)->second, -7);
     EXPECT_EQ(std::next(members.begin(), 8)->second, 8);
+}
+
+// What assigning the members one by one gives: the object built from them must be the same.
+Json assignedOneByOne(const std::vector<json::Member>& members)
+{
+    Json object = Json::object();
+    for (const auto& [key, value] : members)
+        object[key] = value;
+    return object;
+}
+
+std::vector<json::Member> membersOfKeys(const std::vector<std::string>& keys, std::size_t rounds)
+{
+    std::vector<json::Member> members;
+    for (std::size_t round = 0; round < rounds; ++round)
+        for (std::size_t i = round; i < keys.size(); i += round + 1)
+            members.emplace_back(keys[i], Json::array({round, i}));
+    return members;
+}
+
+TEST(JsonManyMembersTest, AnObjectOfGatheredMembersIsTheOneAssignmentBuilds)
+{
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < 3000; ++i)
+        keys.push_back("k" + std::to_string(i));
+    const std::vector<std::vector<json::Member>> cases = {
+        {},
+        {{"a", 1}, {"b", 2}, {"a", 3}, {"", 4}, {"", 5}},
+        membersOfKeys(std::vector<std::string>(keys.begin(), keys.begin() + 20), 3), // scanned
+        membersOfKeys(std::vector<std::string>(keys.begin(), keys.begin() + 33), 1), // hashed, all distinct
+        membersOfKeys(keys, 4),
+    };
+    for (const auto& members : cases) {
+        auto gathered = members;
+        EXPECT_EQ(json::objectOfMembers(gathered).dump(), assignedOneByOne(members).dump()) << members.size();
+    }
+
+    // Keys chosen to share one standard hash: still every key at its first place, its last value.
+    if (const auto colliding = test::keysSharingOneStandardHash(4096)) {
+        auto members = membersOfKeys(*colliding, 3);
+        const Json expected = assignedOneByOne(members);
+        EXPECT_EQ(json::objectOfMembers(members).dump(), expected.dump());
+    }
 }
 
 TEST(JsonManyMembersTest, FailuresSayWhy)
