@@ -1,6 +1,7 @@
 // A server-command reply of 100 operations (tracks with updates and presets, sessions, buses):
 // building the parser from the decoded reply, listing the types and taking every operation out
-// flattened, as CommandRunner does before it builds the commands.
+// flattened, as CommandRunner does before it builds the commands; and one operation of many
+// members flattened on its own.
 
 #include "agents/servercommand/ContextParser.h"
 
@@ -64,5 +65,29 @@ void BM_ParseAndFlattenReply(benchmark::State& state)
     state.counters["operations"] = static_cast<double>(taken);
 }
 BENCHMARK(BM_ParseAndFlattenReply)->Unit(benchmark::kMicrosecond);
+
+// One operation of many members, half of them nested one level, flattened: the time should grow
+// with the member count, not with its square.
+void BM_FlattenLargeOperation(benchmark::State& state)
+{
+    const auto count = static_cast<int>(state.range(0));
+    Json operation = Json::object();
+    auto& members = static_cast<Json::object_t::Container&>(operation.get_ref<Json::object_t&>());
+    members.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 2) {
+        members.emplace_back("k" + std::to_string(i), i);
+        members.emplace_back("m" + std::to_string(i), Json{{"v", i}});
+    }
+    std::size_t flattened = 0;
+    for (auto _ : state) {
+        auto flat = agents::ContextParser::flattenJson(operation);
+        flattened = flat.size();
+        benchmark::DoNotOptimize(flat);
+    }
+    if (flattened != static_cast<std::size_t>(count))
+        state.SkipWithError("members went missing");
+    state.counters["members"] = static_cast<double>(flattened);
+}
+BENCHMARK(BM_FlattenLargeOperation)->Arg(20'000)->Arg(80'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/errors/AppError.h"
 #include "core/json/JsonCodec.h"
+#include "core/json/JsonMembers.h"
 
 #include <utility>
 
@@ -82,12 +83,12 @@ std::optional<Json> ContextParser::extractOperationData(const std::string& opera
 
 Json ContextParser::flattenJson(const Json& map, const std::string& prefix)
 {
-    Json out = Json::object();
-    flattenInto(map, prefix, out, 1);
-    return out;
+    std::vector<json::Member> members;
+    flattenInto(map, prefix, members, 1);
+    return json::objectOfMembers(members);
 }
 
-void ContextParser::flattenInto(const Json& map, const std::string& prefix, Json& out, int depth)
+void ContextParser::flattenInto(const Json& map, const std::string& prefix, std::vector<json::Member>& out, int depth)
 {
     checkDepth(depth);
     if (!map.is_object())
@@ -98,13 +99,13 @@ void ContextParser::flattenInto(const Json& map, const std::string& prefix, Json
             flattenInto(value, fullKey, out, depth + 1);
         } else if (value.is_array() && !value.empty()) {
             if (key == "preset" || key == "updateType")
-                out[fullKey] = structuredMap(value, depth + 1);
+                out.emplace_back(std::move(fullKey), structuredMap(value, depth + 1));
             else
-                out[fullKey] = value.back();
+                out.emplace_back(std::move(fullKey), value.back());
         } else if (value.is_array()) {
-            out[fullKey] = nullptr;
+            out.emplace_back(std::move(fullKey), nullptr);
         } else {
-            out[fullKey] = value;
+            out.emplace_back(std::move(fullKey), value);
         }
     }
 }
@@ -116,12 +117,12 @@ Json ContextParser::_extractStructuredMap(const Json& list)
 
 Json ContextParser::structuredMap(const Json& list, int depth)
 {
-    Json out = Json::object();
-    structuredInto(list, out, depth);
-    return out;
+    std::vector<json::Member> members;
+    structuredInto(list, members, depth);
+    return json::objectOfMembers(members);
 }
 
-void ContextParser::structuredInto(const Json& list, Json& out, int depth)
+void ContextParser::structuredInto(const Json& list, std::vector<json::Member>& out, int depth)
 {
     checkDepth(depth);
     if (!list.is_array())
@@ -139,7 +140,8 @@ void ContextParser::structuredInto(const Json& list, Json& out, int depth)
             break;
         if (item.is_string()) {
             const Json& value = list[i + 1];
-            out[item.get_ref<const std::string&>()] = value.is_array() ? structuredMap(value, depth + 1) : value;
+            out.emplace_back(item.get_ref<const std::string&>(),
+                             value.is_array() ? structuredMap(value, depth + 1) : value);
         }
         i += 2;
     }
@@ -151,14 +153,15 @@ Json ContextParser::_ensureMapFromSerialized(const Json& value)
         return value;
     if (!value.is_array())
         throw FormatError(std::string("Unexpected serialized type: ") + json::typeName(value));
-    Json out = Json::object();
+    std::vector<json::Member> members;
+    members.reserve(value.size() / 2);
     for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
         const Json& key = value[i];
         if (!key.is_string())
             throw FormatError(std::string("Expected String key but got ") + json::typeName(key));
-        out[key.get_ref<const std::string&>()] = value[i + 1];
+        members.emplace_back(key.get_ref<const std::string&>(), value[i + 1]);
     }
-    return out;
+    return json::objectOfMembers(members);
 }
 
 } // namespace tandrel::agents

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/Json.h"
+#include "core/json/JsonMembers.h"
 
 #include <optional>
 #include <string>
@@ -42,8 +43,10 @@ public:
     const Json& context() const { return m_context; }
 
 private:
-    static void flattenInto(const Json& map, const std::string& prefix, Json& out, int depth);
-    static void structuredInto(const Json& list, Json& out, int depth);
+    // Members are gathered in order and the object is built once at the end: assigning each into
+    // an ordered object scans it, which over a large operation is quadratic.
+    static void flattenInto(const Json& map, const std::string& prefix, std::vector<json::Member>& out, int depth);
+    static void structuredInto(const Json& list, std::vector<json::Member>& out, int depth);
     static Json structuredMap(const Json& list, int depth);
 
     Json m_context;

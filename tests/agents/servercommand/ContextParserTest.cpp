@@ -79,6 +79,16 @@ const std::vector<FlattenCase> kFlattenCases{
     {"non-text key skipped", R"({"updateType":[1,"x","value",3]})", R"({"updateType":{"value":3}})"},
     {"inner list merged", R"({"updateType":[["a",1],"b",2]})", R"({"updateType":{"a":1,"b":2}})"},
     {"processed stays last", R"({"action":"x","processed":true})", R"({"action":"x","processed":true})"},
+    // Members that flatten to one dotted key: the first keeps its place, the last its value.
+    {"nested value wins over an earlier dotted key", R"({"a.b":1,"x":0,"a":{"b":2}})", R"({"a.b":2,"x":0})"},
+    {"dotted key wins over an earlier nested value", R"({"a":{"b":2,"c":3},"x":0,"a.b":1})",
+     R"({"a.b":1,"a.c":3,"x":0})"},
+    {"list and map under one dotted key", R"({"a.b":[1,2],"a":{"b":[],"b.c":4},"a.b.c":5})",
+     R"({"a.b":null,"a.b.c":5})"},
+    {"repeated pair key keeps its first place", R"({"updateType":["k",1,"v",2,"k",3]})",
+     R"({"updateType":{"k":3,"v":2}})"},
+    {"inner list pair replaced by a later one", R"({"preset":[["a",1,"b",2],"a",["c",3],"b",4]})",
+     R"({"preset":{"a":{"c":3},"b":4}})"},
 };
 
 TEST(ContextParserTest, FlatteningTable)
@@ -93,6 +103,8 @@ TEST(ContextParserTest, PairingASerializedList)
 {
     EXPECT_EQ(ContextParser::_ensureMapFromSerialized(Json::parse(R"(["a",1,"b",[2],"c"])")).dump(),
               R"({"a":1,"b":[2]})");
+    EXPECT_EQ(ContextParser::_ensureMapFromSerialized(Json::parse(R"(["a",1,"b",2,"a",3])")).dump(),
+              R"({"a":3,"b":2})");
     EXPECT_EQ(ContextParser::_ensureMapFromSerialized(Json::parse(R"({"k":1})")).dump(), R"({"k":1})");
     try {
         ContextParser::_ensureMapFromSerialized(Json::parse(R"([1,"a"])"));
@@ -106,6 +118,47 @@ TEST(ContextParserTest, PairingASerializedList)
     } catch (const FormatError& e) {
         EXPECT_EQ(std::string(e.what()), "Unexpected serialized type: string");
     }
+}
+
+TEST(ContextParserTest, AnOperationOfEightyThousandMembersFlattensInOrder)
+{
+    // Even members are plain, odd ones dotted; a map at the end sets again some dotted keys (they
+    // keep their places) and adds one. Large enough that a lookup per member would stall.
+    const int count = 80'000;
+    Json operation = Json::object();
+    auto& members = static_cast<Json::object_t::Container&>(operation.get_ref<Json::object_t&>());
+    for (int i = 0; i < count; ++i)
+        members.emplace_back((i % 2 ? "n.k" : "k") + std::to_string(i), i);
+    Json nested = Json::object();
+    for (int i = 1; i < count; i += 1000)
+        nested["k" + std::to_string(i)] = -i;
+    nested["updateType"] = Json::array({"value", 7});
+    members.emplace_back("n", std::move(nested));
+
+    const Json flat = ContextParser::flattenJson(operation);
+    ASSERT_EQ(flat.size(), static_cast<std::size_t>(count) + 1);
+    const auto& entries = static_cast<const Json::object_t::Container&>(flat.get_ref<const Json::object_t&>());
+    for (int i = 0; i < count; ++i) {
+        const auto& [key, value] = entries[static_cast<std::size_t>(i)];
+        ASSERT_EQ(key, (i % 2 ? "n.k" : "k") + std::to_string(i));
+        ASSERT_EQ(value, i % 1000 == 1 ? -i : i) << key;
+    }
+    EXPECT_EQ(entries.back().first, "n.updateType");
+    EXPECT_EQ(entries.back().second, (Json{{"value", 7}}));
+
+    // The same through the serialized list form and a structured list of as many pairs.
+    Json list = Json::array();
+    for (int j = 0; j < count; ++j) {
+        list.push_back("p" + std::to_string(j % (count / 2)));
+        list.push_back(j);
+    }
+    const Json paired = ContextParser::_ensureMapFromSerialized(list);
+    const Json structured = ContextParser::_extractStructuredMap(list);
+    ASSERT_EQ(paired.size(), static_cast<std::size_t>(count / 2));
+    EXPECT_EQ(structured, paired);
+    EXPECT_EQ(paired.begin().key(), "p0");
+    EXPECT_EQ(paired.at("p0"), count / 2);
+    EXPECT_EQ(paired.back(), count - 1);
 }
 
 TEST(ContextParserTest, NestingBeyondTheReadersLimitIsRefused)
