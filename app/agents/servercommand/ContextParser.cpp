@@ -18,6 +18,30 @@ void checkDepth(int depth)
         throw FormatError("Operation nested deeper than " + std::to_string(ContextParser::maxNesting) + " levels");
 }
 
+// The context's list of operation wrappers, or null when it has none.
+Json* operationsOf(Json& context)
+{
+    if (!context.is_object())
+        return nullptr;
+    const auto found = context.find("operations");
+    return found != context.end() && found->is_array() ? &*found : nullptr;
+}
+
+// A wrapper's map of operations, or null when it has none.
+Json* anyOfOf(Json& wrapper)
+{
+    if (!wrapper.is_object())
+        return nullptr;
+    const auto found = wrapper.find("anyOf");
+    return found != wrapper.end() && found->is_object() ? &*found : nullptr;
+}
+
+// The members of a map, reachable by place.
+Json::object_t::Container& entriesOf(Json& map)
+{
+    return static_cast<Json::object_t::Container&>(map.get_ref<Json::object_t&>());
+}
+
 } // namespace
 
 ContextParser::ContextParser(Json context)
@@ -57,26 +81,46 @@ std::vector<std::string> ContextParser::getOperationsList() const
     return types;
 }
 
-std::optional<Json> ContextParser::extractOperationData(const std::string& operationType)
+ContextParser::TypeIndex ContextParser::indexByType()
 {
-    Json* operations = m_context.is_object() && m_context.contains("operations") ? &m_context["operations"] : nullptr;
-    if (!operations || !operations->is_array())
-        return std::nullopt;
-    for (auto& wrapper : *operations) {
-        if (!wrapper.is_object() || !wrapper.contains("anyOf") || !wrapper["anyOf"].is_object())
+    TypeIndex index;
+    Json* operations = operationsOf(m_context);
+    if (!operations)
+        return index;
+    for (std::size_t w = 0; w < operations->size(); ++w) {
+        Json* anyOf = anyOfOf((*operations)[w]);
+        if (!anyOf)
             continue;
-        for (auto& [index, operation] : wrapper["anyOf"].items()) {
+        const auto& entries = entriesOf(*anyOf);
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            const Json& operation = entries[e].second;
             if (!operation.is_object())
                 continue;
             const Json* type = json::find(operation, "operationType");
-            if (!type || !type->is_string() || type->get_ref<const std::string&>() != operationType)
-                continue;
-            const Json* processed = json::find(operation, "processed");
-            if (processed && processed->is_boolean() && processed->get<bool>())
-                continue;
-            operation["processed"] = true;
-            return flattenJson(operation);
+            if (type && type->is_string())
+                index[type->get_ref<const std::string&>()].places.push_back(Place{w, e});
         }
+    }
+    return index;
+}
+
+std::optional<Json> ContextParser::extractOperationData(const std::string& operationType)
+{
+    if (!m_byType)
+        m_byType = indexByType();
+    const auto found = m_byType->find(operationType);
+    if (found == m_byType->end())
+        return std::nullopt;
+    Queue& queue = found->second;
+    Json& operations = *operationsOf(m_context);
+    while (queue.next < queue.places.size()) {
+        const Place place = queue.places[queue.next++];
+        Json& operation = entriesOf(*anyOfOf(operations[place.wrapper]))[place.entry].second;
+        const Json* processed = json::find(operation, "processed");
+        if (processed && processed->is_boolean() && processed->get<bool>())
+            continue;
+        operation["processed"] = true;
+        return flattenJson(operation);
     }
     return std::nullopt;
 }

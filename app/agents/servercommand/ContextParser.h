@@ -2,9 +2,12 @@
 
 #include "core/json/Json.h"
 #include "core/json/JsonMembers.h"
+#include "core/json/KeyedHash.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tandrel::api {
@@ -49,7 +52,24 @@ private:
     static void structuredInto(const Json& list, std::vector<json::Member>& out, int depth);
     static Json structuredMap(const Json& list, int depth);
 
+    // An operation's wrapper in the list, and its place among that wrapper's "anyOf" entries.
+    struct Place {
+        std::size_t wrapper;
+        std::size_t entry;
+    };
+    // One type's operations in reply order, and how many of them have been looked at.
+    struct Queue {
+        std::vector<Place> places;
+        std::size_t next = 0;
+    };
+    using TypeIndex = std::unordered_map<std::string, Queue, json::KeyedStringHash, std::equal_to<>>;
+
+    TypeIndex indexByType();
+
     Json m_context;
+    // Made at the first extraction: looking for the next operation of a type from the start of the
+    // list each time made taking all of a long reply's operations quadratic.
+    std::optional<TypeIndex> m_byType;
 };
 
 } // namespace tandrel::agents

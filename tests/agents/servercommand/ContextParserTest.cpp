@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,43 @@ TEST(ContextParserTest, OperationsOfOneTypeComeOutInReplyOrder)
     // A nested record other than preset or updateType collapses to its last field.
     EXPECT_EQ(session->at("bitDepth"), "24");
     EXPECT_FALSE(parser.extractOperationData("bus"));
+}
+
+TEST(ContextParserTest, EveryOperationOfALongListComesOutOnceInListOrder)
+{
+    // Three types in turn; some already taken; one wrapper holding two operations; entries that
+    // are no operation at all.
+    const std::vector<std::string> types{"track", "session", "bus"};
+    const int count = 30'000;
+    Json operations = Json::array();
+    std::map<std::string, std::vector<int>> expected;
+    for (int i = 0; i < count; ++i) {
+        const std::string& type = types[static_cast<std::size_t>(i) % types.size()];
+        Json operation{{"operationType", type}, {"i", i}};
+        if (i % 7 == 0)
+            operation["processed"] = true;
+        else
+            expected[type].push_back(i);
+        Json anyOf{{"0", std::move(operation)}};
+        if (i == 100) {
+            anyOf["1"] = Json{{"operationType", "track"}, {"i", -1}, {"processed", false}};
+            expected["track"].push_back(-1);
+        }
+        operations.push_back(Json{{"anyOf", std::move(anyOf)}});
+        if (i % 1000 == 0)
+            operations.push_back(Json{{"anyOf", Json{{"0", 3}, {"1", Json{{"operationType", 4}}}}}});
+    }
+    ContextParser parser(Json{{"operations", std::move(operations)}});
+    for (const auto& type : types) {
+        std::vector<int> taken;
+        while (auto data = parser.extractOperationData(type)) {
+            EXPECT_EQ(data->back(), true);
+            taken.push_back(data->at("i").get<int>());
+        }
+        EXPECT_EQ(taken, expected[type]) << type;
+    }
+    EXPECT_FALSE(parser.extractOperationData("track"));
+    EXPECT_FALSE(parser.extractOperationData("click"));
 }
 
 struct FlattenCase {
