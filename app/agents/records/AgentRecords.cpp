@@ -1,5 +1,6 @@
 #include "AgentRecords.h"
 
+#include "core/json/JsonMembers.h"
 #include "core/log/LogService.h"
 
 namespace tandrel::agents {
@@ -88,13 +89,15 @@ std::string ToolExecutionState::toString() const
 
 Json AgentConfigMapper::convertToolResultToFunctionCallOutput(const std::string& callId, const ToolResult& result)
 {
-    Json output = Json::object();
-    output["success"] = result.success;
-    output["message"] = result.message;
+    std::vector<json::Member> members;
+    members.reserve(2 + (result.data.is_object() ? result.data.size() : 0));
+    members.emplace_back("success", result.success);
+    members.emplace_back("message", result.message);
     // A data entry named like one of the two replaces it in its place.
     if (result.data.is_object())
         for (auto it = result.data.begin(); it != result.data.end(); ++it)
-            output[it.key()] = it.value();
+            members.emplace_back(it.key(), it.value());
+    const Json output = json::objectOfMembers(members);
 
     Json item = Json::object();
     item["type"] = "function_call_output";

@@ -54,6 +54,32 @@ TEST(AgentConfigMapperTest, FunctionCallOutputKeepsSuccessAndMessageFirst)
     }
 }
 
+TEST(AgentConfigMapperTest, DataOfManyEntriesFollowsTheTwoInItsOrder)
+{
+    const int count = 50'000;
+    Json data = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(data.get_ref<Json::object_t&>());
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back(i == count / 2 ? std::string("message") : "k" + std::to_string(i), i);
+    const ToolResult result{"getTracks", true, "Done", std::nullopt, data};
+    const auto event = AgentConfigMapper::convertToolResultToFunctionCallOutput("c", result);
+    const Json output = Json::parse(event.at("item").at("output").get<std::string>());
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(count) + 1);
+    auto it = output.begin();
+    EXPECT_EQ(it.key(), "success");
+    EXPECT_EQ(*it, true);
+    ++it;
+    EXPECT_EQ(it.key(), "message");
+    EXPECT_EQ(*it, count / 2);
+    for (int i = 0; i < count; ++i) {
+        if (i == count / 2)
+            continue;
+        ++it;
+        ASSERT_EQ(it.key(), "k" + std::to_string(i));
+        ASSERT_EQ(*it, i);
+    }
+}
+
 TEST(AgentConfigMapperTest, ToolNameAndAgentNameNeverReachTheModel)
 {
     const ToolResult result{"secretTool", true, "Done", "secretAgent", Json{{"k", "v"}}};
