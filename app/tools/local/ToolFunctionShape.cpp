@@ -3,9 +3,11 @@
 #include "tools/local/LocalCommandTool.h"
 
 #include "core/json/JsonCodec.h"
+#include "core/json/JsonMembers.h"
 #include "core/log/LogService.h"
 
 #include <utility>
+#include <vector>
 
 namespace tandrel::tools {
 
@@ -18,14 +20,23 @@ Json mergeArguments(Json operation, const Json& arguments)
 {
     if (!arguments.is_object())
         json::throwNotObject("arguments", arguments);
+    if (operation.is_null())
+        operation = Json::object();
+    // Gathered and built once: assigning each argument into the ordered map scans it, which is
+    // quadratic in the arguments a model sends.
+    auto& own = operation.get_ref<Json::object_t&>();
+    std::vector<json::Member> members;
+    members.reserve(own.size() + arguments.size());
+    for (auto& [key, value] : own)
+        members.emplace_back(key, std::move(value));
     for (const auto& [key, value] : arguments.items()) {
         if (isCommandSelectingKey(key)) {
             LogService::w("LocalCommandTool: argument \"" + key + "\" ignored: it would choose another command");
             continue;
         }
-        operation[key] = value;
+        members.emplace_back(key, value);
     }
-    return operation;
+    return json::objectOfMembers(members);
 }
 
 agents::ToolResult toolResult(std::string toolName, bool success, std::string message, Json data)

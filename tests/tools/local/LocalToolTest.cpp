@@ -153,6 +153,33 @@ TEST_F(LocalToolTest, ReadinessFollowsTheAnswerNotTheSuccessFlag)
     }
 }
 
+TEST_F(LocalToolTest, ManyModelArgumentsJoinTheToolsKeysInOrder)
+{
+    // An argument the tool also sets replaces it in its place; command-choosing ones are dropped.
+    const int count = 50'000;
+    Json arguments = Json::object();
+    auto& entries = static_cast<Json::object_t::Container&>(arguments.get_ref<Json::object_t&>());
+    for (int i = 0; i < count; ++i)
+        entries.emplace_back("a" + std::to_string(i), i);
+    entries.emplace_back("trackNames", Json::array({"Bass"}));
+    entries.emplace_back("action", "remove");
+    const Json operation{{"operationType", "track"}, {"action", "update"}, {"trackNames", Json::array({"Keys"})}};
+
+    const Json merged = tools::mergeArguments(operation, arguments);
+    ASSERT_EQ(merged.size(), static_cast<std::size_t>(count) + 3);
+    auto it = merged.begin();
+    EXPECT_EQ(it.key(), "operationType");
+    EXPECT_EQ((++it).key(), "action");
+    EXPECT_EQ(*it, "update");
+    EXPECT_EQ((++it).key(), "trackNames");
+    EXPECT_EQ(*it, Json::array({"Bass"}));
+    for (int i = 0; i < count; ++i) {
+        ++it;
+        ASSERT_EQ(it.key(), "a" + std::to_string(i));
+        ASSERT_EQ(*it, i);
+    }
+}
+
 TEST_F(LocalToolTest, TheTwoResultMappings)
 {
     const auto failed = CommandResult<Json>::failure("System Error: track missing");
