@@ -1,12 +1,9 @@
 #include "AnalyticsPeer.h"
 
-#include "peers/LengthRefusal.h"
+#include "peers/PeerHttpServer.h"
 
 #include "core/analytics/MeasurementLimits.h"
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QUrlQuery>
 
@@ -35,29 +32,32 @@ std::vector<std::pair<std::string, Json>> ReceivedHit::events() const
     return out;
 }
 
-class AnalyticsPeer::Server : public QAbstractHttpServer {
+class AnalyticsPeer::Server {
 public:
     std::string appId;
     std::string secret;
-    std::uint16_t port = 0;
     std::vector<ReceivedHit> log;
     std::function<void(const ReceivedHit&)> listener;
+    // Last: it goes first, before what its requests are answered from.
+    peers::PeerHttpServer http;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    Server(std::string firebaseAppId, std::string apiSecret, std::uint16_t port)
+        : appId(std::move(firebaseAppId)), secret(std::move(apiSecret)),
+          http("the analytics peer", port, peers::bodyBound::analytics,
+               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
     {
-        if (peers::refusedForItsLength(request, socket))
-            return true;
+    }
+
+private:
+    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    {
         ReceivedHit hit;
-        hit.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
-        hit.path = request.url().path(QUrl::FullyEncoded).toStdString();
-        for (const auto& [key, value] : QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded))
+        hit.method = request.method == "POST" ? "POST" : "OTHER";
+        hit.path = request.path();
+        for (const auto& [key, value] : QUrlQuery(QString::fromStdString(request.query())).queryItems(QUrl::FullyDecoded))
             hit.query.emplace_back(key.toStdString(), value.toStdString());
-        for (const auto& [name, value] : request.headers()) {
-            if (name.compare("content-type", Qt::CaseInsensitive) == 0)
-                hit.contentType = value.toStdString();
-        }
-        hit.body = request.body().toStdString();
+        hit.contentType = request.header("Content-Type").value_or("");
+        hit.body = request.body;
         hit.json = json::tryParse(hit.body).value_or(Json());
 
         if (hit.method != "POST")
@@ -81,32 +81,24 @@ protected:
         if (listener)
             listener(log.back());
         socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-        return true;
     }
-
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 };
 
 AnalyticsPeer::AnalyticsPeer(std::string firebaseAppId, std::string apiSecret, std::uint16_t port)
-    : server_(std::make_unique<Server>())
+    : server_(std::make_unique<Server>(std::move(firebaseAppId), std::move(apiSecret), port))
 {
-    server_->appId = std::move(firebaseAppId);
-    server_->secret = std::move(apiSecret);
-    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
-    if (server_->port == 0)
-        throw std::runtime_error("the analytics peer cannot listen on 127.0.0.1:" + std::to_string(port));
 }
 
 AnalyticsPeer::~AnalyticsPeer() = default;
 
 std::uint16_t AnalyticsPeer::port() const
 {
-    return server_->port;
+    return server_->http.port();
 }
 
 std::string AnalyticsPeer::url() const
 {
-    return "http://127.0.0.1:" + std::to_string(server_->port) + "/mp/collect";
+    return "http://127.0.0.1:" + std::to_string(port()) + "/mp/collect";
 }
 
 const std::vector<ReceivedHit>& AnalyticsPeer::hits() const

@@ -1,10 +1,7 @@
 #include "CrashPeer.h"
 
-#include "peers/LengthRefusal.h"
+#include "peers/PeerHttpServer.h"
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -89,24 +86,28 @@ std::optional<std::pair<Json, std::vector<EnvelopeItem>>> decodeEnvelope(const s
     return std::make_pair(*header, std::move(items));
 }
 
-class CrashPeer::Server : public QAbstractHttpServer {
+class CrashPeer::Server {
 public:
-    std::uint16_t port = 0;
     PeerAnswer answer;
     std::vector<ReceivedEnvelope> log;
     std::function<void(const ReceivedEnvelope&)> listener;
+    // Last: it goes first, before what its requests are answered from.
+    peers::PeerHttpServer http;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    explicit Server(std::uint16_t port)
+        : http("the crash peer", port, peers::bodyBound::crashReports,
+               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
     {
-        if (peers::refusedForItsLength(request, socket))
-            return true;
+    }
+
+private:
+    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    {
         ReceivedEnvelope recorded;
-        recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
-        recorded.path = request.url().path(QUrl::FullyEncoded).toStdString();
-        for (const auto& [name, value] : request.headers())
-            recorded.headers.emplace_back(name.toStdString(), value.toStdString());
-        recorded.body = request.body().toStdString();
+        recorded.method = request.method == "POST" ? "POST" : "OTHER";
+        recorded.path = request.path();
+        recorded.headers = request.headers;
+        recorded.body = request.body;
         if (auto decoded = decodeEnvelope(recorded.body)) {
             recorded.decoded = true;
             recorded.header = std::move(decoded->first);
@@ -117,7 +118,7 @@ protected:
             listener(log.back());
 
         if (answer.neverAnswer)
-            return true;
+            return;
         // The service refuses what it cannot read, whatever it would answer otherwise.
         const PeerAnswer now = recorded.decoded ? answer : PeerAnswer{400};
         QByteArray body;
@@ -138,29 +139,21 @@ protected:
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;
         socket->write(reply);
-        return true;
     }
-
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 };
 
-CrashPeer::CrashPeer(std::uint16_t port) : server_(std::make_unique<Server>())
-{
-    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
-    if (server_->port == 0)
-        throw std::runtime_error("the crash peer cannot listen on 127.0.0.1:" + std::to_string(port));
-}
+CrashPeer::CrashPeer(std::uint16_t port) : server_(std::make_unique<Server>(port)) {}
 
 CrashPeer::~CrashPeer() = default;
 
 std::uint16_t CrashPeer::port() const
 {
-    return server_->port;
+    return server_->http.port();
 }
 
 std::string CrashPeer::dsn(const std::string& publicKey, const std::string& projectId) const
 {
-    return "http://" + publicKey + "@127.0.0.1:" + std::to_string(server_->port) + "/" + projectId;
+    return "http://" + publicKey + "@127.0.0.1:" + std::to_string(port()) + "/" + projectId;
 }
 
 void CrashPeer::setAnswer(PeerAnswer answer)

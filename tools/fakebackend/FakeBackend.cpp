@@ -1,10 +1,7 @@
 #include "FakeBackend.h"
 
-#include "peers/LengthRefusal.h"
+#include "peers/PeerHttpServer.h"
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -29,20 +26,6 @@ bool sameName(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
-
-const char* methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
-    }
 }
 
 bool matches(const FakeRoute& route, const std::string& method, const std::string& path)
@@ -124,9 +107,8 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
     return std::nullopt;
 }
 
-class FakeBackend::Server : public QAbstractHttpServer {
+class FakeBackend::Server {
 public:
-    std::uint16_t port = 0;
     std::vector<RecordedRequest> log;
     std::map<std::string, std::deque<ScriptedAnswer>> scripts;
     std::map<std::string, ScriptedAnswer> answers;
@@ -137,7 +119,14 @@ public:
     int waiting = 0;
     int mostWaiting = 0;
 
-    Server()
+    // What the late answers' timers belong to.
+    QObject timers;
+    // Last: it goes first, before what its requests are answered from.
+    peers::PeerHttpServer http;
+
+    explicit Server(std::uint16_t port)
+        : http("the fake backend", port, peers::bodyBound::backend,
+               [this](const peers::PeerRequest& request, QTcpSocket* socket) { serve(request, socket); })
     {
         for (const auto& route : fakeRoutes())
             answers[route.name] = route.answer;
@@ -149,19 +138,16 @@ public:
             throw std::invalid_argument("the fake backend has no route " + name);
     }
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+private:
+    void serve(const peers::PeerRequest& request, QTcpSocket* socket)
     {
         // As a production server: a small answer goes out at once instead of waiting for the
         // client's delayed acknowledgement of the one before.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        if (peers::refusedForItsLength(request, socket))
-            return true;
         RecordedRequest recorded;
-        recorded.method = methodName(request.method());
-        const QUrl url = request.url();
-        recorded.path = text(url.path(QUrl::FullyEncoded).toUtf8());
-        const QString query = url.query(QUrl::FullyEncoded);
+        recorded.method = request.method;
+        recorded.path = request.path();
+        const QString query = QString::fromStdString(request.query());
         if (!query.isEmpty()) {
             for (const QString& pair : query.split(u'&')) {
                 const auto equals = pair.indexOf(u'=');
@@ -171,9 +157,8 @@ protected:
                                             text(QUrl::fromPercentEncoding(value.toUtf8()).toUtf8()));
             }
         }
-        for (const auto& [name, value] : request.headers())
-            recorded.headers.emplace_back(text(name), text(value));
-        recorded.body = text(request.body());
+        recorded.headers = request.headers;
+        recorded.body = request.body;
 
         ScriptedAnswer answer = unknownRouteAnswer;
         for (const auto& route : fakeRoutes()) {
@@ -222,32 +207,24 @@ protected:
         };
         // A timer, not a sleep: the other connections are served meanwhile.
         if (const auto wait = answer.delay + latency; wait.count() > 0)
-            QTimer::singleShot(wait, this, respond);
+            QTimer::singleShot(wait, &timers, respond);
         else
             respond();
-        return true;
     }
-
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 };
 
-FakeBackend::FakeBackend(std::uint16_t port) : server_(std::make_unique<Server>())
-{
-    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
-    if (server_->port == 0)
-        throw std::runtime_error("the fake backend cannot listen on 127.0.0.1:" + std::to_string(port));
-}
+FakeBackend::FakeBackend(std::uint16_t port) : server_(std::make_unique<Server>(port)) {}
 
 FakeBackend::~FakeBackend() = default;
 
 std::uint16_t FakeBackend::port() const
 {
-    return server_->port;
+    return server_->http.port();
 }
 
 std::string FakeBackend::baseUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(server_->port);
+    return "http://127.0.0.1:" + std::to_string(port());
 }
 
 void FakeBackend::script(const std::string& route, std::vector<ScriptedAnswer> answers)

@@ -1,8 +1,8 @@
 #include "FakeRealtime.h"
 
 #include "peers/ClientSecrets.h"
+#include "peers/PeerHttpServer.h"
 
-#include <QHostAddress>
 #include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
-#include <stdexcept>
 
 namespace tandrel::fakerealtime {
 
@@ -199,16 +198,19 @@ public:
     };
 
     explicit Server(std::uint16_t port)
-        : server(QStringLiteral("fakerealtime"), QWebSocketServer::NonSecureMode)
+        : server(QStringLiteral("fakerealtime"), QWebSocketServer::NonSecureMode),
+          http("the fake realtime service", port, peers::bodyBound::realtime,
+               [](const peers::PeerRequest&, QTcpSocket* socket) {
+                   peers::refuseRequest(socket, 400, "only a WebSocket upgrade is served here");
+               })
     {
         QObject::connect(&server, &QWebSocketServer::originAuthenticationRequired, &server,
                          [this](QWebSocketCorsAuthenticator* authenticator) {
                              authenticator->setAllowed(!behaviour.refuseHandshake);
                          });
         QObject::connect(&server, &QWebSocketServer::newConnection, &server, [this] { acceptAll(); });
-        if (!server.listen(QHostAddress::LocalHost, port))
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": "
-                                     + server.errorString().toStdString());
+        // The handshake is read by the WebSocket server once the peers' reader took its head.
+        http.onUpgrade([this](QTcpSocket* socket) { server.handleConnection(socket); });
     }
 
     ~Server()
@@ -321,12 +323,14 @@ public:
     std::vector<RecordedEvent> events;
     std::function<void(const RecordedEvent&)> listener;
     int nextId = 0;
+    // Last: it goes first, before the sessions it hands connections to.
+    peers::PeerHttpServer http;
 };
 
 FakeRealtime::FakeRealtime(std::uint16_t port) : server_(std::make_unique<Server>(port)) {}
 FakeRealtime::~FakeRealtime() = default;
 
-std::uint16_t FakeRealtime::port() const { return server_->server.serverPort(); }
+std::uint16_t FakeRealtime::port() const { return server_->http.port(); }
 
 std::string FakeRealtime::url() const
 {

@@ -99,7 +99,8 @@ const std::vector<MalformedFrame>& malformedFrames();
 // A stand-in for the realtime model service on 127.0.0.1: a WebSocket server that records every
 // handshake and client event and answers from the script table. As the service, it takes only a
 // client secret the backend issued that has not expired (peers/ClientSecrets.h); any other key is
-// told so and closed.
+// told so and closed. The opening handshake is read first by the peers' HTTP server
+// (peers/PeerHttpServer.h), which refuses one it cannot read; any other request is refused 400.
 class FakeRealtime {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

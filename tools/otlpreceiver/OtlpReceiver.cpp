@@ -1,12 +1,9 @@
 #include "OtlpReceiver.h"
 
-#include "peers/LengthRefusal.h"
+#include "peers/PeerHttpServer.h"
 
 #include "otlp_trace.pb.h"
 
-#include <QAbstractHttpServer>
-#include <QHostAddress>
-#include <QHttpServerRequest>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -121,25 +118,29 @@ std::optional<std::vector<FinishedSpan>> decodeExportTraceRequest(const std::str
     return out;
 }
 
-class OtlpReceiver::Server : public QAbstractHttpServer {
+class OtlpReceiver::Server {
 public:
-    std::uint16_t port = 0;
     ReceiverAnswer answer;
     std::deque<ReceiverAnswer> scripted;
     std::vector<ReceivedRequest> log;
     std::function<void(const ReceivedRequest&)> listener;
+    // Last: it goes first, before what its requests are answered from.
+    peers::PeerHttpServer http;
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    explicit Server(std::uint16_t port)
+        : http("the OTLP receiver", port, peers::bodyBound::traces,
+               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
     {
-        if (peers::refusedForItsLength(request, socket))
-            return true;
+    }
+
+private:
+    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    {
         ReceivedRequest recorded;
-        recorded.method = request.method() == QHttpServerRequest::Method::Post ? "POST" : "OTHER";
-        recorded.path = request.url().path(QUrl::FullyEncoded).toStdString();
-        for (const auto& [name, value] : request.headers())
-            recorded.headers.emplace_back(name.toStdString(), value.toStdString());
-        recorded.body = request.body().toStdString();
+        recorded.method = request.method == "POST" ? "POST" : "OTHER";
+        recorded.path = request.path();
+        recorded.headers = request.headers;
+        recorded.body = request.body;
         if (auto spans = decodeExportTraceRequest(recorded.body)) {
             recorded.decoded = true;
             recorded.spans = std::move(*spans);
@@ -154,7 +155,10 @@ protected:
             scripted.pop_front();
         }
         if (now.neverAnswer)
-            return true;
+            return;
+        // A collector refuses what it cannot decode, whatever it would answer otherwise.
+        if (!recorded.decoded)
+            now = ReceiverAnswer{400};
         QByteArray body;
         if (now.status == 200) {
             std::string bytes;
@@ -168,29 +172,21 @@ protected:
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
         reply += body;
         socket->write(reply);
-        return true;
     }
-
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
 };
 
-OtlpReceiver::OtlpReceiver(std::uint16_t port) : server_(std::make_unique<Server>())
-{
-    server_->port = server_->listen(QHostAddress(QHostAddress::LocalHost), port);
-    if (server_->port == 0)
-        throw std::runtime_error("the OTLP receiver cannot listen on 127.0.0.1:" + std::to_string(port));
-}
+OtlpReceiver::OtlpReceiver(std::uint16_t port) : server_(std::make_unique<Server>(port)) {}
 
 OtlpReceiver::~OtlpReceiver() = default;
 
 std::uint16_t OtlpReceiver::port() const
 {
-    return server_->port;
+    return server_->http.port();
 }
 
 std::string OtlpReceiver::tracesUrl() const
 {
-    return "http://127.0.0.1:" + std::to_string(server_->port) + "/v1/traces";
+    return "http://127.0.0.1:" + std::to_string(port()) + "/v1/traces";
 }
 
 void OtlpReceiver::setAnswer(ReceiverAnswer answer)

@@ -35,7 +35,8 @@ struct ReceivedRequest {
 std::optional<std::vector<FinishedSpan>> decodeExportTraceRequest(const std::string& body);
 
 // A trace collector on 127.0.0.1 for tests: records every request with its headers and decoded
-// spans, and answers as told (an empty ExportTraceServiceResponse with 200 by default).
+// spans, and answers as told (an empty ExportTraceServiceResponse with 200 by default); a body
+// that is no protobuf ExportTraceServiceRequest is answered 400, as a collector does.
 class OtlpReceiver {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

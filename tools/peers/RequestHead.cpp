@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 
 namespace tandrel::peers {
 
@@ -69,11 +70,11 @@ std::optional<std::size_t> readContentLength(std::string_view value)
 {
     if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    std::size_t length = 0;
+    std::int64_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
     if (error != std::errc() || end != value.data() + value.size())
         return std::nullopt;
-    return length;
+    return static_cast<std::size_t>(length);
 }
 
 std::optional<std::string> contentLengthFault(const std::vector<std::pair<std::string, std::string>>& headers)

@@ -28,8 +28,8 @@ RequestHead readRequestHead(std::string_view head);
 std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
                                        std::string_view name);
 
-// A Content-Length value: digits only, of a number that fits. Nothing for a sign, a blank, a
-// fraction, a list or a number too large.
+// A Content-Length value: digits only, of a number up to 2^63 - 1 (what a server's signed length
+// holds). Nothing for a sign, a blank, a fraction, a list or a number past it.
 std::optional<std::size_t> readContentLength(std::string_view value);
 
 // Why the Content-Length headers among `headers` give no one length (a value that is none, or two

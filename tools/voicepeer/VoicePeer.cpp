@@ -3,6 +3,7 @@
 #include "OfferCheck.h"
 
 #include "peers/ClientSecrets.h"
+#include "peers/PeerHttpServer.h"
 #include "peers/RequestHead.h"
 
 #include "core/async/Detached.h"
@@ -14,9 +15,7 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-#include <QHostAddress>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -33,7 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::size_t kMaxRequestBytes = 1024 * 1024;
 constexpr int kSpectrumBands = 240; // 100 Hz each at 48 kHz
 constexpr double kSilenceDb = -100.0;
 
@@ -126,15 +124,12 @@ public:
     };
 
     explicit Impl(std::uint16_t port)
+        : server("the voice peer", port, peers::bodyBound::realtime,
+                 [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
     {
         gst::ensureInitialised();
-        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection())
-                accept(socket);
-        });
-        if (!server.listen(QHostAddress::LocalHost, port))
-            throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port) + ": "
-                                     + server.errorString().toStdString());
+        // The text agents' WebSocket sessions on this origin go to the text peer, handshake unread.
+        server.onUpgrade([this](QTcpSocket* socket) { textPeer.takeConnection(socket); });
     }
 
     ~Impl()
@@ -146,60 +141,21 @@ public:
                 socket->abort();
     }
 
-    void accept(QTcpSocket* socket)
+    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
     {
-        socket->setParent(&server);
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            if (buffer->isEmpty()) {
-                // A WebSocket handshake is read by the text sessions' server, from its first byte.
-                const QByteArray start = socket->peek(4);
-                if (start.size() < 4 && QByteArray("GET ").startsWith(start))
-                    return;
-                if (start == "GET ") {
-                    QObject::disconnect(socket, nullptr, socket, nullptr);
-                    socket->setParent(nullptr);
-                    textPeer.takeConnection(socket);
-                    return;
-                }
-            }
-            *buffer += socket->readAll();
-            // A request the peer will not read is answered once and the connection closed.
-            const auto refuse = [socket, buffer](int status, const char* reason, const std::string& why) {
-                buffer->clear();
-                QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
-                reply(socket, status, reason, "text/plain", why);
-            };
-            if (static_cast<std::size_t>(buffer->size()) > kMaxRequestBytes)
-                return refuse(413, "Payload Too Large", "too large");
-            const qsizetype headEnd = buffer->indexOf("\r\n\r\n");
-            if (headEnd < 0)
-                return;
-            const peers::RequestHead head = peers::readRequestHead(std::string_view(buffer->constData(), headEnd));
-            if (!head.fault.empty())
-                return refuse(400, "Bad Request", head.fault);
-            if (head.contentLength > kMaxRequestBytes)
-                return refuse(413, "Payload Too Large", "too large");
-            const qsizetype bodyStart = headEnd + 4;
-            if (static_cast<std::size_t>(buffer->size() - bodyStart) < head.contentLength)
-                return;
-            RecordedOffer offer;
-            offer.method = head.method;
-            offer.target = head.target;
-            offer.headers = head.headers;
-            offer.body = buffer->mid(bodyStart, static_cast<qsizetype>(head.contentLength)).toStdString();
-            buffer->clear();
-            QObject::disconnect(socket, &QTcpSocket::readyRead, socket, nullptr);
-            if (offer.method == "POST") {
-                const OfferVerdict verdict = checkOffer(offer.body);
-                offer.fault = verdict.fault;
-                offer.audioRefusal = verdict.audioRefusal;
-                offer.prefersDtx = verdict.prefersDtx;
-            }
-            offers.push_back(offer);
-            answer(socket, offers.back());
-        });
+        RecordedOffer offer;
+        offer.method = request.method;
+        offer.target = request.target;
+        offer.headers = request.headers;
+        offer.body = request.body;
+        if (offer.method == "POST") {
+            const OfferVerdict verdict = checkOffer(offer.body);
+            offer.fault = verdict.fault;
+            offer.audioRefusal = verdict.audioRefusal;
+            offer.prefersDtx = verdict.prefersDtx;
+        }
+        offers.push_back(offer);
+        answer(socket, offers.back());
     }
 
     void answer(QTcpSocket* socket, const RecordedOffer& offer)
@@ -550,7 +506,6 @@ public:
 
     PeerSession* current() const { return sessions.empty() ? nullptr : sessions.back().get(); }
 
-    QTcpServer server;
     fakerealtime::FakeRealtime textPeer;
     VoicePeerBehaviour behaviour;
     std::deque<ScriptedResponse> responses;
@@ -562,12 +517,14 @@ public:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     int nextId = 0;
     unsigned sessionCount = 0;
+    // Last: it goes first, before what its requests are answered from.
+    peers::PeerHttpServer server;
 };
 
 VoicePeer::VoicePeer(std::uint16_t port) : impl_(std::make_unique<Impl>(port)) {}
 VoicePeer::~VoicePeer() = default;
 
-std::uint16_t VoicePeer::port() const { return impl_->server.serverPort(); }
+std::uint16_t VoicePeer::port() const { return impl_->server.port(); }
 std::string VoicePeer::url() const { return "http://127.0.0.1:" + std::to_string(port()) + "/v1/realtime"; }
 void VoicePeer::setBehaviour(VoicePeerBehaviour behaviour)
 {

@@ -56,8 +56,8 @@ struct RecordedOffer {
 // on the same origin go to a fake realtime peer of its own (textSessions), scripted apart. Offers
 // and text sessions alike must carry a client secret the backend issued that has not expired
 // (peers/ClientSecrets.h): an offer under any other key gets 401, a text session the service's
-// key error. A request whose head does not read (peers/RequestHead.h) gets 400, one that declares
-// a body past 1 MiB 413, at once, and the peer serves on.
+// key error. Requests are read by the peers' HTTP server (peers/PeerHttpServer.h), which refuses
+// what it cannot read, upgrades included, and serves on.
 class VoicePeer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

@@ -19,7 +19,8 @@ struct RawAnswer {
 };
 
 // Sends `request` as written on a new connection and reads one answer: its head, then as much
-// body as its Content-Length gives (or up to the close). Nothing when no whole answer came.
+// body as its Content-Length gives (or up to the close); a 101 ends at its head. Nothing when no
+// whole answer came.
 inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::string& request)
 {
     QTcpSocket socket;
@@ -33,7 +34,7 @@ inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::strin
         const qsizetype headEnd = received.indexOf("\r\n\r\n");
         if (headEnd < 0)
             return false;
-        if (socket.state() == QAbstractSocket::UnconnectedState)
+        if (socket.state() == QAbstractSocket::UnconnectedState || received.startsWith("HTTP/1.1 101 "))
             return true;
         for (const QByteArray& line : received.left(headEnd).split('\n')) {
             const QByteArray trimmed = line.trimmed();
@@ -50,6 +51,26 @@ inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::strin
     answer.body = received.mid(headEnd + 4).toStdString();
     answer.status = received.split(' ').value(1).toInt();
     return answer;
+}
+
+// Sends `bytes` as written on a new connection and gives back all that came until the peer closed
+// it; nothing when it stayed open.
+inline std::optional<std::string> rawUntilClosed(std::uint16_t port, const std::string& bytes)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        return std::nullopt;
+    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    QByteArray received;
+    const bool closed = waitUntil([&] {
+        received += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, std::chrono::seconds(10));
+    received += socket.readAll();
+    if (!closed)
+        return std::nullopt;
+    return received.toStdString();
 }
 
 } // namespace tandrel::test

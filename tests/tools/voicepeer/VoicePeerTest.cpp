@@ -141,6 +141,8 @@ TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
         {"a negative length", requestLine + usual + "Content-Length: -1\r\n", 400},
         {"a length past every number", requestLine + usual + "Content-Length: 99999999999999999999999\r\n", 400},
         {"a length one past 64 bits", requestLine + usual + "Content-Length: 18446744073709551616\r\n", 400},
+        {"a length of 2^63", requestLine + usual + "Content-Length: 9223372036854775808\r\n", 400},
+        {"a length of 2^64 - 1", requestLine + usual + "Content-Length: 18446744073709551615\r\n", 400},
         {"a signed length", requestLine + usual + "Content-Length: +5\r\n", 400},
         {"a fractional length", requestLine + usual + "Content-Length: 5.0\r\n", 400},
         {"an empty length", requestLine + usual + "Content-Length:\r\n", 400},
@@ -150,9 +152,18 @@ TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
         {"a request line without a version", "POST /v1/realtime\r\n" + usual + "Content-Length: 5\r\n", 400},
         {"a length past the peer's bound", requestLine + usual + "Content-Length: 2000000\r\n", 413},
     };
+    // The same heads as the text agents' WebSocket upgrade on this origin: refused before the
+    // handshake is handed on.
+    const std::string upgrade = "GET /v1/realtime?model=gpt-realtime HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    std::vector<Case> requests = cases;
+    for (const auto& c : cases)
+        if (c.head.rfind(requestLine + usual, 0) == 0)
+            requests.push_back({c.name, upgrade + c.head.substr(requestLine.size() + usual.size()), c.status});
     VoicePeer peer;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& c : requests) {
+        SCOPED_TRACE(std::string(c.name) + (c.head.rfind("GET ", 0) == 0 ? ", an upgrade" : ", an offer"));
         const auto refused = test::rawExchange(peer.port(), c.head + "\r\nv=0\r\n");
         EXPECT_EQ(refused ? refused->status : 0, c.status) << (refused ? refused->head : "no answer");
 
@@ -162,8 +173,9 @@ TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
         EXPECT_EQ(next->status, 401) << next->head;
         EXPECT_EQ(Json::parse(next->body, nullptr, false)["error"]["code"], "invalid_api_key");
     }
-    // Only the requests that were read are offers.
-    EXPECT_EQ(peer.offers().size(), cases.size());
+    // Only the requests that were read are offers, and no refused upgrade reached the text peer.
+    EXPECT_EQ(peer.offers().size(), requests.size());
+    EXPECT_TRUE(peer.textSessions().handshakes().empty());
 }
 
 } // namespace
