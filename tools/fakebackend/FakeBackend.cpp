@@ -119,6 +119,7 @@ public:
     int waiting = 0;
     int mostWaiting = 0;
 
+    std::string accountProject = kEmulatorProject;
     // What the late answers' timers belong to.
     QObject timers;
     // Last: it goes first, before what its requests are answered from.
@@ -177,7 +178,7 @@ private:
             break;
         }
         if (answer.forSignedInUser) {
-            if (const auto problem = idTokenProblem(recorded))
+            if (const auto problem = idTokenProblem(recorded, accountProject))
                 answer = notSignedIn(*problem);
         }
         if (answer.makeBody)
@@ -239,6 +240,11 @@ void FakeBackend::setAnswer(const std::string& route, ScriptedAnswer answer)
 {
     server_->requireRoute(route);
     server_->answers[route] = std::move(answer);
+}
+
+void FakeBackend::setAccountProject(std::string project)
+{
+    server_->accountProject = std::move(project);
 }
 
 void FakeBackend::setUnknownRouteAnswer(ScriptedAnswer answer)

@@ -85,6 +85,9 @@ public:
     void script(const std::string& route, std::vector<ScriptedAnswer> answers);
     // Replaces the route's own answer for the rest of this backend's life.
     void setAnswer(const std::string& route, ScriptedAnswer answer);
+    // The account service's project whose users this backend serves (kEmulatorProject unless
+    // set): an ID token of any other project is refused as the service refuses one.
+    void setAccountProject(std::string project);
     // The answer to requests that match no route (404 unless set): a stand-in for another service.
     void setUnknownRouteAnswer(ScriptedAnswer answer);
     // Answers the route from what each request asks for, in place of its own answer (scripted

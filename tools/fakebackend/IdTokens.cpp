@@ -43,7 +43,7 @@ std::optional<QJsonObject> segmentObject(const QByteArray& segment)
     return document.object();
 }
 
-std::optional<std::string> tokenProblem(const QByteArray& token)
+std::optional<std::string> tokenProblem(const QByteArray& token, const std::string& project)
 {
     const QList<QByteArray> segments = token.split('.');
     if (segments.size() != 3 || !segmentObject(segments[0]))
@@ -56,6 +56,8 @@ std::optional<std::string> tokenProblem(const QByteArray& token)
         return "the ID token names no project";
     if (claims->value(QStringLiteral("iss")) != QString::fromUtf8(kIssuerPrefix.data(), kIssuerPrefix.size()) + audience.toString())
         return "the ID token is not the account service's";
+    if (audience.toString() != QString::fromStdString(project))
+        return "the ID token is for another project";
     const QJsonValue subject = claims->value(QStringLiteral("sub"));
     if (!subject.isString() || subject.toString().isEmpty() || subject.toString().size() > kMaxSubjectLength)
         return "the ID token names no user";
@@ -86,7 +88,7 @@ std::string mintIdToken(const IdTokenClaims& claims)
         .toStdString();
 }
 
-std::optional<std::string> idTokenProblem(const RecordedRequest& request)
+std::optional<std::string> idTokenProblem(const RecordedRequest& request, const std::string& project)
 {
     if (request.headerCount("Authorization") == 0)
         return "Not authenticated";
@@ -97,7 +99,7 @@ std::optional<std::string> idTokenProblem(const RecordedRequest& request)
     const qsizetype space = value.indexOf(' ');
     if (space < 0 || value.left(space).toLower() != "bearer" || space + 1 >= value.size())
         return "the Authorization header is not a bearer token";
-    return tokenProblem(value.mid(space + 1));
+    return tokenProblem(value.mid(space + 1), project);
 }
 
 } // namespace tandrel::fakebackend

@@ -45,6 +45,8 @@ TEST(FakeBackend, TheClientSecretGoesOnlyToASignedInUser)
         {"another service's ID token", {"Bearer " + mintIdToken({.issuer = "https://accounts.google.com"})},
          "the ID token is not the account service's"},
         {"an ID token for no project", {"Bearer " + mintIdToken({.audience = ""})}, "the ID token names no project"},
+        {"another project's ID token", {"Bearer " + mintIdToken({.audience = "other-project"})},
+         "the ID token is for another project"},
         {"an ID token naming no user", {"Bearer " + mintIdToken({.subject = ""})}, "the ID token names no user"},
         {"the token without its scheme", {valid}, "the Authorization header is not a bearer token"},
         {"another scheme", {"Basic " + valid}, "the Authorization header is not a bearer token"},
@@ -83,6 +85,22 @@ TEST(FakeBackend, ASecretWithItsOwnLifetimeIsStillOnlyForASignedInUser)
 
     backend.script("getSession", {{503, R"({"detail":"down"})"}});
     EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({})).value().status, 503);
+}
+
+// The backend serves the users of its own project only, whichever project it is given.
+TEST(FakeBackend, AnIdTokenIsTakenOnlyForTheBackendsOwnProject)
+{
+    FakeBackend backend;
+    const std::string emulators = "Bearer " + mintIdToken({.audience = kEmulatorProject});
+    const std::string others = "Bearer " + mintIdToken({.audience = "other-project"});
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({emulators})).value().status, 200);
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({others})).value().status, 401);
+
+    backend.setAccountProject("other-project");
+    EXPECT_EQ(test::rawExchange(backend.port(), sessionRequest({others})).value().status, 200);
+    const auto refused = test::rawExchange(backend.port(), sessionRequest({emulators})).value();
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(Json::parse(refused.body), (Json{{"detail", "the ID token is for another project"}}));
 }
 
 // A token minted on the peers' clock lives on that clock, as the service's own time.
