@@ -18,16 +18,24 @@ struct RawAnswer {
     std::string body;
 };
 
+// Connects `socket` to the peer and writes `bytes` as they are; false when it did not connect.
+inline bool connectAndSend(QTcpSocket& socket, std::uint16_t port, const std::string& bytes)
+{
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+        return false;
+    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return true;
+}
+
 // Sends `request` as written on a new connection and reads one answer: its head, then as much
 // body as its Content-Length gives (or up to the close); a 101 ends at its head. Nothing when no
 // whole answer came.
 inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::string& request)
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+    if (!connectAndSend(socket, port, request))
         return std::nullopt;
-    socket.write(request.data(), static_cast<qint64>(request.size()));
     QByteArray received;
     const auto whole = [&] {
         received += socket.readAll();
@@ -58,10 +66,8 @@ inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::strin
 inline std::optional<std::string> rawUntilClosed(std::uint16_t port, const std::string& bytes)
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }))
+    if (!connectAndSend(socket, port, bytes))
         return std::nullopt;
-    socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
     QByteArray received;
     const bool closed = waitUntil([&] {
         received += socket.readAll();
