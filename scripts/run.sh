@@ -7,7 +7,8 @@
 # with it; pass --no-auth-emulator (or TANDREL_NO_AUTH_EMULATOR=1) to run without it. Other
 # arguments go to the program as they are. SIGTERM, SIGINT or SIGHUP to the script is passed on to
 # the program, which ends as it does when its window closes (stopping the simulator); then whatever
-# was started for it is stopped.
+# was started for it is stopped. A second request ends the program at once and never cuts that
+# short.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TANDREL_BUILD_DIR:-$root/build}"
@@ -37,7 +38,7 @@ fi
 
 # Started for the program and stopped when it ends: the emulator and, without a display, the X
 # server. The emulator is no child of ours (its starter has ended), so it is watched in /proc.
-emulator_pid="" started="" xserver_pid="" xserver_dir="" program=""
+emulator_pid="" starter="" xserver_pid="" xserver_dir=""
 running() {
   kill -0 "$1" 2>/dev/null || return 1
   # A zombie has ended: whoever adopted it reaps it.
@@ -56,24 +57,49 @@ stop_process() {
   echo "WARNING: process $1 did not end within 10 s of SIG$2; killing it" >&2
   kill -KILL "$1" 2>/dev/null || true
 }
-stop_started() {
-  # A stop request during the emulator's start runs once its starter has ended, maybe before the
-  # line below took the pid.
-  if [ -z "$emulator_pid" ] && [ -n "$started" ]; then emulator_pid="$(sed -n 2p <<<"$started")"; fi
-  stop_process "$emulator_pid" INT
-  emulator_pid=""
-  stop_process "$xserver_pid" TERM
-  xserver_pid=""
-  if [ -n "$xserver_dir" ]; then rm -rf "$xserver_dir"; fi
-}
-# The program hears the request itself and ends through its own exit path; a second request
-# reaches it the same way and ends it at once.
+
+# Stop requests only take note and pass themselves on, so none can cut the clean-up short. The
+# first one sets the exit code; each goes to the process being waited for (the emulator's starter,
+# then the program), or waits for it when it has just been started and its pid is not known yet.
+code="" requests=0 target="" pending=()
 stop_request() {
-  if [ -n "$program" ]; then
-    kill "-$1" "$program" 2>/dev/null || true
-    wait "$program" || true
+  requests=$((requests + 1))
+  [ -n "$code" ] || code=$2
+  if [ -n "$target" ]; then kill "-$1" "$target" 2>/dev/null || true; else pending+=("$1"); fi
+}
+# From here requests go to `$1`, those that came while it started first. One arriving meanwhile
+# finds the target set and goes on itself, so each goes on once.
+pass_requests_to() {
+  target=$1
+  local signal
+  for signal in ${pending[@]+"${pending[@]}"}; do kill "-$signal" "$target" 2>/dev/null || true; done
+  pending=()
+}
+stop_if_requested() {
+  if [ -n "$code" ]; then exit "$code"; fi
+}
+# The status of a child of ours. A stop request interrupts `wait` while the child runs on.
+wait_for() {
+  local seen status
+  while :; do
+    seen=$requests status=0
+    wait "$1" || status=$?
+    if [ "$requests" = "$seen" ] || ! kill -0 "$1" 2>/dev/null; then return "$status"; fi
+  done
+}
+stop_started() {
+  local status=$?
+  # To its end, whatever fails or is interrupted in it.
+  set +e
+  # A starter that has not handed the emulator over stops it, and ends once it is gone.
+  if [ -n "$starter" ]; then
+    kill -TERM "$starter" 2>/dev/null
+    wait_for "$starter"
   fi
-  exit "$2"
+  stop_process "$emulator_pid" INT
+  stop_process "$xserver_pid" TERM
+  if [ -n "$xserver_dir" ]; then rm -rf "$xserver_dir"; fi
+  exit "${code:-$status}"
 }
 trap stop_started EXIT
 trap 'stop_request INT 130' INT
@@ -81,16 +107,26 @@ trap 'stop_request TERM 143' TERM
 trap 'stop_request HUP 129' HUP
 
 if [ "$auth_emulator" = 1 ]; then
-  if started="$(bash "$root/tools/authemulator/start-emulator.sh")"; then
-    emulator_pid="$(sed -n 2p <<<"$started")"
+  # In the background, so that a stop request reaches the starter at once.
+  exec {from_starter}< <(exec bash "$root/tools/authemulator/start-emulator.sh")
+  starter=$!
+  pass_requests_to "$starter"
+  host=""
+  read -r host <&"$from_starter" && read -r emulator_pid <&"$from_starter" || true
+  exec {from_starter}<&-
+  target=""
+  wait_for "$starter" || true
+  starter=""
+  if [ -n "$emulator_pid" ]; then
     # The emulator takes any key; the program needs one to name itself.
-    export TANDREL_AUTH_EMULATOR_HOST="$(sed -n 1p <<<"$started")"
+    export TANDREL_AUTH_EMULATOR_HOST="$host"
     export TANDREL_FIREBASE_API_KEY=local-emulator TANDREL_FIREBASE_DEV_API_KEY=local-emulator
     echo "Sign-in goes to the local auth emulator on $TANDREL_AUTH_EMULATOR_HOST (accounts made there stay on this machine)"
-  else
+  elif [ -z "$code" ]; then
     echo "WARNING: the auth emulator did not start; sign-in will fail without a configured account service" >&2
   fi
 fi
+stop_if_requested
 
 # Xvfb picks a free display and names it on a pipe once it takes clients; only holders of the
 # cookie in its authority file may connect. It runs in a session of its own, so a Ctrl-C in the
@@ -123,13 +159,20 @@ fi
 
 program_path="$build/bin/tandrel"
 if [ -z "$emulator_pid" ] && [ -z "$xserver_pid" ]; then
+  # Nothing to stop afterwards: the program takes requests itself from here.
+  trap - INT TERM HUP
+  stop_if_requested
   exec "$program_path" ${args[@]+"${args[@]}"}
 fi
+stop_if_requested
 # Not exec'd: what was started for the program is stopped when it ends. A session of its own (the
 # simulator it starts shares it), so a request reaches it once, from us, not also from the terminal.
+# The program hears the request itself and ends through its own exit path; a second request
+# reaches it the same way and ends it at once.
 setsid "$program_path" ${args[@]+"${args[@]}"} &
 program=$!
+pass_requests_to "$program"
 status=0
-wait "$program" || status=$?
-program=""
+wait_for "$program" || status=$?
+target=""
 exit "$status"
