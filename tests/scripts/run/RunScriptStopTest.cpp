@@ -1,7 +1,8 @@
 // ./scripts/run.sh as a user or a service manager runs it on a machine without a display: a stop
-// request to the script (or Ctrl-C to its whole group) ends the program through its own exit path
-// and then everything started for it (the simulator, the account emulator, the X server). The real script runs on this
-// build folder, whose install and build steps then find nothing to do.
+// request to the script (or Ctrl-C to its whole group), once or twice, ends the program through its
+// own exit path and then everything started for it (the simulator, the account emulator, the X
+// server) and the folders made for them. The real script runs on this build folder, whose install
+// and build steps then find nothing to do.
 #include "app/e2e/PrivateHome.h"
 #include "support/TestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -195,6 +197,14 @@ private:
     std::optional<int> m_status;
 };
 
+// When the request comes.
+enum class Moment {
+    // The program shows its first screen with everything started for it running.
+    FirstScreen,
+    // The emulator runs but does not answer yet, and the program has not started.
+    EmulatorStart,
+};
+
 struct StopCase {
     const char* name;
     int signal;
@@ -202,6 +212,9 @@ struct StopCase {
     bool authEmulator;
     // As Ctrl-C in a terminal: the whole foreground group hears it, not the script alone.
     bool wholeGroup = false;
+    // A second request this long after the first (a user pressing Ctrl-C again); none when zero.
+    std::chrono::milliseconds secondAfter{0};
+    Moment moment = Moment::FirstScreen;
 };
 
 const StopCase kCases[] = {
@@ -210,7 +223,27 @@ const StopCase kCases[] = {
     // Nothing but the X server beside the program: the script used to hand itself over to it.
     {"SIGTERM, no emulator", SIGTERM, 143, false},
     {"Ctrl-C, emulator started", SIGINT, 130, true, true},
+    // The second request comes while the program ends, or while the script stops what it started.
+    {"SIGTERM twice, half a second apart", SIGTERM, 143, true, false, 500ms},
+    {"SIGTERM twice, two seconds apart", SIGTERM, 143, true, false, 2s},
+    {"Ctrl-C twice, half a second apart", SIGINT, 130, true, true, 500ms},
+    {"Ctrl-C twice, two seconds apart", SIGINT, 130, true, true, 2s},
+    {"SIGTERM while the emulator starts", SIGTERM, 143, true, false, {}, Moment::EmulatorStart},
+    {"Ctrl-C while the emulator starts", SIGINT, 130, true, true, {}, Moment::EmulatorStart},
 };
+
+// The folders the script and the emulator make for themselves in the temporary folder.
+std::vector<std::string> foldersMadeIn(const std::string& temporary)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("tandrel-xvfb.", 0) == 0 || name.rfind("tandrel-authemulator.", 0) == 0)
+            found.push_back(name);
+    }
+    return found;
+}
 
 // Start-up builds nothing, but the emulator's release for Node.js 18 starts slowly on a busy machine.
 constexpr auto kStartLimit = 300s;
@@ -232,6 +265,10 @@ protected:
         ASSERT_TRUE(home.isValid());
         auto environment = QProcessEnvironment::systemEnvironment();
         tandrel::test::usePrivateHome(home.path(), environment);
+        // A temporary folder of this case's own: what is left in it was left by this run.
+        const std::string temporary = home.path().toStdString() + "/tmp";
+        std::filesystem::create_directory(temporary);
+        environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(temporary));
         // As on a machine without a display, and with nothing of the test's own shell that would
         // change what the script starts.
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "TANDREL_NO_DAWSIM",
@@ -254,9 +291,16 @@ protected:
         ASSERT_GT(script.pid(), 0) << "the script did not start";
 
         std::set<std::string> wanted{"tandrel", "dawsim", "Xvfb"};
+        if (stopCase.moment == Moment::EmulatorStart)
+            wanted = {};
         if (stopCase.authEmulator)
             wanted.insert("node");
         std::set<std::string> seen;
+        const auto reached = [&](const std::string& printed) {
+            if (stopCase.moment == Moment::EmulatorStart)
+                return !foldersMadeIn(temporary).empty() && !seen.count("tandrel");
+            return printed.find("ROUTE ") != std::string::npos;
+        };
         const bool started = tandrel::test::waitUntil(
             [&] {
                 const std::string printed = readFile(output);
@@ -264,17 +308,27 @@ protected:
                     return true;
                 seen = namesOf(descendantsOf(::getpid()));
                 const bool all = std::includes(seen.begin(), seen.end(), wanted.begin(), wanted.end());
-                return all && printed.find("ROUTE ") != std::string::npos;
+                return all && reached(printed);
             },
             kStartLimit);
         ASSERT_TRUE(started && !script.ended() && std::includes(seen.begin(), seen.end(), wanted.begin(), wanted.end()))
-            << "the program's first screen with " << testing::PrintToString(wanted) << " running was not reached; seen "
+            << "the moment of the request with " << testing::PrintToString(wanted) << " running was not reached; seen "
             << testing::PrintToString(seen) << "; the script's output:\n"
             << lastLines(readFile(output));
+        if (stopCase.moment == Moment::EmulatorStart) {
+            ASSERT_EQ(readFile(output).find("Sign-in goes to the local auth emulator"), std::string::npos)
+                << "the emulator was ready before the request";
+        }
 
         // The tree as it stands, then the request.
         const auto before = descendantsOf(::getpid());
-        ASSERT_EQ(::kill(stopCase.wholeGroup ? -script.pid() : script.pid(), stopCase.signal), 0);
+        const pid_t addressee = stopCase.wholeGroup ? -script.pid() : script.pid();
+        ASSERT_EQ(::kill(addressee, stopCase.signal), 0);
+        if (stopCase.secondAfter.count() > 0) {
+            std::this_thread::sleep_for(stopCase.secondAfter);
+            if (!script.ended())
+                ::kill(addressee, stopCase.signal);
+        }
 
         // Which round of looking first found each one ended: the order they ended in.
         std::map<pid_t, int> endedInRound;
@@ -300,7 +354,16 @@ protected:
                 left << process.name << " (" << process.pid << ") ";
         EXPECT_TRUE(allEnded) << "still running: " << left.str() << "; the script's output:\n" << printed;
 
-        // The program stopped its simulator itself, and still had its display while it ended.
+        // Nor anything started after the request, nor a folder made for what was started.
+        EXPECT_TRUE(descendantsOf(::getpid()).empty())
+            << "still running: " << testing::PrintToString(namesOf(descendantsOf(::getpid())));
+        EXPECT_TRUE(foldersMadeIn(temporary).empty())
+            << "left behind: " << testing::PrintToString(foldersMadeIn(temporary)) << "; the script's output:\n"
+            << printed;
+
+        if (stopCase.moment != Moment::FirstScreen)
+            return;
+        // The program still had its display while it ended.
         const auto roundOf = [&](const std::string& name) {
             int latest = 0;
             for (const auto& process : before)
@@ -308,9 +371,13 @@ protected:
                     latest = std::max(latest, endedInRound.count(process.pid) ? endedInRound[process.pid] : round + 1);
             return latest;
         };
-        EXPECT_LE(roundOf("dawsim"), roundOf("tandrel")) << "the simulator outlived the program";
         EXPECT_GE(roundOf("Xvfb"), roundOf("tandrel")) << "the X server ended before the program";
         EXPECT_EQ(readFile(output).find("X11 connection broke"), std::string::npos) << printed;
+        // One request: the program stopped its simulator itself. A second one ends the program at
+        // once, and the simulator with it when it sees its input close.
+        if (stopCase.secondAfter.count() == 0) {
+            EXPECT_LE(roundOf("dawsim"), roundOf("tandrel")) << "the simulator outlived the program";
+        }
     }
 };
 
