@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 
 #include "peers/PeerHttpServer.h"
+#include "peers/RequestHead.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,12 +21,6 @@ namespace {
 std::string text(const QByteArray& bytes)
 {
     return bytes.toStdString();
-}
-
-bool sameName(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
 }
 
 bool matches(const FakeRoute& route, const std::string& method, const std::string& path)
@@ -96,15 +91,12 @@ void trickle(QPointer<QTcpSocket> target, std::string body, std::size_t next, st
 int RecordedRequest::headerCount(const std::string& name) const
 {
     return static_cast<int>(std::count_if(headers.begin(), headers.end(),
-                                          [&](const auto& entry) { return sameName(entry.first, name); }));
+                                          [&](const auto& entry) { return peers::sameHeaderName(entry.first, name); }));
 }
 
 std::optional<std::string> RecordedRequest::header(const std::string& name) const
 {
-    for (const auto& [key, value] : headers)
-        if (sameName(key, name))
-            return value;
-    return std::nullopt;
+    return peers::headerValue(headers, name);
 }
 
 class FakeBackend::Server {

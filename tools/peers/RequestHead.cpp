@@ -7,14 +7,14 @@
 
 namespace tandrel::peers {
 
-namespace {
-
-bool sameName(std::string_view a, std::string_view b)
+bool sameHeaderName(std::string_view a, std::string_view b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
+
+namespace {
 
 bool isBlank(char c)
 {
@@ -56,7 +56,7 @@ std::optional<std::string> headerValue(const std::vector<std::pair<std::string, 
                                        std::string_view name)
 {
     for (const auto& [key, value] : headers)
-        if (sameName(key, name))
+        if (sameHeaderName(key, name))
             return value;
     return std::nullopt;
 }
@@ -81,7 +81,7 @@ std::optional<std::string> contentLengthFault(const std::vector<std::pair<std::s
 {
     std::optional<std::size_t> declared;
     for (const auto& [name, value] : headers) {
-        if (!sameName(name, "Content-Length"))
+        if (!sameHeaderName(name, "Content-Length"))
             continue;
         const auto length = readContentLength(value);
         if (!length)

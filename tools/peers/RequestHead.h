@@ -24,6 +24,9 @@ struct RequestHead {
 
 RequestHead readRequestHead(std::string_view head);
 
+// Header names match in any case.
+bool sameHeaderName(std::string_view a, std::string_view b);
+
 // The value of the first header named `name`, in any case.
 std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
                                        std::string_view name);
