@@ -90,12 +90,29 @@ bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
         return true;
     // Events that never went out are lost; requests that went out may still have been taken.
     const MeasurementBacklog left = backlog();
+    dropUnwritten();
     if (left.unsentEvents > 0)
         LogService::w("Analytics events still unsent at exit are dropped: " + counted(left.unsentEvents, "event"));
     if (left.unansweredRequests > 0)
         LogService::w("Analytics events still without an answer at exit: " + counted(left.unansweredRequests, "request")
                       + " (" + counted(left.unansweredEvents, "event") + ") went out, their answers are not awaited");
     return false;
+}
+
+void MeasurementProtocolClient::dropUnwritten()
+{
+    // A request still waiting for its connection would go out at the loop's next turn (the traces'
+    // flush runs it) after the warning called it dropped: it is ended here so the count holds.
+    std::vector<QNetworkReply*> waiting;
+    for (const auto& [reply, request] : open_)
+        if (!request.written)
+            waiting.push_back(const_cast<QNetworkReply*>(reply));
+    for (QNetworkReply* reply : waiting) {
+        open_.erase(reply);
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 Json MeasurementProtocolClient::requestBody(const Json& events, const std::optional<std::string>& userId) const

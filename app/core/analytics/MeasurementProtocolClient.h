@@ -62,7 +62,8 @@ public:
     // For the exit, after the main loop ends and before any service goes: sends what is gathered
     // (and while it waits what is gathered goes on the loop's next turn) and runs the event loop
     // until nothing is unsent or unanswered or `bound` has passed. True when all were answered;
-    // else a warning names what is left. From its end on, events are only counted.
+    // else a warning names what is left, and requests not written out yet are ended unsent. From
+    // its end on, events are only counted.
     bool flushAtExit(std::chrono::milliseconds bound);
 
     const std::string& appInstanceId() const { return appInstanceId_; }
@@ -70,6 +71,8 @@ public:
 private:
     Json requestBody(const Json& events, const std::optional<std::string>& userId) const;
     void post(const std::string& body, std::string names, std::size_t events);
+    // Ends the requests not written out yet, so that what the exit warning calls dropped is.
+    void dropUnwritten();
 
     struct OpenRequest {
         std::size_t events = 0;

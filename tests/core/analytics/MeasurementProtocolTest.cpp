@@ -353,6 +353,16 @@ TEST(MeasurementProtocolClient, TheExitWarningNamesWhatIsLeft)
             << log.text();
         for (const auto& warning : c.warnings)
             EXPECT_TRUE(log.contains(warning)) << warning << "\n" << log.text();
+
+        // What the warning called dropped never goes out, though the loop turns on (the traces'
+        // flush) and the connections it waited for come free.
+        service.release();
+        EXPECT_TRUE(test::waitUntil([&] { return client.isIdle(); }, std::chrono::seconds(30)))
+            << "held " << service.held() << ", unanswered " << client.backlog().unansweredRequests << ", unsent "
+            << client.backlog().unsentEvents;
+        for (int turn = 0; turn < 20; ++turn)
+            test::processEvents();
+        EXPECT_EQ(service.requests().size(), c.held);
     }
 }
 
