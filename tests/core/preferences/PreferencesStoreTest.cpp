@@ -3,6 +3,7 @@
 #include "core/errors/AppError.h"
 #include "core/json/Json.h"
 #include "core/paths/AppPaths.h"
+#include "core/paths/MoveAside.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,49 @@ TEST(PreferencesStore, AFileStillGrowingWhenReadIsReadToItsEnd)
         EXPECT_EQ(filesIn(folder), expected);
     }
     std::signal(SIGPIPE, previous);
+}
+
+// A copy kept under the name the move is about to take, by another process meanwhile, is never
+// replaced: the move takes the next free name.
+TEST(PreferencesStore, ACopyKeptMeanwhileUnderTheChosenNameIsNeverReplaced)
+{
+    struct Case {
+        const char* name;
+        bool keptBefore; // ".unread" already there when the store looks
+        std::string takenMeanwhile;
+        std::string movedTo;
+    };
+    const std::vector<Case> cases = {
+        {"the first name", false, ".unread", ".unread-2"},
+        {"a later name", true, ".unread-2", ".unread-3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        writeFile(path, "not JSON");
+        if (c.keptBefore)
+            writeFile(path + ".unread", "kept before");
+        std::vector<std::string> tried;
+        setBeforeMoveAsideForTests([&](const std::string& target) {
+            tried.push_back(target);
+            if (target == path + c.takenMeanwhile)
+                writeFile(target, "another's copy");
+        });
+        PreferencesStore store(folder);
+        store.setString("inputDevice", "default");
+        setBeforeMoveAsideForTests({});
+
+        ASSERT_FALSE(tried.empty());
+        EXPECT_EQ(tried.back(), path + c.movedTo) << testing::PrintToString(tried);
+        EXPECT_EQ(fileBytes(path + c.takenMeanwhile), "another's copy");
+        EXPECT_EQ(fileBytes(path + c.movedTo), "not JSON");
+        if (c.keptBefore) {
+            EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
+        }
+        EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
+    }
 }
 
 TEST(PreferencesStore, AWriteThatFailsRaisesAndKeepsTheOldValue)
