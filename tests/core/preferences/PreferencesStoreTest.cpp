@@ -10,11 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -83,7 +85,7 @@ TEST(PreferencesStore, AnUnreadableFileCountsAsEmptyAndIsReplacedOnTheNextWrite)
         {"a list", "[\"b\", \"x\"]", std::nullopt},
         {"a text", "\"b\"", std::nullopt},
         {"invalid UTF-8", "{\"b\": \"\xff\xfe\"}", std::nullopt},
-        {"other value types left out", "{\"a\": 1, \"b\": \"x\", \"c\": null, \"d\": {\"e\": \"f\"}}", "x"},
+        {"members of other kinds are no preferences", "{\"a\": 1, \"b\": \"x\", \"c\": null, \"d\": {\"e\": \"f\"}}", "x"},
         {"larger than the store reads", "{\"b\": \"x\", \"c\": \"" + std::string(json::JsonBounds{}.maxBytes, 'c') + "\"}",
          std::nullopt},
     };
@@ -155,60 +157,204 @@ TEST(PreferencesStore, AFileThatDoesNotReadIsKeptBesideTheNewOne)
     }
 }
 
-// A file still being written when the store reads it: through a pipe under the file's name the
-// store sees its end only when the writer closes, whatever size the file showed when opened.
+// A file still being written when the store reads it: the store reads it to its end, whatever
+// size it showed when opened. The rest is appended once the store has it open.
 TEST(PreferencesStore, AFileStillGrowingWhenReadIsReadToItsEnd)
 {
     struct Case {
         const char* name;
-        std::vector<std::string> pieces;
+        std::string atOpen;
+        std::string appended;
         std::optional<std::string> b; // the value of "b" read
     };
     const std::vector<Case> cases = {
-        {"an object written in pieces", {"{\"b\"", ": \"x\"", ", \"c\": \"y\"}"}, "x"},
-        {"growing past the bound",
-         {"{\"b\": \"x\", \"c\": \"", std::string(json::JsonBounds{}.maxBytes, 'c'), "\"}"},
-         std::nullopt},
+        {"an object finished after the open", "{\"b\"", ": \"x\", \"c\": \"y\"}", "x"},
+        {"growing past the bound", "{\"b\": \"x\", \"c\": \"",
+         std::string(json::JsonBounds{}.maxBytes, 'c') + "\"}", std::nullopt},
     };
-    // The store stops reading at the bound: the writer then meets a closed pipe.
-    const auto previous = std::signal(SIGPIPE, SIG_IGN);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const std::string folder = dir.path().toStdString();
         const std::string path = folder + "/" + PreferencesStore::fileName;
-        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-        std::jthread writer([&path, &pieces = c.pieces] {
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            for (const auto& piece : pieces)
-                for (std::size_t done = 0; fd >= 0 && done < piece.size();) {
-                    const ssize_t written = ::write(fd, piece.data() + done, piece.size() - done);
-                    if (written <= 0)
-                        break;
-                    done += static_cast<std::size_t>(written);
-                }
-            if (fd >= 0)
-                ::close(fd);
-        });
+        writeFile(path, c.atOpen);
         PreferencesStore store(folder);
+        int opened = 0;
+        store.setAfterOpenForTests([&] {
+            ++opened;
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(c.appended.data(), static_cast<qint64>(c.appended.size()));
+        });
         EXPECT_EQ(store.getString("b"), c.b);
-        // Had the store not opened the pipe, the writer would wait for a reader for ever.
-        if (const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK); reader >= 0)
-            ::close(reader);
-        writer.join();
+        EXPECT_EQ(opened, 1);
         store.setString("inputDevice", "default");
 
         PreferencesStore reopened(folder);
         EXPECT_EQ(reopened.getString("inputDevice"), "default");
         EXPECT_EQ(reopened.getString("b"), c.b);
         EXPECT_EQ(reopened.getString("c"), c.b ? std::optional<std::string>("y") : std::nullopt);
-        // One that did not read is the pipe itself, moved beside the new file.
+        // One that did not read is kept whole beside the new file.
         std::vector<std::string> expected{PreferencesStore::fileName};
-        if (!c.b)
+        if (!c.b) {
             expected.push_back(std::string(PreferencesStore::fileName) + ".unread");
+            EXPECT_TRUE(fileBytes(path + ".unread") == QByteArray::fromStdString(c.atOpen + c.appended));
+        }
         EXPECT_EQ(filesIn(folder), expected);
     }
-    std::signal(SIGPIPE, previous);
+}
+
+// Only a regular file is read. A pipe with no writer would otherwise hold the start for ever, and
+// a link to nowhere would take every write down with it: each is kept beside the new file as it
+// was, the link as a link, and what it points to is not made.
+TEST(PreferencesStore, WhatIsNotARegularFileIsNotReadAndIsKeptBesideTheNewOne)
+{
+    enum class Kind { pipe, linkToPipe, linkToMissingFolder, linkToMissingFile, folder };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* warning;
+    };
+    const char* const notRegular = "The preferences file is not a regular file, starting without preferences";
+    const char* const notRead = "Could not read the preferences file, starting without preferences";
+    const std::vector<Case> cases = {
+        {"a pipe with no writer", Kind::pipe, notRegular},
+        {"a link to a pipe", Kind::linkToPipe, notRegular},
+        {"a link into a missing folder", Kind::linkToMissingFolder, notRead},
+        {"a link to a missing file beside it", Kind::linkToMissingFile, notRead},
+        {"a folder", Kind::folder, notRegular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        std::string linkText; // as written in the link
+        switch (c.kind) {
+        case Kind::pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        case Kind::linkToPipe: linkText = folder + "/pipe"; ASSERT_EQ(::mkfifo(linkText.c_str(), 0600), 0); break;
+        case Kind::linkToMissingFolder: linkText = folder + "/gone/preferences.json"; break;
+        case Kind::linkToMissingFile: linkText = "elsewhere.json"; break;
+        case Kind::folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))); break;
+        }
+        const std::string linkTarget = linkText.empty() || linkText[0] == '/' ? linkText : folder + "/" + linkText;
+        if (!linkText.empty()) {
+            ASSERT_EQ(::symlink(linkText.c_str(), path.c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+        test::LogCapture log;
+        PreferencesStore store(folder);
+        // On a thread of its own, so that a read that blocks fails the test instead of hanging it.
+        auto read = std::async(std::launch::async, [&store] { return store.getString("b"); });
+        if (read.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read did not return";
+            // A writer lets a read blocked on the pipe go on.
+            if (const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK); writer >= 0)
+                ::close(writer);
+        }
+        EXPECT_EQ(read.get(), std::nullopt);
+        EXPECT_EQ(log.countLinesStartingWith(c.warning), 1) << log.text();
+
+        ASSERT_NO_THROW(store.setString("inputDevice", "default"));
+        store.setString("outputDevice", "speaker");
+        EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
+        EXPECT_EQ(PreferencesStore(folder).getString("outputDevice"), "speaker");
+        const std::string kept = path + ".unread";
+        EXPECT_EQ(log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "),
+                  1)
+            << log.text();
+        struct stat written {}, aside {};
+        ASSERT_EQ(::lstat(path.c_str(), &written), 0);
+        EXPECT_TRUE(S_ISREG(written.st_mode));
+        ASSERT_EQ(::lstat(kept.c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_ino, before.st_ino) << "the very thing that was there is kept";
+        EXPECT_EQ(aside.st_mode, before.st_mode);
+        if (!linkTarget.empty()) {
+            EXPECT_EQ(QFileInfo(QString::fromStdString(kept)).symLinkTarget(), QString::fromStdString(linkTarget));
+        }
+        if (c.kind == Kind::linkToMissingFolder || c.kind == Kind::linkToMissingFile) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(linkTarget))) << "nothing is written through the link";
+        }
+    }
+}
+
+// A link to a regular file is read, and written through: the link stays and its file changes.
+TEST(PreferencesStore, ALinkToAFileIsReadAndWrittenThrough)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = folder + "/" + PreferencesStore::fileName;
+    const std::string target = folder + "/elsewhere.json";
+    writeFile(target, "{\"b\": \"x\"}");
+    ASSERT_EQ(::symlink("elsewhere.json", path.c_str()), 0);
+    PreferencesStore store(folder);
+    EXPECT_EQ(store.getString("b"), "x");
+    store.setString("inputDevice", "default");
+
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).symLinkTarget(), QString::fromStdString(target));
+    EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
+    EXPECT_EQ(json::parse(fileBytes(target).toStdString()), Json::parse(R"({"b": "x", "inputDevice": "default"})"));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"elsewhere.json", PreferencesStore::fileName}));
+}
+
+// Members that are not strings are not preferences, but may be another version's or another
+// program's: each write keeps them as they were, in their places.
+TEST(PreferencesStore, MembersOfOtherKindsAreKeptInTheirPlaces)
+{
+    const std::string file = R"({"inputDevice": "mic-1", "volume": 0.5, "muted": true, "off": false,
+        "none": null, "count": -42, "huge": 18446744073709551615, "recent": ["a", 2, null, {"x": []}],
+        "window": {"x": 1, "y": {"z": [1.25, "w"]}}, "empty": {}, "nothing": [], "text": "q\"\u00e9\n"})";
+    struct Case {
+        const char* name;
+        std::function<void(PreferencesStore&)> change;
+        std::string expected; // the file's object afterwards
+    };
+    const std::vector<Case> cases = {
+        {"a new key goes last", [](PreferencesStore& s) { s.setString("outputDevice", "speaker"); },
+         R"({"inputDevice": "mic-1", "volume": 0.5, "muted": true, "off": false, "none": null, "count": -42,
+            "huge": 18446744073709551615, "recent": ["a", 2, null, {"x": []}],
+            "window": {"x": 1, "y": {"z": [1.25, "w"]}}, "empty": {}, "nothing": [], "text": "q\"\u00e9\n",
+            "outputDevice": "speaker"})"},
+        {"a string is set in its place", [](PreferencesStore& s) { s.setString("inputDevice", "mic-2"); },
+         R"({"inputDevice": "mic-2", "volume": 0.5, "muted": true, "off": false, "none": null, "count": -42,
+            "huge": 18446744073709551615, "recent": ["a", 2, null, {"x": []}],
+            "window": {"x": 1, "y": {"z": [1.25, "w"]}}, "empty": {}, "nothing": [], "text": "q\"\u00e9\n"})"},
+        {"a string set over another kind takes its place", [](PreferencesStore& s) { s.setString("window", "w"); },
+         R"({"inputDevice": "mic-1", "volume": 0.5, "muted": true, "off": false, "none": null, "count": -42,
+            "huge": 18446744073709551615, "recent": ["a", 2, null, {"x": []}],
+            "window": "w", "empty": {}, "nothing": [], "text": "q\"\u00e9\n"})"},
+        {"a string is removed, another kind is not",
+         [](PreferencesStore& s) {
+             s.remove("muted");
+             s.remove("inputDevice");
+             s.setString("text", "t");
+         },
+         R"({"volume": 0.5, "muted": true, "off": false, "none": null, "count": -42,
+            "huge": 18446744073709551615, "recent": ["a", 2, null, {"x": []}],
+            "window": {"x": 1, "y": {"z": [1.25, "w"]}}, "empty": {}, "nothing": [], "text": "t"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        writeFile(path, file);
+        test::LogCapture log;
+        PreferencesStore store(folder);
+        for (const char* key : {"volume", "muted", "none", "recent", "window", "huge"})
+            EXPECT_EQ(store.getString(key), std::nullopt) << key;
+        EXPECT_EQ(store.getString("text"), "q\"\u00e9\n");
+        c.change(store);
+
+        const Json written = json::parse(fileBytes(path).toStdString());
+        // Compared in order, member by member: ordered objects are equal only in the same order.
+        EXPECT_EQ(written.dump(), Json::parse(c.expected).dump());
+        EXPECT_EQ(written["huge"].type(), Json::value_t::number_unsigned);
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{PreferencesStore::fileName}) << "nothing kept aside";
+        EXPECT_FALSE(log.contains("starting without preferences")) << log.text();
+    }
 }
 
 // A copy kept under the name the move is about to take, by another process meanwhile, is never
