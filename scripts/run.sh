@@ -24,18 +24,6 @@ for arg in "$@"; do
   if [ "$arg" = "--no-auth-emulator" ]; then auth_emulator=0; else args+=("$arg"); fi
 done
 
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
-cmake --build "$build" --parallel "$(nproc)" --target tandrel
-
-# The build's account API keys (empty unless the build was given them).
-built_key() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1; }
-if [ -n "${TANDREL_AUTH_EMULATOR_HOST:-}" ] || [ -n "${TANDREL_FIREBASE_API_KEY:-}" ] ||
-   [ -n "${TANDREL_FIREBASE_DEV_API_KEY:-}" ] || [ -n "$(built_key TANDREL_FIREBASE_API_KEY)" ] ||
-   [ -n "$(built_key TANDREL_FIREBASE_DEV_API_KEY)" ]; then
-  auth_emulator=0
-fi
-
 # Started for the program and stopped when it ends: the emulator and, without a display, the X
 # server. The emulator is no child of ours (its starter has ended), so it is watched in /proc.
 emulator_pid="" starter="" xserver_pid="" xserver_dir=""
@@ -61,6 +49,8 @@ stop_process() {
 # Stop requests only take note and pass themselves on, so none can cut the clean-up short. The
 # first one sets the exit code; each goes to the process being waited for (the emulator's starter,
 # then the program), or waits for it when it has just been started and its pid is not known yet.
+# Taken from the start: without a trap, a SIGINT that comes while a command runs in the foreground
+# is dropped once that command ends normally.
 code="" requests=0 target="" pending=()
 stop_request() {
   requests=$((requests + 1))
@@ -89,8 +79,10 @@ wait_for() {
 }
 stop_started() {
   local status=$?
-  # To its end, whatever fails or is interrupted in it.
+  # To its end, whatever fails in it. A further request has nothing left to do, and the terminal's
+  # Ctrl-C reaches the command running here as well: ignored here, and so by what it runs.
   set +e
+  trap '' INT TERM HUP QUIT
   # A starter that has not handed the emulator over stops it, and ends once it is gone.
   if [ -n "$starter" ]; then
     kill -TERM "$starter" 2>/dev/null
@@ -105,6 +97,19 @@ trap stop_started EXIT
 trap 'stop_request INT 130' INT
 trap 'stop_request TERM 143' TERM
 trap 'stop_request HUP 129' HUP
+
+bash "$root/scripts/install-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
+cmake --build "$build" --parallel "$(nproc)" --target tandrel
+stop_if_requested
+
+# The build's account API keys (empty unless the build was given them).
+built_key() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1; }
+if [ -n "${TANDREL_AUTH_EMULATOR_HOST:-}" ] || [ -n "${TANDREL_FIREBASE_API_KEY:-}" ] ||
+   [ -n "${TANDREL_FIREBASE_DEV_API_KEY:-}" ] || [ -n "$(built_key TANDREL_FIREBASE_API_KEY)" ] ||
+   [ -n "$(built_key TANDREL_FIREBASE_DEV_API_KEY)" ]; then
+  auth_emulator=0
+fi
 
 if [ "$auth_emulator" = 1 ]; then
   # In the background, so that a stop request reaches the starter at once.
@@ -130,7 +135,8 @@ stop_if_requested
 
 # Xvfb picks a free display and names it on a pipe once it takes clients; only holders of the
 # cookie in its authority file may connect. It runs in a session of its own, so a Ctrl-C in the
-# terminal leaves it to us: the program still has its display while it ends.
+# terminal leaves it to us: the program still has its display while it ends. It starts with the
+# signals as they are, not ignored as a background command's are.
 start_xserver() {
   xserver_dir="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-xvfb.XXXXXX")"
   local authority="$xserver_dir/Xauthority" cookie number=""
@@ -141,11 +147,13 @@ start_xserver() {
   : >"$authority"
   printf 'add :0 MIT-MAGIC-COOKIE-1 %s\n' "$cookie" | xauth -q -f "$authority" source -
   mkfifo "$xserver_dir/display"
-  setsid Xvfb -displayfd 3 -auth "$authority" -nolisten tcp -screen 0 1280x1024x24 \
-    3>"$xserver_dir/display" </dev/null >"$xserver_dir/xvfb.log" 2>&1 &
+  setsid env --default-signal=INT,QUIT Xvfb -displayfd 3 -auth "$authority" -nolisten tcp \
+    -screen 0 1280x1024x24 3>"$xserver_dir/display" </dev/null >"$xserver_dir/xvfb.log" 2>&1 &
   xserver_pid=$!
   read -r -t 30 number <"$xserver_dir/display" || true
   if ! [[ "$number" =~ ^[0-9]+$ ]]; then
+    # A stop request cuts the wait short.
+    stop_if_requested
     echo "Xvfb did not start; its log:" >&2
     tail -n 20 "$xserver_dir/xvfb.log" >&2 || true
     exit 1
@@ -168,8 +176,9 @@ stop_if_requested
 # Not exec'd: what was started for the program is stopped when it ends. A session of its own (the
 # simulator it starts shares it), so a request reaches it once, from us, not also from the terminal.
 # The program hears the request itself and ends through its own exit path; a second request
-# reaches it the same way and ends it at once.
-setsid "$program_path" ${args[@]+"${args[@]}"} &
+# reaches it the same way and ends it at once. A background command starts with SIGINT and SIGQUIT
+# ignored; the program needs them as they are, so that a request before it takes them over ends it.
+setsid env --default-signal=INT,QUIT "$program_path" ${args[@]+"${args[@]}"} &
 program=$!
 pass_requests_to "$program"
 status=0

@@ -1,8 +1,9 @@
 // ./scripts/run.sh as a user or a service manager runs it on a machine without a display: a stop
 // request to the script (or Ctrl-C to its whole group), once or twice, ends the program through its
 // own exit path and then everything started for it (the simulator, the account emulator, the X
-// server) and the folders made for them. The real script runs on this build folder, whose install
-// and build steps then find nothing to do.
+// server) and the folders made for them, whenever the request comes and whatever the terminal sends
+// while the script stops them. The real script runs on this build folder, whose install and build
+// steps then find nothing to do.
 #include "app/e2e/PrivateHome.h"
 #include "support/TestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -203,6 +205,8 @@ enum class Moment {
     FirstScreen,
     // The emulator runs but does not answer yet, and the program has not started.
     EmulatorStart,
+    // The program's process has just appeared, and is still loading.
+    ProgramStart,
 };
 
 struct StopCase {
@@ -215,6 +219,8 @@ struct StopCase {
     // A second request this long after the first (a user pressing Ctrl-C again); none when zero.
     std::chrono::milliseconds secondAfter{0};
     Moment moment = Moment::FirstScreen;
+    // A second request while the script removes the X server's folder, made large for it.
+    bool secondWhileRemoving = false;
 };
 
 const StopCase kCases[] = {
@@ -230,7 +236,37 @@ const StopCase kCases[] = {
     {"Ctrl-C twice, two seconds apart", SIGINT, 130, true, true, 2s},
     {"SIGTERM while the emulator starts", SIGTERM, 143, true, false, {}, Moment::EmulatorStart},
     {"Ctrl-C while the emulator starts", SIGINT, 130, true, true, {}, Moment::EmulatorStart},
+    // The program still loads and has not taken requests over: the signal's own action ends it.
+    {"SIGINT the moment the program starts", SIGINT, 130, true, false, {}, Moment::ProgramStart},
+    // The terminal's second Ctrl-C also reaches the command the script's clean-up runs.
+    {"Ctrl-C again while the X server's folder is removed", SIGINT, 130, true, true, {}, Moment::FirstScreen, true},
 };
+
+void PrintTo(const StopCase& stopCase, std::ostream* out) { *out << stopCase.name; }
+
+// gtest names a case by letters, digits and underscores only.
+std::string caseName(const testing::TestParamInfo<StopCase>& info)
+{
+    std::string name = info.param.name;
+    for (char& letter : name)
+        if (!std::isalnum(static_cast<unsigned char>(letter)))
+            letter = '_';
+    return name;
+}
+
+// Enough files that removing them takes a while.
+void fillFolder(const std::string& folder)
+{
+    const std::string filler = folder + "/filler";
+    std::filesystem::create_directory(filler);
+    for (int file = 0; file < 60000; ++file)
+        std::ofstream(filler + "/" + std::to_string(file));
+}
+
+bool anyNamed(const std::vector<ProcessInfo>& processes, const std::string& name)
+{
+    return std::any_of(processes.begin(), processes.end(), [&](const auto& process) { return process.name == name; });
+}
 
 // The folders the script and the emulator make for themselves in the temporary folder.
 std::vector<std::string> foldersMadeIn(const std::string& temporary)
@@ -251,7 +287,7 @@ constexpr auto kStartLimit = 300s;
 // server then end at once.
 constexpr auto kEndLimit = 60s;
 
-class RunScript : public testing::Test {
+class RunScript : public testing::TestWithParam<StopCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -293,12 +329,16 @@ protected:
         std::set<std::string> wanted{"tandrel", "dawsim", "Xvfb"};
         if (stopCase.moment == Moment::EmulatorStart)
             wanted = {};
+        if (stopCase.moment == Moment::ProgramStart)
+            wanted = {"tandrel", "Xvfb"};
         if (stopCase.authEmulator)
             wanted.insert("node");
         std::set<std::string> seen;
         const auto reached = [&](const std::string& printed) {
             if (stopCase.moment == Moment::EmulatorStart)
                 return !foldersMadeIn(temporary).empty() && !seen.count("tandrel");
+            if (stopCase.moment == Moment::ProgramStart)
+                return true;
             return printed.find("ROUTE ") != std::string::npos;
         };
         const bool started = tandrel::test::waitUntil(
@@ -320,6 +360,12 @@ protected:
                 << "the emulator was ready before the request";
         }
 
+        if (stopCase.secondWhileRemoving) {
+            for (const auto& folder : foldersMadeIn(temporary))
+                if (folder.rfind("tandrel-xvfb.", 0) == 0)
+                    fillFolder(temporary + "/" + folder);
+        }
+
         // The tree as it stands, then the request.
         const auto before = descendantsOf(::getpid());
         const pid_t addressee = stopCase.wholeGroup ? -script.pid() : script.pid();
@@ -328,6 +374,13 @@ protected:
             std::this_thread::sleep_for(stopCase.secondAfter);
             if (!script.ended())
                 ::kill(addressee, stopCase.signal);
+        }
+        if (stopCase.secondWhileRemoving) {
+            const bool removing = tandrel::test::waitUntil(
+                [&] { return script.ended() || anyNamed(descendantsOf(script.pid()), "rm"); }, kEndLimit);
+            ASSERT_TRUE(removing && !script.ended()) << "the removal was not seen; the script's output:\n"
+                                                     << lastLines(readFile(output));
+            ::kill(addressee, stopCase.signal);
         }
 
         // Which round of looking first found each one ended: the order they ended in.
@@ -360,6 +413,10 @@ protected:
         EXPECT_TRUE(foldersMadeIn(temporary).empty())
             << "left behind: " << testing::PrintToString(foldersMadeIn(temporary)) << "; the script's output:\n"
             << printed;
+        if (stopCase.secondWhileRemoving) {
+            // Nor was a wait of the clean-up cut short.
+            EXPECT_EQ(readFile(output).find("killing it"), std::string::npos) << printed;
+        }
 
         if (stopCase.moment != Moment::FirstScreen)
             return;
@@ -381,15 +438,14 @@ protected:
     }
 };
 
-TEST_F(RunScript, AStopRequestToTheScriptEndsTheProgramAndThenEverythingStartedForIt)
+TEST_P(RunScript, AStopRequestToTheScriptEndsTheProgramAndThenEverythingStartedForIt)
 {
     if (std::string(TANDREL_BUILD_TYPE) != "RelWithDebInfo")
         GTEST_SKIP() << "the script configures its build folder as RelWithDebInfo; this one is \""
                      << TANDREL_BUILD_TYPE << "\" and would be built anew";
-    for (const auto& stopCase : kCases) {
-        SCOPED_TRACE(stopCase.name);
-        runCase(stopCase);
-    }
+    runCase(GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, RunScript, testing::ValuesIn(kCases), caseName);
 
 } // namespace
