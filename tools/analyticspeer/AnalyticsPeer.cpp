@@ -4,7 +4,6 @@
 
 #include "core/analytics/MeasurementLimits.h"
 
-#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -44,12 +43,14 @@ public:
     Server(std::string firebaseAppId, std::string apiSecret, std::uint16_t port)
         : appId(std::move(firebaseAppId)), secret(std::move(apiSecret)),
           http("the analytics peer", port, peers::bodyBound::analytics,
-               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
+               [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                   receive(request, responder);
+               })
     {
     }
 
 private:
-    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    void receive(const peers::PeerRequest& request, const peers::PeerResponder& responder)
     {
         ReceivedHit hit;
         hit.method = request.method == "POST" ? "POST" : "OTHER";
@@ -80,7 +81,7 @@ private:
         log.push_back(std::move(hit));
         if (listener)
             listener(log.back());
-        socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
+        responder.answer("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n", {});
     }
 };
 

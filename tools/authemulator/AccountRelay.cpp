@@ -4,10 +4,8 @@
 
 #include <QHostAddress>
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace tandrel::authemulator {
 
@@ -49,9 +47,9 @@ void AccountRelay::hang()
 void AccountRelay::answer(std::string statusLine, std::string contentType, std::string body)
 {
     mode_ = Mode::answer;
-    reply_ = QByteArray::fromStdString("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
-                                       + "\r\nContent-Length: " + std::to_string(body.size())
-                                       + "\r\nConnection: close\r\n\r\n" + body);
+    replyHead_ = QByteArray::fromStdString("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
+                                           + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n");
+    replyBody_ = QByteArray::fromStdString(body);
 }
 
 void AccountRelay::onConnection()
@@ -84,41 +82,49 @@ void AccountRelay::onConnection()
 
 void AccountRelay::passWhenComplete(QTcpSocket* client)
 {
-    // One request per connection: the relay asks for "Connection: close", so a kept-alive
-    // connection never carries a later request past a mode switched meanwhile.
+    // One request per connection, so that a kept-alive connection never carries a later request
+    // past a mode switched meanwhile: the upstream is asked to close after its answer, and the
+    // client's connection ends with it. A later request on it is never read.
     const std::uint16_t target = targetPort_;
-    auto relayed = std::make_shared<bool>(false);
-    peers::readRequests(client, peers::bodyBound::accounts, [target, relayed](const peers::PeerRequest& request,
-                                                                              QTcpSocket* client) {
-        if (std::exchange(*relayed, true))
-            return;
+    peers::readRequests(client, peers::bodyBound::accounts, [target](const peers::PeerRequest& request,
+                                                                     const peers::PeerResponder& responder) {
+        responder.closeAfterAnswer();
         QByteArray forwarded = QByteArray::fromStdString(request.method + " " + request.target + " HTTP/1.1\r\n");
         for (const auto& [name, value] : request.headers)
             if (QByteArray::fromStdString(name).toLower() != "connection")
                 forwarded += QByteArray::fromStdString(name + ": " + value + "\r\n");
         forwarded += "Connection: close\r\n\r\n" + QByteArray::fromStdString(request.body);
+        QTcpSocket* client = responder.socket();
         auto* upstream = new QTcpSocket(client);
         connect(upstream, &QTcpSocket::connected, client, [upstream, forwarded] { upstream->write(forwarded); });
-        connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
-        connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-        connect(upstream, &QTcpSocket::errorOccurred, client, [client, upstream](QAbstractSocket::SocketError error) {
-            if (error != QAbstractSocket::RemoteHostClosedError)
-                client->abort();
-            else
-                client->write(upstream->readAll());
+        // The upstream's answer goes on as it comes, its head too.
+        connect(upstream, &QTcpSocket::readyRead, client,
+                [responder, upstream] { responder.write(upstream->readAll()); });
+        connect(upstream, &QTcpSocket::disconnected, client, [responder, upstream] {
+            responder.write(upstream->readAll());
+            responder.complete();
         });
+        connect(upstream, &QTcpSocket::errorOccurred, client,
+                [responder, upstream](QAbstractSocket::SocketError error) {
+                    if (error != QAbstractSocket::RemoteHostClosedError)
+                        responder.drop();
+                    else
+                        responder.write(upstream->readAll());
+                });
         upstream->connectToHost(QHostAddress::LocalHost, target);
     });
 }
 
 void AccountRelay::answerWhenComplete(QTcpSocket* client)
 {
-    // The reply goes out once the whole request is in, as a server's would.
-    const QByteArray reply = reply_;
-    peers::readRequests(client, peers::bodyBound::accounts, [reply](const peers::PeerRequest&, QTcpSocket* client) {
-        client->write(reply);
-        client->disconnectFromHost();
-    });
+    // The reply goes out once the whole request is in, as a server's would, and ends the connection.
+    const QByteArray head = replyHead_;
+    const QByteArray body = replyBody_;
+    peers::readRequests(client, peers::bodyBound::accounts,
+                        [head, body](const peers::PeerRequest&, const peers::PeerResponder& responder) {
+                            responder.closeAfterAnswer();
+                            responder.answer(head, body);
+                        });
 }
 
 } // namespace tandrel::authemulator

@@ -49,7 +49,8 @@ private:
     std::uint16_t port_ = 0;
     std::uint16_t targetPort_ = 0;
     Mode mode_ = Mode::pass;
-    QByteArray reply_;
+    QByteArray replyHead_; // without its blank line
+    QByteArray replyBody_;
     int heldOrAnswered_ = 0;
     int passed_ = 0;
     std::vector<QPointer<QTcpSocket>> open_;

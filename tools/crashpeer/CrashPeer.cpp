@@ -2,8 +2,6 @@
 
 #include "peers/PeerHttpServer.h"
 
-#include <QTcpSocket>
-
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -96,12 +94,14 @@ public:
 
     explicit Server(std::uint16_t port)
         : http("the crash peer", port, peers::bodyBound::crashReports,
-               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
+               [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                   receive(request, responder);
+               })
     {
     }
 
 private:
-    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    void receive(const peers::PeerRequest& request, const peers::PeerResponder& responder)
     {
         ReceivedEnvelope recorded;
         recorded.method = request.method == "POST" ? "POST" : "OTHER";
@@ -136,9 +136,8 @@ private:
             reply += "Retry-After: " + QByteArray::fromStdString(now.retryAfterText) + "\r\n";
         else if (now.retryAfterSeconds)
             reply += "Retry-After: " + QByteArray::number(*now.retryAfterSeconds) + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-        reply += body;
-        socket->write(reply);
+        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        responder.answer(reply, body);
     }
 };
 

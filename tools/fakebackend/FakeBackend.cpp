@@ -5,7 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -64,25 +63,31 @@ ScriptedAnswer notSignedIn(const std::string& problem)
     return {401, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString()};
 }
 
-// The head of the answer; the body goes out in the same write unless it is trickled.
+// The head of the answer, without its blank line.
 QByteArray httpHead(const ScriptedAnswer& answer)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + reason(answer.status) + "\r\n";
     out += "Content-Type: application/json\r\n";
     for (const auto& [name, value] : answer.headers)
         out += QByteArray::fromStdString(name) + ": " + QByteArray::fromStdString(value) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(answer.body.size())) + "\r\n\r\n";
+    out += "Content-Length: " + QByteArray::number(static_cast<qsizetype>(answer.body.size())) + "\r\n";
     return out;
 }
 
-// Writes the body a byte at a time until it is out or the socket is gone.
-void trickle(QPointer<QTcpSocket> target, std::string body, std::size_t next, std::chrono::milliseconds interval)
+// Writes the body a byte at a time until it is out, and then completes the answer, or until the
+// connection is gone.
+void trickle(peers::PeerResponder responder, std::string body, std::size_t next, std::chrono::milliseconds interval)
 {
-    if (!target || next >= body.size())
+    QTcpSocket* socket = responder.socket();
+    if (!socket)
         return;
-    target->write(body.data() + next, 1);
-    QTimer::singleShot(interval, target, [target, body = std::move(body), next, interval]() mutable {
-        trickle(target, std::move(body), next + 1, interval);
+    if (next >= body.size()) {
+        responder.complete();
+        return;
+    }
+    responder.write(QByteArray(body.data() + next, 1));
+    QTimer::singleShot(interval, socket, [responder, body = std::move(body), next, interval]() mutable {
+        trickle(responder, std::move(body), next + 1, interval);
     });
 }
 
@@ -119,7 +124,9 @@ public:
 
     explicit Server(std::uint16_t port)
         : http("the fake backend", port, peers::bodyBound::backend,
-               [this](const peers::PeerRequest& request, QTcpSocket* socket) { serve(request, socket); })
+               [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                   serve(request, responder);
+               })
     {
         for (const auto& route : fakeRoutes())
             answers[route.name] = route.answer;
@@ -132,11 +139,11 @@ public:
     }
 
 private:
-    void serve(const peers::PeerRequest& request, QTcpSocket* socket)
+    void serve(const peers::PeerRequest& request, const peers::PeerResponder& responder)
     {
         // As a production server: a small answer goes out at once instead of waiting for the
         // client's delayed acknowledgement of the one before.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        responder.socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         RecordedRequest recorded;
         recorded.method = request.method;
         recorded.path = request.path();
@@ -179,23 +186,20 @@ private:
         if (listener)
             listener(recorded, answer);
 
-        // Answered on the socket directly, so a late answer or a dropped connection needs no
-        // responder kept alive; the client may have gone by then.
-        QPointer<QTcpSocket> target(socket);
+        // The client may have gone by the time a late answer is due; the responder then writes
+        // nothing.
         mostWaiting = std::max(mostWaiting, ++waiting);
-        const auto respond = [this, target, answer] {
+        const auto respond = [this, responder, answer] {
             --waiting;
-            if (!target)
-                return;
             if (answer.dropConnection) {
-                target->abort();
+                responder.drop();
                 return;
             }
             if (answer.trickle.count() > 0) {
-                target->write(httpHead(answer));
-                trickle(target, answer.body, 0, answer.trickle);
+                responder.writeHead(httpHead(answer));
+                trickle(responder, answer.body, 0, answer.trickle);
             } else {
-                target->write(httpHead(answer) + QByteArray::fromStdString(answer.body));
+                responder.answer(httpHead(answer), QByteArray::fromStdString(answer.body));
             }
         };
         // A timer, not a sleep: the other connections are served meanwhile.

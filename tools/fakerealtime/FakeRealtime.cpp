@@ -200,8 +200,8 @@ public:
     explicit Server(std::uint16_t port)
         : server(QStringLiteral("fakerealtime"), QWebSocketServer::NonSecureMode),
           http("the fake realtime service", port, peers::bodyBound::realtime,
-               [](const peers::PeerRequest&, QTcpSocket* socket) {
-                   peers::refuseRequest(socket, 400, "only a WebSocket upgrade is served here");
+               [](const peers::PeerRequest&, const peers::PeerResponder& responder) {
+                   responder.refuse(400, "only a WebSocket upgrade is served here");
                })
     {
         QObject::connect(&server, &QWebSocketServer::originAuthenticationRequired, &server,

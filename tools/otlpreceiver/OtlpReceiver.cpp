@@ -4,8 +4,6 @@
 
 #include "otlp_trace.pb.h"
 
-#include <QTcpSocket>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -129,12 +127,14 @@ public:
 
     explicit Server(std::uint16_t port)
         : http("the OTLP receiver", port, peers::bodyBound::traces,
-               [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
+               [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                   receive(request, responder);
+               })
     {
     }
 
 private:
-    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    void receive(const peers::PeerRequest& request, const peers::PeerResponder& responder)
     {
         ReceivedRequest recorded;
         recorded.method = request.method == "POST" ? "POST" : "OTHER";
@@ -169,9 +169,8 @@ private:
         reply += "Content-Type: application/x-protobuf\r\n";
         if (!now.retryAfter.empty())
             reply += "Retry-After: " + QByteArray::fromStdString(now.retryAfter) + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
-        reply += body;
-        socket->write(reply);
+        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        responder.answer(reply, body);
     }
 };
 

@@ -31,9 +31,120 @@ const char* reasonPhrase(int status)
 struct PendingRequest {
     PeerRequest request;
     std::size_t length = 0;
+    bool keepsConnection = true;
 };
 
+// Ends the connection once what is written has gone out; whatever still arrives is dropped
+// unread, so the kernel has no unread bytes that would turn the close into a reset.
+void endConnection(QTcpSocket* socket)
+{
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket->readAll();
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    socket->disconnectFromHost();
+}
+
 } // namespace
+
+// One connection's requests, read one after another: the next is read only once the answer to the
+// one before is complete, so that answers never overtake or splice into each other.
+struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
+    QPointer<QTcpSocket> socket;
+    std::size_t bodyBound = 0;
+    RequestHandler handler;
+    UpgradeHandler upgrade;
+    std::optional<PendingRequest> pending;
+    std::uint64_t handedOn = 0; // requests given to the handler; the last is the one answered
+    bool answering = false;     // its answer is not complete yet
+    bool lastAnswer = false;    // the connection ends after it
+    bool headWritten = false;
+    bool reading = false;       // within read(): an answer completed meanwhile does not read again
+
+    bool open() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
+
+    void read()
+    {
+        if (reading)
+            return;
+        // A refusal drops the slot that holds this connection.
+        const auto keep = shared_from_this();
+        reading = true;
+        while (!answering && step()) {
+        }
+        reading = false;
+    }
+
+    void complete()
+    {
+        answering = false;
+        if (!socket)
+            return;
+        if (lastAnswer)
+            endConnection(socket);
+        else
+            read();
+    }
+
+    // Reads one request's head, or its body, and hands the request on once it is whole; false
+    // when nothing more can be read now.
+    bool step()
+    {
+        if (!open())
+            return false;
+        if (!pending) {
+            const QByteArray buffered = socket->peek(std::min<qint64>(socket->bytesAvailable(), kMaxHeadBytes + 4));
+            const auto headEnd = findHeadEnd(std::string_view(buffered.constData(), buffered.size()));
+            if (!headEnd) {
+                if (buffered.size() > kMaxHeadBytes)
+                    refuseRequest(socket, 431, "the head is past " + std::to_string(kMaxHeadBytes) + " bytes");
+                return false;
+            }
+            RequestHead head = readRequestHead(std::string_view(buffered.constData(), headEnd->length));
+            if (!head.fault.empty()) {
+                refuseRequest(socket, 400, head.fault);
+                return false;
+            }
+            // Only a length frames a body here; a coding would leave its end to a guess.
+            if (head.header("Transfer-Encoding")) {
+                refuseRequest(socket, 501, "a body in a transfer coding is not read");
+                return false;
+            }
+            if (head.contentLength > bodyBound) {
+                refuseRequest(socket, 413, "a body past " + std::to_string(bodyBound) + " bytes");
+                return false;
+            }
+            if (upgrade && head.method == "GET" && head.header("Upgrade")) {
+                // The handshake is read again by a WebSocket server, which takes CRLF alone.
+                if (headEnd->bareLineFeeds) {
+                    refuseRequest(socket, 400, "a handshake's lines end in CRLF");
+                    return false;
+                }
+                QTcpSocket* taken = socket;
+                QObject::disconnect(taken, nullptr, taken, nullptr);
+                taken->setParent(nullptr);
+                socket = nullptr;
+                upgrade(taken);
+                return false;
+            }
+            socket->skip(static_cast<qint64>(headEnd->taken));
+            const bool keeps = head.keepsConnection();
+            pending = PendingRequest{
+                PeerRequest{std::move(head.method), std::move(head.target), std::move(head.headers), {}},
+                head.contentLength, keeps};
+        }
+        if (static_cast<std::size_t>(socket->bytesAvailable()) < pending->length)
+            return false;
+        PeerRequest request = std::move(pending->request);
+        request.body = socket->read(static_cast<qint64>(pending->length)).toStdString();
+        lastAnswer = !pending->keepsConnection;
+        pending.reset();
+        answering = true;
+        headWritten = false;
+        const PeerResponder responder(shared_from_this(), ++handedOn);
+        handler(request, responder);
+        return open();
+    }
+};
 
 std::string PeerRequest::path() const
 {
@@ -51,74 +162,89 @@ std::optional<std::string> PeerRequest::header(std::string_view name) const
     return headerValue(headers, name);
 }
 
+PeerResponder::PeerResponder(std::shared_ptr<PeerConnection> connection, std::uint64_t request)
+    : m_connection(std::move(connection)), m_request(request)
+{
+}
+
+PeerConnection* PeerResponder::answering() const
+{
+    PeerConnection* connection = m_connection.get();
+    if (!connection || !connection->answering || connection->handedOn != m_request || !connection->open())
+        return nullptr;
+    return connection;
+}
+
+void PeerResponder::closeAfterAnswer() const
+{
+    if (PeerConnection* connection = answering(); connection && !connection->headWritten)
+        connection->lastAnswer = true;
+}
+
+void PeerResponder::writeHead(const QByteArray& head) const
+{
+    PeerConnection* connection = answering();
+    if (!connection || connection->headWritten)
+        return;
+    connection->headWritten = true;
+    connection->socket->write(head + (connection->lastAnswer ? "Connection: close\r\n\r\n" : "\r\n"));
+}
+
+void PeerResponder::write(const QByteArray& bytes) const
+{
+    if (PeerConnection* connection = answering())
+        connection->socket->write(bytes);
+}
+
+void PeerResponder::complete() const
+{
+    if (PeerConnection* connection = answering())
+        connection->complete();
+}
+
+void PeerResponder::answer(const QByteArray& head, const QByteArray& body) const
+{
+    writeHead(head);
+    write(body);
+    complete();
+}
+
+void PeerResponder::drop() const
+{
+    if (QTcpSocket* connection = socket())
+        connection->abort();
+}
+
+void PeerResponder::refuse(int status, const std::string& why) const
+{
+    if (PeerConnection* connection = answering())
+        refuseRequest(connection->socket, status, why);
+}
+
+QTcpSocket* PeerResponder::socket() const
+{
+    return m_connection ? m_connection->socket.data() : nullptr;
+}
+
 void refuseRequest(QTcpSocket* socket, int status, const std::string& why)
 {
     // What follows the refused head, even a whole request, is never read as one: it is dropped,
     // and so is whatever still comes until the connection ends.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    socket->readAll();
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
     socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status)
                   + "\r\nContent-Type: text/plain\r\nContent-Length: "
                   + QByteArray::number(static_cast<qsizetype>(why.size())) + "\r\nConnection: close\r\n\r\n"
                   + QByteArray::fromStdString(why));
-    socket->disconnectFromHost();
+    endConnection(socket);
 }
 
 void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler handler, UpgradeHandler upgrade)
 {
-    auto pending = std::make_shared<std::optional<PendingRequest>>();
-    // One step reads one request's head, or its body; false when nothing more can be read now.
-    auto step = [socket, bodyBound, handler = std::move(handler), upgrade = std::move(upgrade), pending] {
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            return false;
-        if (!*pending) {
-            const QByteArray buffered = socket->peek(std::min<qint64>(socket->bytesAvailable(), kMaxHeadBytes + 4));
-            const qsizetype headEnd = buffered.indexOf("\r\n\r\n");
-            if (headEnd < 0) {
-                if (buffered.size() > kMaxHeadBytes)
-                    refuseRequest(socket, 431, "the head is past " + std::to_string(kMaxHeadBytes) + " bytes");
-                return false;
-            }
-            RequestHead head = readRequestHead(std::string_view(buffered.constData(), headEnd));
-            if (!head.fault.empty()) {
-                refuseRequest(socket, 400, head.fault);
-                return false;
-            }
-            // Only a length frames a body here; a coding would leave its end to a guess.
-            if (head.header("Transfer-Encoding")) {
-                refuseRequest(socket, 501, "a body in a transfer coding is not read");
-                return false;
-            }
-            if (head.contentLength > bodyBound) {
-                refuseRequest(socket, 413, "a body past " + std::to_string(bodyBound) + " bytes");
-                return false;
-            }
-            if (upgrade && head.method == "GET" && head.header("Upgrade")) {
-                QObject::disconnect(socket, nullptr, socket, nullptr);
-                socket->setParent(nullptr);
-                upgrade(socket);
-                return false;
-            }
-            socket->skip(headEnd + 4);
-            *pending = PendingRequest{
-                PeerRequest{std::move(head.method), std::move(head.target), std::move(head.headers), {}},
-                head.contentLength};
-        }
-        auto& waiting = **pending;
-        if (static_cast<std::size_t>(socket->bytesAvailable()) < waiting.length)
-            return false;
-        PeerRequest request = std::move(waiting.request);
-        request.body = socket->read(static_cast<qint64>(waiting.length)).toStdString();
-        pending->reset();
-        const QPointer<QTcpSocket> alive(socket);
-        handler(request, socket);
-        return alive && alive->state() == QAbstractSocket::ConnectedState;
-    };
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [step = std::move(step)] {
-        while (step()) {
-        }
-    });
+    auto connection = std::make_shared<PeerConnection>();
+    connection->socket = socket;
+    connection->bodyBound = bodyBound;
+    connection->handler = std::move(handler);
+    connection->upgrade = std::move(upgrade);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [connection] { connection->read(); });
 }
 
 PeerHttpServer::PeerHttpServer(const char* peer, std::uint16_t port, std::size_t bodyBound, RequestHandler handler)

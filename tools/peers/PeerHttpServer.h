@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTcpServer>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +48,46 @@ struct PeerRequest {
     std::optional<std::string> header(std::string_view name) const; // the first, any case
 };
 
-// Answers the request on the socket, at once or later, or never.
-using RequestHandler = std::function<void(const PeerRequest&, QTcpSocket*)>;
+struct PeerConnection;
+
+// The answer to one request, written at once or later, or never. A connection's answers go out in
+// the order of its requests: its next request is read only once this answer is complete. A copy
+// answers the same request; once the answer is complete or the connection has gone, each call
+// does nothing.
+class PeerResponder {
+public:
+    // Makes this answer the connection's last: its head says "Connection: close", and the
+    // connection ends once it is written. Before writeHead. The server makes it so itself when the
+    // request asks for it.
+    void closeAfterAnswer() const;
+    // The status line and the header lines, each ending in CRLF; the blank line is added here.
+    void writeHead(const QByteArray& head) const;
+    // Bytes of the body (for a relay, of an answer written whole by another server).
+    void write(const QByteArray& bytes) const;
+    // The answer is whole: the connection's next request is read, or the connection ends after
+    // its last answer.
+    void complete() const;
+    // writeHead, write and complete.
+    void answer(const QByteArray& head, const QByteArray& body) const;
+    // Ends the connection without an answer, as a server that went away.
+    void drop() const;
+    // Refuses the request as the server refuses one it cannot read (refuseRequest).
+    void refuse(int status, const std::string& why) const;
+    // The connection; null once it has gone.
+    QTcpSocket* socket() const;
+
+private:
+    friend struct PeerConnection;
+    PeerResponder(std::shared_ptr<PeerConnection> connection, std::uint64_t request);
+    // The connection while this request is the one being answered on it, else null.
+    PeerConnection* answering() const;
+
+    std::shared_ptr<PeerConnection> m_connection;
+    std::uint64_t m_request = 0;
+};
+
+// Answers the request, at once or later, or never.
+using RequestHandler = std::function<void(const PeerRequest&, const PeerResponder&)>;
 // Takes over a connection whose upgrade request is still unread on it.
 using UpgradeHandler = std::function<void(QTcpSocket*)>;
 
@@ -56,8 +96,9 @@ using UpgradeHandler = std::function<void(QTcpSocket*)>;
 void refuseRequest(QTcpSocket* socket, int status, const std::string& why);
 
 // Reads the requests that come on a connection one after another, as the server below does, and
-// gives each to `handler`; a GET with an Upgrade header goes to `upgrade` instead, when there is
-// one. For a peer that accepts its connections itself.
+// gives each to `handler` once the answer to the one before is complete; a GET with an Upgrade
+// header goes to `upgrade` instead, when there is one. For a peer that accepts its connections
+// itself.
 void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler handler, UpgradeHandler upgrade = {});
 
 // The HTTP/1.1 server of the test peers on 127.0.0.1. It reads each request's head strictly
@@ -65,7 +106,9 @@ void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler hand
 // or a Content-Length that is no number, negative, past 2^63 - 1 or given twice is answered 400,
 // a declared body past the peer's bound 413, a head past 64 KiB 431, a transfer coding 501, at
 // once, on every method; the connection then ends. A WebSocket upgrade is screened the same way
-// before it is handed on. The sockets stay the server's and go when their connections end.
+// before it is handed on. Answers go out in the order of the requests (PeerResponder), and a
+// request that asks to close the connection, or an HTTP/1.0 one, has it closed after its answer.
+// The sockets stay the server's and go when their connections end.
 class PeerHttpServer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error, naming `peer`, when it cannot listen.

@@ -66,6 +66,42 @@ std::optional<std::string> RequestHead::header(std::string_view name) const
     return headerValue(headers, name);
 }
 
+bool RequestHead::keepsConnection() const
+{
+    if (version != "HTTP/1.1")
+        return false;
+    for (const auto& [name, value] : headers) {
+        if (!sameHeaderName(name, "Connection"))
+            continue;
+        // A list of options, such as "keep-alive, close".
+        std::string_view options = value;
+        while (!options.empty()) {
+            const std::size_t comma = std::min(options.find(','), options.size());
+            if (sameHeaderName(trimmed(options.substr(0, comma)), "close"))
+                return false;
+            options.remove_prefix(std::min(comma + 1, options.size()));
+        }
+    }
+    return true;
+}
+
+std::optional<HeadEnd> findHeadEnd(std::string_view buffered)
+{
+    for (std::size_t at = buffered.find('\n'); at != std::string_view::npos; at = buffered.find('\n', at + 1)) {
+        std::size_t next = at + 1;
+        if (next < buffered.size() && buffered[next] == '\r')
+            ++next;
+        if (next < buffered.size() && buffered[next] == '\n') {
+            const std::string_view taken = buffered.substr(0, next + 1);
+            bool bare = false;
+            for (std::size_t lf = taken.find('\n'); lf != std::string_view::npos; lf = taken.find('\n', lf + 1))
+                bare = bare || lf == 0 || taken[lf - 1] != '\r';
+            return HeadEnd{at, next + 1, bare};
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::size_t> readContentLength(std::string_view value)
 {
     if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -108,6 +144,7 @@ RequestHead readRequestHead(std::string_view head)
         return read;
     }
     read.method = std::string(requestLine.substr(0, firstSpace));
+    read.version = std::string(requestLine.substr(lastSpace + 1));
     read.target = std::string(requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1));
     if (read.target.empty() || read.target.find(' ') != std::string::npos) {
         read.fault = "the request line is not a method, a target and a version";

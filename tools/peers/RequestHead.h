@@ -15,14 +15,28 @@ namespace tandrel::peers {
 struct RequestHead {
     std::string method;
     std::string target; // path and query as sent
+    std::string version; // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers; // as sent, name and value trimmed
     std::size_t contentLength = 0;
     std::string fault; // why the head does not read; empty when it does
 
     std::optional<std::string> header(std::string_view name) const; // any case
+    // Whether the client keeps the connection for a next request: an HTTP/1.1 request that does
+    // not ask to close it. An HTTP/1.0 client's keep-alive is not taken up.
+    bool keepsConnection() const;
 };
 
 RequestHead readRequestHead(std::string_view head);
+
+// Where the head at the start of `buffered` ends: its length without the blank line, and how many
+// bytes it takes with it. A line may end in CRLF or in a bare LF, as a recipient may take it.
+// Nothing while no blank line has come.
+struct HeadEnd {
+    std::size_t length = 0;
+    std::size_t taken = 0;
+    bool bareLineFeeds = false; // some line ends in a bare LF
+};
+std::optional<HeadEnd> findHeadEnd(std::string_view buffered);
 
 // Header names match in any case.
 bool sameHeaderName(std::string_view a, std::string_view b);

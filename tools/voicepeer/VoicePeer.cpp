@@ -15,7 +15,6 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-#include <QPointer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -42,13 +41,14 @@ GCallback asCallback(Function* function)
     return reinterpret_cast<GCallback>(function);
 }
 
-void reply(QTcpSocket* socket, int status, const char* reason, const std::string& contentType, const std::string& body)
+// Each offer on a connection of its own, as the service's answers end theirs.
+void reply(const peers::PeerResponder& responder, int status, const char* reason, const std::string& contentType,
+           const std::string& body)
 {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    head += "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size())
-            + "\r\nConnection: close\r\n\r\n";
-    socket->write(QByteArray::fromStdString(head + body));
-    socket->disconnectFromHost();
+    head += "Content-Type: " + contentType + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+    responder.closeAfterAnswer();
+    responder.answer(QByteArray::fromStdString(head), QByteArray::fromStdString(body));
 }
 
 } // namespace
@@ -125,7 +125,9 @@ public:
 
     explicit Impl(std::uint16_t port)
         : server("the voice peer", port, peers::bodyBound::realtime,
-                 [this](const peers::PeerRequest& request, QTcpSocket* socket) { receive(request, socket); })
+                 [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                     receive(request, responder);
+                 })
     {
         gst::ensureInitialised();
         // The text agents' WebSocket sessions on this origin go to the text peer, handshake unread.
@@ -136,12 +138,11 @@ public:
     {
         *alive = false;
         endAll();
-        for (QTcpSocket* socket : held)
-            if (socket)
-                socket->abort();
+        for (const peers::PeerResponder& responder : held)
+            responder.drop();
     }
 
-    void receive(const peers::PeerRequest& request, QTcpSocket* socket)
+    void receive(const peers::PeerRequest& request, const peers::PeerResponder& responder)
     {
         RecordedOffer offer;
         offer.method = request.method;
@@ -155,42 +156,42 @@ public:
             offer.prefersDtx = verdict.prefersDtx;
         }
         offers.push_back(offer);
-        answer(socket, offers.back());
+        answer(responder, offers.back());
     }
 
-    void answer(QTcpSocket* socket, const RecordedOffer& offer)
+    void answer(const peers::PeerResponder& responder, const RecordedOffer& offer)
     {
         if (offer.method != "POST")
-            return reply(socket, 405, "Method Not Allowed", "text/plain", "offers only");
+            return reply(responder, 405, "Method Not Allowed", "text/plain", "offers only");
         if (!peers::ClientSecrets::shared().acceptsBearer(offer.header("Authorization")))
-            return reply(socket, 401, "Unauthorized", "application/json",
+            return reply(responder, 401, "Unauthorized", "application/json",
                          Json{{"error", {{"message", "Incorrect API key provided."}, {"type", "invalid_request_error"},
                                          {"param", nullptr}, {"code", "invalid_api_key"}}}}.dump());
         switch (behaviour.mode) {
         case AnswerMode::status400:
-            return reply(socket, 400, "Bad Request", "application/json", R"({"error":"bad offer"})");
+            return reply(responder, 400, "Bad Request", "application/json", R"({"error":"bad offer"})");
         case AnswerMode::status500:
-            return reply(socket, 500, "Internal Server Error", "text/plain", "internal error");
+            return reply(responder, 500, "Internal Server Error", "text/plain", "internal error");
         case AnswerMode::garbage:
-            return reply(socket, behaviour.answerStatus, "Created", "application/sdp", "this is not a session description");
+            return reply(responder, behaviour.answerStatus, "Created", "application/sdp", "this is not a session description");
         case AnswerMode::oversized:
-            return reply(socket, behaviour.answerStatus, "Created", "application/sdp",
+            return reply(responder, behaviour.answerStatus, "Created", "application/sdp",
                          "v=0\r\n" + std::string(1024 * 1024, 'a'));
         case AnswerMode::never:
-            held.push_back(socket); // keeps the connection open and says nothing
+            held.push_back(responder); // keeps the connection open and says nothing
             return;
         case AnswerMode::answer:
             break;
         }
         // What a libwebrtc answerer cannot apply fails as its SetRemoteDescription would.
         if (!offer.fault.empty())
-            return reply(socket, 400, "Bad Request", "application/json",
+            return reply(responder, 400, "Bad Request", "application/json",
                          Json{{"error", {{"type", "invalid_request_error"}, {"message", offer.fault}}}}.dump());
-        runDetached(answerWithWebrtc(socket, offer.body, behaviour.refuseAudio || !offer.audioRefusal.empty(),
+        runDetached(answerWithWebrtc(responder, offer.body, behaviour.refuseAudio || !offer.audioRefusal.empty(),
                                      offer.prefersDtx));
     }
 
-    QCoro::Task<void> answerWithWebrtc(QPointer<QTcpSocket> socket, std::string offerText, bool refuseAudio, bool dtx)
+    QCoro::Task<void> answerWithWebrtc(peers::PeerResponder responder, std::string offerText, bool refuseAudio, bool dtx)
     {
         const std::shared_ptr<bool> living = alive;
         std::string failure;
@@ -251,12 +252,12 @@ public:
         } catch (const std::exception& e) {
             failure = e.what();
         }
-        if (!*living || !socket)
+        if (!*living || !responder.socket())
             co_return;
         if (!failure.empty())
-            reply(socket, 500, "Internal Server Error", "text/plain", failure);
+            reply(responder, 500, "Internal Server Error", "text/plain", failure);
         else
-            reply(socket, behaviour.answerStatus, behaviour.answerStatus == 200 ? "OK" : "Created", "application/sdp",
+            reply(responder, behaviour.answerStatus, behaviour.answerStatus == 200 ? "OK" : "Created", "application/sdp",
                   answerText);
     }
 
@@ -512,7 +513,7 @@ public:
     std::vector<RecordedOffer> offers;
     std::vector<RecordedEvent> events;
     std::vector<std::shared_ptr<PeerSession>> sessions;
-    std::vector<QPointer<QTcpSocket>> held;
+    std::vector<peers::PeerResponder> held;
     std::function<void(const RecordedEvent&)> listener;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     int nextId = 0;

@@ -115,5 +115,40 @@ TEST(FakeBackend, AnIdTokenExpiresOnThePeersClock)
     EXPECT_EQ(Json::parse(answer.body), (Json{{"detail", "the ID token has expired"}}));
 }
 
+// Requests sent one behind another on one connection are answered in their order, each answer
+// whole, however late or slowly the first goes out.
+TEST(FakeBackend, AnswersOnOneConnectionGoOutInTheOrderOfTheirRequests)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds delay;
+        std::chrono::milliseconds trickle;
+    };
+    const std::vector<Case> cases = {
+        {"the first late", 300ms, 0ms},
+        {"the first trickled", 0ms, 5ms},
+        {"the first late and trickled", 200ms, 5ms},
+    };
+    const std::string message = "POST /message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
+    FakeBackend backend;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAnswer first{200, R"({"answer":"first, and longer than the second"})", c.delay};
+        first.trickle = c.trickle;
+        backend.script("processMessage", {first, {201, R"({"answer":"second"})"}, {202, R"({"answer":"third"})"}});
+        QTcpSocket socket;
+        ASSERT_TRUE(test::connectAndSend(socket, backend.port(), message + message + message));
+        const QByteArray received = test::readAnswers(socket, 3);
+        const auto answers = test::wholeAnswers(received, false);
+        ASSERT_EQ(answers.size(), 3u) << received.toStdString();
+        EXPECT_EQ(answers[0].status, 200);
+        EXPECT_EQ(answers[0].body, first.body);
+        EXPECT_EQ(answers[1].status, 201);
+        EXPECT_EQ(answers[1].body, R"({"answer":"second"})");
+        EXPECT_EQ(answers[2].status, 202);
+        EXPECT_EQ(answers[2].body, R"({"answer":"third"})");
+    }
+}
+
 } // namespace
 } // namespace tandrel::fakebackend

@@ -1,6 +1,7 @@
 // The peers read their requests as a server must: a Content-Length that gives no one length in
 // range is refused 400, a body past the peer's bound 413, on a plain request and on an upgrade
-// alike; the connection then ends without a word more, and the peer goes on serving.
+// alike; the connection then ends without a word more, and the peer goes on serving. Requests on
+// one connection are answered in turn, and one that asks to end the connection has it ended.
 #include "RawHttp.h"
 
 #include "analyticspeer/AnalyticsPeer.h"
@@ -188,6 +189,126 @@ TEST(HttpPeers, TheAccountRelayRefusesARequestWhoseLengthIsNoLength)
         }
     }
     EXPECT_EQ(backend.requests().size(), lengths.size());
+}
+
+// Each peer with a request it answers on a connection it keeps (the realtime service refuses
+// every plain request, and ends its connection), and the account relay, passing or answering.
+struct PlainPeer {
+    std::string name;
+    std::uint16_t port;
+    std::string request;
+    int status;
+    std::function<std::size_t()> recorded;
+    std::size_t records = 1; // how many of the records one such request makes
+};
+
+std::vector<PlainPeer> plainPeers(Peers& peers, authemulator::AccountRelay& passing,
+                                  authemulator::AccountRelay& answering)
+{
+    std::vector<PlainPeer> all;
+    for (const auto& peer : peers.all()) {
+        if (peer.status == 101)
+            all.push_back({peer.name, peer.port, request(peer.target, "3", "{}\n"), 400, peer.recorded, 0});
+        else
+            all.push_back({peer.name, peer.port, peer.served, peer.status, peer.recorded});
+    }
+    const auto& backend = peers.backend;
+    all.push_back({"the account relay, passing", passing.port(), request("/message", "3", "{}\n"), 200,
+                   [&backend] { return backend.requests().size(); }});
+    all.push_back({"the account relay, answering", answering.port(), request("/message", "3", "{}\n"), 429,
+                   [&answering] { return static_cast<std::size_t>(answering.heldOrAnswered()); }});
+    return all;
+}
+
+// A request that asks for the connection to end is answered, the answer says so, and the
+// connection then ends: a request sent behind it is never read.
+TEST(HttpPeers, ARequestThatAsksToCloseTheConnectionIsAnsweredAndThenTheConnectionEnds)
+{
+    Peers peers;
+    authemulator::AccountRelay passing(peers.backend.port());
+    authemulator::AccountRelay answering(peers.backend.port());
+    answering.answer("429 Too Many Requests", "application/json", "{}");
+    for (const auto& peer : plainPeers(peers, passing, answering)) {
+        for (const auto& c : test::closingCases()) {
+            SCOPED_TRACE(peer.name + ", " + c.name);
+            const std::size_t before = peer.recorded();
+            const auto received =
+                test::rawUntilClosed(peer.port, test::asSentBy(peer.request, c.version, c.connection) + peer.request);
+            ASSERT_TRUE(received) << "the connection stayed open";
+            const auto answers = test::wholeAnswers(QByteArray::fromStdString(*received), true);
+            ASSERT_EQ(answers.size(), 1u) << *received;
+            EXPECT_EQ(answers[0].status, peer.status) << answers[0].head;
+            EXPECT_NE(answers[0].head.find("\r\nConnection: close"), std::string::npos) << answers[0].head;
+            EXPECT_EQ(peer.recorded() - before, peer.records);
+        }
+    }
+}
+
+// Requests sent one behind another on a kept connection are all answered, in their order, and
+// the connection stays open for more.
+TEST(HttpPeers, RequestsSentOneBehindAnotherAreEachAnsweredInTurn)
+{
+    Peers peers;
+    for (const auto& peer : peers.all()) {
+        if (peer.status == 101)
+            continue;
+        SCOPED_TRACE(peer.name);
+        const std::size_t before = peer.recorded();
+        QTcpSocket socket;
+        ASSERT_TRUE(test::connectAndSend(socket, peer.port, peer.served + peer.served + peer.served));
+        const auto answers = test::wholeAnswers(test::readAnswers(socket, 3), false);
+        ASSERT_EQ(answers.size(), 3u);
+        for (const auto& answer : answers)
+            EXPECT_EQ(answer.status, peer.status) << answer.head;
+        EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+        EXPECT_EQ(peer.recorded() - before, 3u);
+    }
+}
+
+// A head whose lines end in a bare LF is read as one in CRLF, on every peer, and never left
+// unanswered.
+TEST(HttpPeers, AHeadWithBareLineFeedsIsRead)
+{
+    Peers peers;
+    authemulator::AccountRelay passing(peers.backend.port());
+    authemulator::AccountRelay answering(peers.backend.port());
+    answering.answer("429 Too Many Requests", "application/json", "{}");
+    for (const auto& peer : plainPeers(peers, passing, answering)) {
+        SCOPED_TRACE(peer.name);
+        const auto answer = test::rawExchange(peer.port, test::withBareLineFeeds(peer.request));
+        ASSERT_TRUE(answer) << "no answer";
+        EXPECT_EQ(answer->status, peer.status) << answer->head;
+    }
+    // A WebSocket handshake is read again by the WebSocket server, which takes CRLF alone: it is
+    // refused rather than left unanswered.
+    const auto handshake = test::rawExchange(peers.realtime.port(), test::withBareLineFeeds(upgrade("/v1/realtime")));
+    ASSERT_TRUE(handshake) << "no answer";
+    EXPECT_EQ(handshake->status, 400) << handshake->head;
+    EXPECT_TRUE(peers.realtime.handshakes().empty());
+}
+
+// The relay passes one request a connection: a kept-alive client's next request, sent after the
+// answer or behind the first, is never read, and the connection ends after the first answer.
+TEST(HttpPeers, TheAccountRelayEndsAKeptConnectionAfterItsFirstAnswer)
+{
+    fakebackend::FakeBackend backend;
+    authemulator::AccountRelay relay(backend.port());
+    const std::string message = request("/message", "3", "{}\n");
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "sent behind the first" : "sent after the answer");
+        const std::size_t before = backend.requests().size();
+        QTcpSocket socket;
+        ASSERT_TRUE(test::connectAndSend(socket, relay.port(), behind ? message + message : message));
+        QByteArray received = test::readAnswers(socket, 1);
+        if (!behind && socket.state() == QAbstractSocket::ConnectedState)
+            socket.write(QByteArray::fromStdString(message));
+        received += test::readAnswers(socket, 1);
+        EXPECT_EQ(socket.state(), QAbstractSocket::UnconnectedState) << "the connection stayed open";
+        const auto answers = test::wholeAnswers(received, true);
+        ASSERT_EQ(answers.size(), 1u) << received.toStdString();
+        EXPECT_EQ(answers[0].status, 200) << answers[0].head;
+        EXPECT_EQ(backend.requests().size() - before, 1u);
+    }
 }
 
 } // namespace

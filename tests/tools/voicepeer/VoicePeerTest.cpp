@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tandrel::voicepeer {
@@ -176,6 +177,32 @@ TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
     // Only the requests that were read are offers, and no refused upgrade reached the text peer.
     EXPECT_EQ(peer.offers().size(), requests.size());
     EXPECT_TRUE(peer.textSessions().handshakes().empty());
+}
+
+// Each offer is answered on a connection of its own, however the client asks: the answer says
+// the connection closes, and it then does, with an offer sent behind it never read. A head whose
+// lines end in a bare LF is read all the same.
+TEST(VoicePeer, AnOfferIsAnsweredAndItsConnectionThenEndsHoweverTheClientAsks)
+{
+    const std::string offer = "POST /v1/realtime?model=gpt-realtime HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                              "Content-Type: application/sdp\r\nContent-Length: 5\r\n\r\nv=0\r\n";
+    std::vector<std::pair<std::string, std::string>> requests = {
+        {"kept alive", offer}, {"with bare line feeds", test::withBareLineFeeds(offer)}};
+    for (const auto& c : test::closingCases())
+        requests.emplace_back(c.name, test::asSentBy(offer, c.version, c.connection));
+    VoicePeer peer;
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        const std::size_t before = peer.offers().size();
+        const auto received = test::rawUntilClosed(peer.port(), request + offer);
+        ASSERT_TRUE(received) << "the connection stayed open";
+        const auto answers = test::wholeAnswers(QByteArray::fromStdString(*received), true);
+        ASSERT_EQ(answers.size(), 1u) << *received;
+        // Without a key: read, and refused as the service refuses it.
+        EXPECT_EQ(answers[0].status, 401) << answers[0].head;
+        EXPECT_NE(answers[0].head.find("\r\nConnection: close"), std::string::npos) << answers[0].head;
+        EXPECT_EQ(peer.offers().size() - before, 1u);
+    }
 }
 
 } // namespace
