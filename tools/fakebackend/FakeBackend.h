@@ -93,8 +93,8 @@ public:
     // Answers the route from what each request asks for, in place of its own answer (scripted
     // answers still come first): a server that answers in any order, as often as asked.
     void answerWith(const std::string& route, std::function<ScriptedAnswer(const RecordedRequest&)> responder);
-    // Holds every answer this much longer, without holding the other requests up: the round
-    // trip to a server far away.
+    // Holds every answer this much longer, without holding up the requests on other connections
+    // (those on one connection are answered in turn): the round trip to a server far away.
     void setLatency(std::chrono::milliseconds latency);
     // The most requests that were waiting for their answers at the same time.
     int mostRequestsAtOnce() const;
