@@ -24,6 +24,13 @@ QCoro::Task<void> MessageDao::addMessage(std::vector<MessageEntity> messages)
     co_await write;
 }
 
+QCoro::Task<void> MessageDao::addMessagesAndSessions(std::vector<MessageEntity> messages,
+                                                     std::vector<OpenAISessionEntity> sessions)
+{
+    auto write = database_->insertBatches<db::MessageTable, db::SessionTable>(std::move(messages), std::move(sessions));
+    co_await write;
+}
+
 db::WatchStream<std::vector<MessageEntity>> MessageDao::getMessageStream()
 {
     return database_->watch<db::MessageTable>({std::nullopt, {{"created_at", true}, {"sender_type", false}}});

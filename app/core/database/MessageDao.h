@@ -16,6 +16,9 @@ public:
 
     // One batch: an insert-or-replace of each row, in list order.
     QCoro::Task<void> addMessage(std::vector<MessageEntity> messages);
+    // The messages, then the sessions, in one transaction: a failing row stores none of them.
+    QCoro::Task<void> addMessagesAndSessions(std::vector<MessageEntity> messages,
+                                             std::vector<OpenAISessionEntity> sessions);
     // All messages, newest created_at first, then "assistant" before "user" within a second.
     db::WatchStream<std::vector<MessageEntity>> getMessageStream();
 

@@ -90,23 +90,18 @@ public:
     db::DbFuture<void> insertBatch(std::vector<typename Table::Row> rows)
     {
         return submit<void>([rows = std::move(rows)](sqlite3* connection) {
+            inTransaction(connection, [&] { insertEach<Table>(connection, rows); });
+        });
+    }
+
+    // Both lists in one transaction, `first` before `second`: a failing row stores neither.
+    template <class First, class Second>
+    db::DbFuture<void> insertBatches(std::vector<typename First::Row> first, std::vector<typename Second::Row> second)
+    {
+        return submit<void>([first = std::move(first), second = std::move(second)](sqlite3* connection) {
             inTransaction(connection, [&] {
-                std::vector<std::string_view> columns;
-                std::unique_ptr<db::Statement> statement;
-                for (const auto& row : rows) {
-                    const auto values = Table::values(row);
-                    // Rows with the same columns share one prepared statement.
-                    if (!statement || !sameColumns(columns, values)) {
-                        columns.clear();
-                        for (const auto& value : values)
-                            columns.push_back(value.first);
-                        statement = std::make_unique<db::Statement>(connection, insertSql(Table::name, values));
-                    }
-                    for (std::size_t i = 0; i < values.size(); ++i)
-                        statement->bind(static_cast<int>(i + 1), values[i].second);
-                    statement->step();
-                    statement->reset();
-                }
+                insertEach<First>(connection, first);
+                insertEach<Second>(connection, second);
             });
         });
     }
@@ -205,6 +200,26 @@ private:
                             std::function<void(std::exception_ptr)> fail);
 
     static void inTransaction(sqlite3* connection, const std::function<void()>& body);
+    template <class Table>
+    static void insertEach(sqlite3* connection, const std::vector<typename Table::Row>& rows)
+    {
+        std::vector<std::string_view> columns;
+        std::unique_ptr<db::Statement> statement;
+        for (const auto& row : rows) {
+            const auto values = Table::values(row);
+            // Rows with the same columns share one prepared statement.
+            if (!statement || !sameColumns(columns, values)) {
+                columns.clear();
+                for (const auto& value : values)
+                    columns.push_back(value.first);
+                statement = std::make_unique<db::Statement>(connection, insertSql(Table::name, values));
+            }
+            for (std::size_t i = 0; i < values.size(); ++i)
+                statement->bind(static_cast<int>(i + 1), values[i].second);
+            statement->step();
+            statement->reset();
+        }
+    }
     static bool sameColumns(const std::vector<std::string_view>& columns, const db::ColumnValues& values)
     {
         return std::equal(columns.begin(), columns.end(), values.begin(), values.end(),
