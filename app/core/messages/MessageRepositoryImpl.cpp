@@ -48,8 +48,16 @@ struct MessageRepositoryImpl::Sync {
 // The sessions of one sync whose messages are fetched, shared by the fetchers running at once.
 // Rows go from a session's page to the pending write in the order of `ids`, those of the first
 // unfinished session (the head) as they come, the others once every session before them is done.
-// A failure leaves the store as one session after another would have: the sessions before the
-// first that failed whole, that one without its time, and nothing after it.
+// The writes are that order cut every `rowsPerWrite` rows (the last may hold fewer); a session's
+// time goes in the write that holds its last row, or for one without rows the last row before
+// it (the first write when there is none). So the writes are the same whatever the number of
+// fetchers, and so is the store after a failure:
+// - the first session to fail in the order of `ids` ends what is written: the sessions before it
+//   are written whole, it keeps the rows it brought without its time, nothing after it is written;
+// - a failed write is one transaction that stores nothing, and no write follows it: the store
+//   holds the writes before it, that is whole sessions, then at most one session with its first
+//   rows and without its time.
+// A session not written whole keeps the time of the sync's start, and the next sync brings it.
 struct MessageRepositoryImpl::SessionFetches {
     struct Fetched {
         // Fetched and not yet taken for a write.
@@ -75,7 +83,7 @@ struct MessageRepositoryImpl::SessionFetches {
     std::exception_ptr failure;
     // The first session, in the order of `ids`, whose paging failed: none after it is written.
     std::size_t cut = std::numeric_limits<std::size_t>::max();
-    // A write failed: nothing more is written, since a later batch would leave a gap.
+    // A write failed: nothing more is written, since a later write would leave a gap.
     bool writesStopped = false;
     // Woken, from the event loop, when a write ends, the head moves or a session fails.
     std::shared_ptr<Wakeup> changed = std::make_shared<Wakeup>();
@@ -132,11 +140,12 @@ struct MessageRepositoryImpl::SessionFetches {
             }
     }
 
-    // Moves the rows next in the order of `ids` to the pending write, up to one write's rows.
+    // Moves the rows next in the order of `ids` to the pending write, up to one write's rows, and
+    // the times that follow its last row.
     void take()
     {
         const auto headBefore = head;
-        while (head < sessions.size() && !stopped(head) && pending.rows.size() < rowsPerWrite) {
+        while (head < sessions.size() && !stopped(head)) {
             auto& session = sessions[head];
             if (pending.rows.empty())
                 pending.rows.reserve(std::min(rowsPerWrite, session.rows.size()));
@@ -155,6 +164,14 @@ struct MessageRepositoryImpl::SessionFetches {
         }
         if (head != headBefore)
             notify();
+    }
+
+    // The pending write is full, and what comes after it is a row or nothing: the times that
+    // follow its last row are in it.
+    bool fullWriteReady() const
+    {
+        return pending.rows.size() >= rowsPerWrite
+               && (head >= sessions.size() || stopped(head) || !sessions[head].rows.empty());
     }
 };
 
@@ -328,14 +345,12 @@ QCoro::Task<void> MessageRepositoryImpl::waitForRoom(std::shared_ptr<SessionFetc
         } else {
             if (fetches->held < 2 * rowsPerWrite)
                 co_return;
-            // The rows ahead fill the room: the head's own go out in a smaller write rather than
-            // wait, and it goes on when nothing of its own is left to write.
+            // The rows ahead fill the room: the head waits only for a write under way. A smaller
+            // write would move where the writes are cut, so it goes on instead: what it brings
+            // fills the pending write, which then goes out.
             if (!fetches->storing) {
-                fetches->take();
-                if (fetches->pending.rows.empty())
-                    co_return;
-                co_await writeFetched(fetches, generation, WriteWhat::oneBatchAnyway);
-                continue;
+                co_await writeFetched(fetches, generation, WriteWhat::fullBatches);
+                co_return;
             }
         }
         auto changed = fetches->changed;
@@ -353,12 +368,9 @@ QCoro::Task<void> MessageRepositoryImpl::writeFetched(std::shared_ptr<SessionFet
     fetches->storing = true;
     while (!fetches->writesStopped) {
         fetches->take();
-        const bool full = fetches->pending.rows.size() >= fetches->rowsPerWrite;
         const bool any = !fetches->pending.rows.empty() || !fetches->pending.sessions.empty();
-        if (!full && !(what == WriteWhat::everything && any) && !(what == WriteWhat::oneBatchAnyway && any))
+        if (!fetches->fullWriteReady() && !(what == WriteWhat::everything && any))
             break;
-        if (what == WriteWhat::oneBatchAnyway)
-            what = WriteWhat::fullBatches;
         Unstored batch = std::exchange(fetches->pending, {});
         fetches->writing = batch.rows.size();
         std::exception_ptr failure;
@@ -378,16 +390,11 @@ QCoro::Task<void> MessageRepositoryImpl::writeFetched(std::shared_ptr<SessionFet
 
 QCoro::Task<void> MessageRepositoryImpl::storeFetched(Unstored& unstored, std::uint64_t generation)
 {
-    std::vector<OpenAISessionEntity> sessions = std::exchange(unstored.sessions, {});
+    // One transaction: a failed write stores none of its rows and none of its times.
     std::vector<MessageEntity> rows = std::exchange(unstored.rows, {});
-    // The rows before the times of the sessions they end: a failed write leaves no session with
-    // its time and without its rows. A clear between the two ends the write there.
+    std::vector<OpenAISessionEntity> sessions = std::exchange(unstored.sessions, {});
     requireGeneration(generation);
-    if (!rows.empty())
-        co_await messageDao_->addMessage(std::move(rows));
-    requireGeneration(generation);
-    if (!sessions.empty())
-        co_await sessionDao_->addMessageSessions(std::move(sessions));
+    co_await messageDao_->addMessagesAndSessions(std::move(rows), std::move(sessions));
 }
 
 QCoro::Task<void> MessageRepositoryImpl::fetchMessages(std::shared_ptr<SessionFetches> fetches, std::size_t index,

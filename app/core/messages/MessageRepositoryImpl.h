@@ -69,10 +69,10 @@ private:
     // Takes the next session not yet started until none is left or one has failed.
     QCoro::Task<void> fetchSessionsInTurn(std::shared_ptr<SessionFetches> fetches, std::uint64_t generation);
     // Before each page: a session ahead of the first unfinished one waits while its fetch would
-    // hold too many rows; the first unfinished one never waits for the others.
+    // hold too many rows; the first unfinished one waits only for a write under way.
     QCoro::Task<void> waitForRoom(std::shared_ptr<SessionFetches> fetches, std::size_t index,
                                   std::uint64_t generation);
-    enum class WriteWhat { fullBatches, oneBatchAnyway, everything };
+    enum class WriteWhat { fullBatches, everything };
     // Writes what is next in the order of the ids, by one fetcher at a time.
     QCoro::Task<void> writeFetched(std::shared_ptr<SessionFetches> fetches, std::uint64_t generation,
                                    WriteWhat what);

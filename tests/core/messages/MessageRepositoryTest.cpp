@@ -583,45 +583,122 @@ TEST(MessageRepository, ASessionWhosePageFailsPartWayKeepsItsRowsBeforeItButNotI
     EXPECT_TRUE(stored[0] == stored[1]) << "one fetcher and several leave the store differently";
 }
 
-TEST(MessageRepository, AWriteFailingPartWayThroughASessionEndsTheSyncWithoutLeavingItLookingWhole)
+namespace {
+
+// A write the store refuses: a trigger on the row `table` gets with this id and time (any time
+// when empty), and the place, in the rows of the history in the order of the ids, of the row
+// whose write it is.
+struct FailingWrite {
+    std::string name;
+    std::string table;
+    std::string id;
+    std::string time;
+    std::size_t row = 0;
+};
+
+std::vector<FailingWrite> failingWrites(const std::vector<FakeHistorySession>& history, const ChatStore& whole)
+{
+    std::vector<std::size_t> starts{0};
+    for (const auto& session : history)
+        starts.push_back(starts.back() + session.items.size());
+    return {{"a row batch", "message_d_b", "s4-400", "", starts[4] + 400},
+            {"the first batch", "message_d_b", "s0-0", "", 0},
+            // A session's time goes with its last row.
+            {"a session's time", "open_a_i_session_d_b", "s3", sessionTime(whole, "s3"), starts[4] - 1}};
+}
+
+// Per session, what the writes before the failing one stored, as they are cut every
+// `rowsPerWrite` rows of the history in the order of the ids: its first rows, then its time
+// (or the time of the sync's start) as "id|rows|whole" or "id|rows|sync".
+std::string storeBeforeTheFailingWrite(const std::vector<FakeHistorySession>& history, std::size_t rowsPerWrite,
+                                       std::size_t failingRow)
+{
+    const auto written = failingRow / rowsPerWrite * rowsPerWrite;
+    std::string out;
+    std::size_t start = 0;
+    for (const auto& session : history) {
+        const auto end = start + session.items.size();
+        const auto rows = std::clamp(written, start, end) - start;
+        out += session.id + "|" + std::to_string(rows) + "|" + (end <= written ? "whole" : "sync") + "\n";
+        start = end;
+    }
+    return out;
+}
+
+// The same of `store`, with the time the whole sync gives a session read as "whole"; and, in
+// `rowsMissing`, each session whose rows are not the first ones of the whole store's.
+std::string storePerSession(const ChatStore& store, const ChatStore& whole, std::chrono::system_clock::time_point syncStart,
+                            std::string& rowsMissing)
+{
+    const auto start = std::chrono::duration_cast<std::chrono::seconds>(syncStart.time_since_epoch()).count();
+    std::string out;
+    std::istringstream ids(whole.shell("SELECT id FROM open_a_i_session_d_b ORDER BY id"));
+    for (std::string id; std::getline(ids, id);) {
+        const auto rows = store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = '" + id + "'");
+        const auto time = sessionTime(store, id);
+        out += id + "|" + rows + "|"
+               + (time == sessionTime(whole, id) ? "whole" : std::stoll(time) >= start ? "sync" : time) + "\n";
+        const auto rowsQuery = "SELECT * FROM message_d_b WHERE open_ai_session_id = '" + id + "' ORDER BY created_at";
+        if (store.shell(rowsQuery) != whole.shell(rowsQuery + " LIMIT " + rows))
+            rowsMissing += id + " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MessageRepository, AFailedWriteStoresNothingOfItselfAndNoWriteFollowsWhateverTheFetchers)
 {
     const auto history = pagedHistory();
     Repo whole;
     syncWholeInTurn(whole, history);
 
-    for (const int fetchers : {1, MessageRepositoryImpl::defaultSessionsInFlight}) {
-        SCOPED_TRACE(std::to_string(fetchers) + " fetcher(s)");
-        Repo repo;
-        repo.repository.setSessionsInFlight(fetchers);
-        repo.repository.setRowsPerWrite(kSmallWrite);
-        serveHistory(repo.bed.backend, history);
-        // The store refuses the batch that holds the 401st row of the fifth session, after earlier
-        // batches of it went in.
-        const auto refuse = [&](bool on) {
-            run(awaited(repo.store.database->submit<void>([on](sqlite3* db) {
-                db::execute(db, on ? "CREATE TRIGGER refuse_one BEFORE INSERT ON message_d_b WHEN NEW.id = 's4-400' "
-                                     "BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END"
-                                   : "DROP TRIGGER refuse_one");
-            })));
-        };
-        refuse(true);
-        EXPECT_THROW(run(repo.repository.syncHistory()), db::SqliteError);
+    for (const auto& failing : failingWrites(history, whole.store)) {
+        for (const std::size_t rowsPerWrite : {100u, 300u, 10000u}) {
+            std::string stored[2];
+            for (const int fetchers : {1, MessageRepositoryImpl::defaultSessionsInFlight}) {
+                SCOPED_TRACE("the store refuses " + failing.name + ", " + std::to_string(rowsPerWrite)
+                             + " rows per write, " + std::to_string(fetchers) + " fetcher(s)");
+                Repo repo;
+                repo.repository.setSessionsInFlight(fetchers);
+                repo.repository.setRowsPerWrite(rowsPerWrite);
+                // The slow pages only matter to fetchers side by side.
+                auto served = history;
+                if (fetchers == 1)
+                    for (auto& session : served)
+                        session.delay = 0ms;
+                serveHistory(repo.bed.backend, served);
+                const auto refuse = [&](bool on) {
+                    const auto sql = on ? "CREATE TRIGGER refuse_one BEFORE INSERT ON " + failing.table
+                                              + " WHEN NEW.id = '" + failing.id + "'"
+                                              + (failing.time.empty() ? "" : " AND NEW.updated_at = " + failing.time)
+                                              + " BEGIN SELECT RAISE(ABORT, 'the disk refused the write'); END"
+                                        : std::string("DROP TRIGGER refuse_one");
+                    run(awaited(repo.store.database->submit<void>([sql](sqlite3* db) { db::execute(db, sql); })));
+                };
+                refuse(true);
+                const auto syncStart = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+                EXPECT_THROW(run(repo.repository.syncHistory()), db::SqliteError);
+                EXPECT_FALSE(repo.repository.syncRunning());
+                if (fetchers > 1) {
+                    EXPECT_GT(repo.bed.backend.mostRequestsAtOnce(), 1);
+                }
 
-        const auto kept = std::stoi(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's4'"));
-        EXPECT_GT(kept, 0) << "its batches before the failed one stay";
-        EXPECT_LE(kept, 400);
-        EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id = 's4' AND created_at >= "
-                                   "(SELECT created_at FROM message_d_b WHERE id = 's4-" + std::to_string(kept - 1) + "')"),
-                  "1")
-            << "what stays of it is its first rows, with no gap";
-        EXPECT_EQ(repo.store.shell("SELECT count(*) FROM message_d_b WHERE open_ai_session_id > 's4'"), "0")
-            << "nothing is written after the failed write";
-        EXPECT_NE(sessionTime(repo.store, "s4"), sessionTime(whole.store, "s4"));
-        expectNoSessionLooksWholeWithRowsMissing(repo.store, whole.store);
+                std::string rowsMissing;
+                EXPECT_EQ(storePerSession(repo.store, whole.store, syncStart, rowsMissing),
+                          storeBeforeTheFailingWrite(history, rowsPerWrite, failing.row))
+                    << "the writes before the refused one, and nothing of it or after it";
+                EXPECT_EQ(rowsMissing, "") << "these do not hold their first rows";
+                expectNoSessionLooksWholeWithRowsMissing(repo.store, whole.store);
+                stored[fetchers > 1] = storedRowsAfter(repo.store, syncStart);
 
-        refuse(false);
-        run(repo.repository.syncHistory());
-        EXPECT_TRUE(storedRows(repo.store) == storedRows(whole.store)) << "the next sync brings the whole history";
+                refuse(false);
+                run(repo.repository.syncHistory());
+                EXPECT_TRUE(storedRows(repo.store) == storedRows(whole.store)) << "the next sync brings the whole history";
+            }
+            EXPECT_TRUE(stored[0] == stored[1]) << failing.name << ", " << rowsPerWrite
+                                                << " rows per write: one fetcher and several leave the store differently";
+        }
     }
 }
 
