@@ -110,6 +110,9 @@ protected:
         // levels, in the container above them.
         deps->delegate->provide(deps->clicks);
         deps->delegate->provide<AudioLevelRepository>(levels);
+        // The other application first: its start takes the focus, and would blur our window (making
+        // it mini) if it came after it.
+        ASSERT_NO_FATAL_FAILURE(other.start());
         ASSERT_TRUE(showWindow(kRoot, "MiniUnderX.qml"));
         ASSERT_TRUE(provideTo(*window, deps->delegate));
         navigation = navigationController();
@@ -117,15 +120,10 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return deps->cubit && deps->cubit->isAuthorized(); }));
         ASSERT_TRUE(waitUntil([&] { return deps->cubit->currentRouteName() == "talk"; }));
         windowId = QString::number(window->winId());
-        ASSERT_NO_FATAL_FAILURE(other.start());
         desktop->xdotool({"windowactivate", "--sync", windowId});
         ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
-        // Whatever the start and that first focus gain switched has ended.
-        std::size_t seen = 0;
-        do {
-            seen = deps->effects.size();
-            settle();
-        } while (deps->effects.size() != seen || deps->cubit->isMiniMode());
+        ASSERT_NO_FATAL_FAILURE(
+            settleInDesktopMode([&] { return deps->effects.size(); }, [&] { return deps->cubit->isMiniMode(); }));
         desktopFrame = window->frameGeometry();
         deps->effects.clear();
     }

@@ -9,7 +9,11 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTest>
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace tandrel::test {
@@ -54,5 +58,20 @@ private:
     QProcess m_process;
     QString m_windowId;
 };
+
+// Lets what the window's start and its first focus gain switched run out: waits until no effect
+// comes over a pause with the window in desktop mode. Fails, rather than waiting for ever, when
+// it does not come to rest there.
+inline void settleInDesktopMode(const std::function<std::size_t()>& effectCount, const std::function<bool()>& isMini)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::size_t seen = 0;
+    do {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the window did not come to rest in desktop mode (mini: " << isMini() << ")";
+        seen = effectCount();
+        QTest::qWait(600);
+    } while (effectCount() != seen || isMini());
+}
 
 } // namespace tandrel::test

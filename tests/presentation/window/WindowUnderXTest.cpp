@@ -75,6 +75,9 @@ protected:
                              [this](const QString& route, bool) { effects.push_back("desktop:" + route.toStdString()); });
             return created;
         });
+        // The other application first: its start takes the focus, and would blur our window (making
+        // it mini) if it came after it.
+        ASSERT_NO_FATAL_FAILURE(other.start());
         ASSERT_TRUE(showWindow(kWindow, "WindowUnderX.qml"));
         ASSERT_TRUE(cubit);
         // Started: set up, size and place read, subscriptions made.
@@ -82,16 +85,10 @@ protected:
         routes->didPush("talk", std::nullopt);
         ASSERT_TRUE(waitUntil([&] { return cubit->currentRouteName() == "talk"; }));
         windowId = QString::number(window->winId());
-        ASSERT_NO_FATAL_FAILURE(other.start());
         // Our window has the focus to begin with.
         desktop->xdotool({"windowactivate", "--sync", windowId});
         ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
-        // Whatever the start and that first focus gain switched has ended.
-        std::size_t seen = 0;
-        do {
-            seen = effects.size();
-            settle();
-        } while (effects.size() != seen || cubit->isMiniMode());
+        ASSERT_NO_FATAL_FAILURE(settleInDesktopMode([&] { return effects.size(); }, [&] { return cubit->isMiniMode(); }));
         effects.clear();
     }
 
