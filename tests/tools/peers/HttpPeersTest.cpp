@@ -220,15 +220,22 @@ std::vector<PlainPeer> plainPeers(Peers& peers, authemulator::AccountRelay& pass
     return all;
 }
 
+// The peers and two account relays in front of the backend: one passing, one answering itself.
+struct PeersAndRelays {
+    Peers peers;
+    authemulator::AccountRelay passing{peers.backend.port()};
+    authemulator::AccountRelay answering{peers.backend.port()};
+
+    PeersAndRelays() { answering.answer("429 Too Many Requests", "application/json", "{}"); }
+    std::vector<PlainPeer> plain() { return plainPeers(peers, passing, answering); }
+};
+
 // A request that asks for the connection to end is answered, the answer says so, and the
 // connection then ends: a request sent behind it is never read.
 TEST(HttpPeers, ARequestThatAsksToCloseTheConnectionIsAnsweredAndThenTheConnectionEnds)
 {
-    Peers peers;
-    authemulator::AccountRelay passing(peers.backend.port());
-    authemulator::AccountRelay answering(peers.backend.port());
-    answering.answer("429 Too Many Requests", "application/json", "{}");
-    for (const auto& peer : plainPeers(peers, passing, answering)) {
+    PeersAndRelays running;
+    for (const auto& peer : running.plain()) {
         for (const auto& c : test::closingCases()) {
             SCOPED_TRACE(peer.name + ", " + c.name);
             const std::size_t before = peer.recorded();
@@ -269,11 +276,8 @@ TEST(HttpPeers, RequestsSentOneBehindAnotherAreEachAnsweredInTurn)
 // unanswered.
 TEST(HttpPeers, AHeadWithBareLineFeedsIsRead)
 {
-    Peers peers;
-    authemulator::AccountRelay passing(peers.backend.port());
-    authemulator::AccountRelay answering(peers.backend.port());
-    answering.answer("429 Too Many Requests", "application/json", "{}");
-    for (const auto& peer : plainPeers(peers, passing, answering)) {
+    PeersAndRelays running;
+    for (const auto& peer : running.plain()) {
         SCOPED_TRACE(peer.name);
         const auto answer = test::rawExchange(peer.port, test::withBareLineFeeds(peer.request));
         ASSERT_TRUE(answer) << "no answer";
@@ -281,10 +285,11 @@ TEST(HttpPeers, AHeadWithBareLineFeedsIsRead)
     }
     // A WebSocket handshake is read again by the WebSocket server, which takes CRLF alone: it is
     // refused rather than left unanswered.
-    const auto handshake = test::rawExchange(peers.realtime.port(), test::withBareLineFeeds(upgrade("/v1/realtime")));
+    const auto handshake =
+        test::rawExchange(running.peers.realtime.port(), test::withBareLineFeeds(upgrade("/v1/realtime")));
     ASSERT_TRUE(handshake) << "no answer";
     EXPECT_EQ(handshake->status, 400) << handshake->head;
-    EXPECT_TRUE(peers.realtime.handshakes().empty());
+    EXPECT_TRUE(running.peers.realtime.handshakes().empty());
 }
 
 // The relay passes one request a connection: a kept-alive client's next request, sent after the
