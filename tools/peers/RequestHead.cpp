@@ -87,17 +87,16 @@ bool RequestHead::keepsConnection() const
 
 std::optional<HeadEnd> findHeadEnd(std::string_view buffered)
 {
+    bool bare = false;
     for (std::size_t at = buffered.find('\n'); at != std::string_view::npos; at = buffered.find('\n', at + 1)) {
+        bare = bare || at == 0 || buffered[at - 1] != '\r';
         std::size_t next = at + 1;
-        if (next < buffered.size() && buffered[next] == '\r')
+        const bool carriageReturn = next < buffered.size() && buffered[next] == '\r';
+        if (carriageReturn)
             ++next;
-        if (next < buffered.size() && buffered[next] == '\n') {
-            const std::string_view taken = buffered.substr(0, next + 1);
-            bool bare = false;
-            for (std::size_t lf = taken.find('\n'); lf != std::string_view::npos; lf = taken.find('\n', lf + 1))
-                bare = bare || lf == 0 || taken[lf - 1] != '\r';
-            return HeadEnd{at, next + 1, bare};
-        }
+        // An empty line: the head ends with its line feed.
+        if (next < buffered.size() && buffered[next] == '\n')
+            return HeadEnd{at, next + 1, bare || !carriageReturn};
     }
     return std::nullopt;
 }
