@@ -5,7 +5,7 @@
 #
 # Targets: location records factory ptsl_answers backend_replies realtime_frames server_command_context
 # usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents
-# preferences_file preset_files applescript_output tool_arguments instruction_files. Corpora live
+# preferences_file preset_files applescript_output tool_arguments instruction_files request_heads. Corpora live
 # in fuzz/corpus/<target>/ (the committed seed-* and found-* inputs plus whatever the runs add
 # locally); crashes and other findings land in fuzz/crashes/<target>/. Exits non-zero when a target failed.
 # TANDREL_FUZZ_BUILD_DIR picks the build folder, TANDREL_FUZZ_JOBS the build's parallelism.
@@ -15,7 +15,7 @@ build="${TANDREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 jobs="${TANDREL_FUZZ_JOBS:-4}"
 all_targets=(location records factory ptsl_answers backend_replies realtime_frames server_command_context
   usage_files account_replies sdp_answers retry_after crash_files backend_errors chat_rows config_documents preferences_file
-  preset_files applescript_output tool_arguments instruction_files)
+  preset_files applescript_output tool_arguments instruction_files request_heads)
 # Inputs whose size, depth or number of members matters may grow to a mebibyte (JSON bodies past
 # every bound, objects of many members, a crash file's scope), at once: libFuzzer's length control
 # would otherwise keep mutations near the seeds' size for the whole run, short of every bound. The

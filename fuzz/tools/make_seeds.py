@@ -428,3 +428,17 @@ write_dict("tool_arguments", [f'"{w}"' for w in tool_words if re.fullmatch(r"[A-
 write_corpus("instruction_files", [b"You are the track agent.\n", "Réponds en français. 🎚️".encode(), b"",
                                    b"\xff\xfe", b"\xed\xa0\x80", b"\xc0\xaf", b"x" * 4096])
 write_dict("instruction_files", ["é", "🎚", "\n", "# "])
+
+# The bytes a test peer has buffered: heads in CRLF or bare LF, HTTP/1.0 and 1.1, connection
+# options, a body or a next request behind, and heads cut short.
+heads = [b"GET /session HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+         b"POST /message HTTP/1.1\r\nContent-Length: 3\r\nConnection: keep-alive, Close\r\n\r\n{}\n",
+         b"GET / HTTP/1.0\r\n\r\nGET / HTTP/1.1\r\n\r\n",
+         b"GET / HTTP/1.0\nConnection: keep-alive\n\n",
+         b"GET /v1/realtime HTTP/1.1\nUpgrade: websocket\r\nConnection: Upgrade\n\r\n",
+         b"POST /api/1/envelope/ HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+         b"GET / HTTP/1.1\r\n folded: x\r\n\r\n", b"\n\n", b"\r\n\r\n", b"GET / HTTP/1.1\r\nHost: x\r\n"]
+write_corpus("request_heads", heads)
+write_dict("request_heads", ["\r\n", "\n", "\r\n\r\n", "\n\n", "HTTP/1.1", "HTTP/1.0", "GET ", "POST ", " / ",
+                             "Connection: ", "close", "keep-alive", ", ", "Content-Length: ", "Transfer-Encoding: ",
+                             "chunked", "Upgrade: ", "websocket", ":", " ", "\t"])
