@@ -106,7 +106,7 @@ void MeasurementProtocolClient::dropUnwritten()
     std::vector<QNetworkReply*> waiting;
     for (const auto& [reply, request] : open_)
         if (!request.written)
-            waiting.push_back(const_cast<QNetworkReply*>(reply));
+            waiting.push_back(reply);
     for (QNetworkReply* reply : waiting) {
         open_.erase(reply);
         QObject::disconnect(reply, nullptr, nullptr, nullptr);

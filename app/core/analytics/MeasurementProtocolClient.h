@@ -86,7 +86,7 @@ private:
     Json batch_ = Json::array();
     std::optional<std::string> batchUserId_;
     std::size_t batchBytes_ = 0;
-    std::map<const QNetworkReply*, OpenRequest> open_;
+    std::map<QNetworkReply*, OpenRequest> open_;
     bool exitFlushEnded_ = false;
     std::size_t eventsAfterExitFlush_ = 0;
 };
