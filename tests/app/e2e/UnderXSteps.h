@@ -246,13 +246,19 @@ inline void answerWithServerCommand(tandrel::voicepeer::VoicePeer& voice, const 
 }
 
 // Goes to "/text" through the drawer's "Text me" tile (places in the 960 x 600 design the window
-// scales), types `text` into the message field and sends it.
+// scales), types `text` into the message field and sends it. A click the window did not take yet
+// is made again, as a user would: with the drawer open the menu button's place is the drawer's
+// top, so a second round still reaches the tile.
 inline void sendOnTheTextScreen(RunningApp& app, const QString& window, const std::string& text)
 {
-    pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
-    settle(600ms);
-    pointAt(window, 150.0 / 960, 225.0 / 600);
-    ASSERT_TRUE(app.waitForRoute(QStringLiteral("/text"), 10s)) << "at " << app.currentRoute().toStdString();
+    bool there = false;
+    for (int round = 0; round < 3 && !there; ++round) {
+        pointAt(window, 51.0 / 960, 52.5 / 600); // the menu button
+        settle(600ms);
+        pointAt(window, 150.0 / 960, 225.0 / 600);
+        there = app.waitForRoute(QStringLiteral("/text"), 10s);
+    }
+    ASSERT_TRUE(there) << "at " << app.currentRoute().toStdString();
     settle(800ms);
     pointAt(window, 0.4, 0.925); // the message field
     typeText(QString::fromStdString(text));
