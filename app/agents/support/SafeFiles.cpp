@@ -98,7 +98,7 @@ std::string readWholeFile(const std::filesystem::path& path)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::filesystem::path moveAside(const std::filesystem::path& path, const std::string& stamp)
+MovedAside moveAside(const std::filesystem::path& path, const std::string& stamp)
 {
     return ::tandrel::moveAside(path.string(), "corrupt-" + stamp);
 }

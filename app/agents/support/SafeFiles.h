@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/paths/MoveAside.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,7 +31,7 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view tex
 std::string readWholeFile(const std::filesystem::path& path);
 
 // Moves a file that could not be read as expected beside itself ("<name>.corrupt-<stamp>"), so
-// what it held is kept for a look later; the new name, or empty when the move failed.
-std::filesystem::path moveAside(const std::filesystem::path& path, const std::string& stamp);
+// what it held is kept for a look later; the new name, or why the file stays where it was.
+MovedAside moveAside(const std::filesystem::path& path, const std::string& stamp);
 
 } // namespace tandrel::agents

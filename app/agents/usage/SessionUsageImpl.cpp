@@ -136,8 +136,8 @@ void SessionUsageImpl::saveSessionDataNow(const Json& data, const std::string& s
             = kind == SessionDataType::usage ? usageRecord(data, sessionId, time) : serverCostRecord(data, time);
         makeSessionFolder(sessionId);
         const auto path = kind == SessionDataType::usage ? usageFile(sessionId) : serverFile(sessionId);
-        appendRecord(path, record);
-        LogService::d(std::string(enumName(kind)) + " data saved to: " + path.string());
+        if (appendRecord(path, record))
+            LogService::d(std::string(enumName(kind)) + " data saved to: " + path.string());
     } catch (const std::exception& error) {
         LogService::e("Failed to save session data: " + std::string(error.what()));
     }
@@ -192,17 +192,24 @@ std::optional<std::string> SessionUsageImpl::appendedRecordText(std::string_view
     return prefix + "\n" + json::dumpSafe(record, 2) + "]";
 }
 
-void SessionUsageImpl::appendRecord(const fs::path& path, const Json& record)
+bool SessionUsageImpl::appendRecord(const fs::path& path, const Json& record)
 {
     auto text = appendedRecordText(fs::exists(path) ? readWholeFile(path) : std::string(), record);
     if (!text) {
-        // Not a list we wrote: kept beside, and the file starts again with this record.
+        // Not a list we wrote: kept beside, and the file starts again with this record. One that
+        // cannot be kept is not written over: the record goes instead.
         const auto aside = moveAside(path, timeText());
-        LogService::w("Session usage file was not a list; moved aside to: "
-                      + (aside.empty() ? std::string("(could not move)") : aside.string()));
+        if (!aside) {
+            LogService::w("Session usage file was not a list and could not be moved aside; the record is dropped: "
+                              + path.string(),
+                          aside.error);
+            return false;
+        }
+        LogService::w("Session usage file was not a list; moved aside to: " + aside.path);
         text = appendedRecordText({}, record);
     }
     writeFileAtomically(path, *text);
+    return true;
 }
 
 std::optional<SessionTotalUsage> SessionUsageImpl::readTotalUsage(std::string_view fileText,
@@ -223,9 +230,14 @@ void SessionUsageImpl::updateTotalUsageNow(const std::string& sessionId, const s
         if (fs::exists(path) && fs::file_size(path) > 0) {
             if (auto read = readTotalUsage(readWholeFile(path), sessionId)) {
                 total = std::move(*read);
-            } else {
+            } else if (const auto aside = moveAside(path, timeText())) {
                 LogService::w("Error parsing total usage file, creating new");
-                moveAside(path, timeText());
+            } else {
+                // Not written over: what it held may be the only account of the session so far.
+                LogService::w("Error parsing total usage file, and it could not be moved aside; the total is not "
+                              "updated: " + path.string(),
+                              aside.error);
+                return;
             }
         }
         if (usageData)

@@ -17,7 +17,9 @@ namespace tandrel::agents {
 
 // The local per-session account of what a conversation consumed, in three files under
 // Documents/Tandrel/SessionUsage/<session id>: the realtime responses, the server commands and
-// the running total. Nothing here ever fails its caller: file trouble is logged and dropped.
+// the running total. Nothing here ever fails its caller: file trouble is logged and dropped. A
+// file that does not read as ours is moved aside before it is begun anew; one that cannot be
+// moved is never written over, and the record or total is dropped instead.
 //
 // Each save reads and rewrites its files without suspending, so saves for one session id run one
 // after another and never lose a record or a total, whatever order callers start them in.
@@ -64,7 +66,8 @@ private:
                              const std::optional<Json>& serverData);
     Json usageRecord(const Json& data, const std::string& sessionId, const std::string& timeText);
     static Json serverCostRecord(const Json& data, const std::string& timeText);
-    void appendRecord(const std::filesystem::path& path, const Json& record);
+    // False, with a warning, when the record is dropped.
+    bool appendRecord(const std::filesystem::path& path, const Json& record);
     std::filesystem::path makeSessionFolder(const std::string& sessionId) const;
     std::string timeText() const;
 

@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <system_error>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tandrel {
@@ -18,19 +21,72 @@ std::function<void(const std::string&)>& beforeMoveAside()
     return hook;
 }
 
-// A second name, then the first removed: what file systems without an exclusive rename allow.
-// linkat without AT_SYMLINK_FOLLOW links a link itself.
-bool linkThenUnlink(const std::string& from, const std::string& to)
+FileSystemErrorsForTests& fileSystemErrors()
 {
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
-        return false;
+    static FileSystemErrorsForTests errors;
+    return errors;
+}
+
+bool failWith(int error)
+{
+    errno = error;
+    return false;
+}
+
+// False with errno EINVAL (or ENOTSUP) where the file system has no exclusive rename.
+bool exclusiveRename(const std::string& from, const std::string& to)
+{
+    if (const int error = fileSystemErrors().exclusiveRename)
+        return failWith(error);
+#if defined(__APPLE__)
+    return ::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+#endif
+}
+
+bool noExclusiveRename(int error)
+{
+#if defined(__APPLE__)
+    return error == ENOTSUP || error == EINVAL;
+#else
+    return error == EINVAL || error == ENOSYS;
+#endif
+}
+
+// linkat without AT_SYMLINK_FOLLOW links a link itself.
+bool hardLink(const std::string& from, const std::string& to)
+{
+    if (const int error = fileSystemErrors().hardLink)
+        return failWith(error);
+    return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0;
+}
+
+// EPERM: a file system without hard links, or a folder; the others from FUSE file systems.
+bool noHardLink(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+bool removeFirstName(const std::string& from, const std::string& to)
+{
     if (::unlink(from.c_str()) != 0) {
         const int error = errno;
         ::unlink(to.c_str());
-        errno = error;
-        return false;
+        return failWith(error);
     }
     return true;
+}
+
+// The last resort, and not exclusive: see renameNoReplace.
+bool renameIfNothingThere(const std::string& from, const std::string& to)
+{
+    struct stat status {};
+    if (::lstat(to.c_str(), &status) == 0)
+        return failWith(EEXIST);
+    if (errno != ENOENT)
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace
@@ -38,21 +94,18 @@ bool linkThenUnlink(const std::string& from, const std::string& to)
 bool renameNoReplace(const std::string& from, const std::string& to)
 {
     // Not QFile::rename: when the target is taken it falls back to copying over it.
-#if defined(__APPLE__)
-    if (::renamex_np(from.c_str(), to.c_str(), RENAME_EXCL) == 0)
+    if (exclusiveRename(from, to))
         return true;
-    if (errno != ENOTSUP && errno != EINVAL)
+    if (!noExclusiveRename(errno))
         return false;
-#else
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (hardLink(from, to))
+        return removeFirstName(from, to);
+    if (!noHardLink(errno))
         return false;
-#endif
-    return linkThenUnlink(from, to);
+    return renameIfNothingThere(from, to);
 }
 
-std::string moveAside(const std::string& path, const std::string& tag)
+MovedAside moveAside(const std::string& path, const std::string& tag)
 {
     const std::string base = path + "." + tag;
     for (int n = 1; n <= maxKeptCopies; ++n) {
@@ -60,17 +113,22 @@ std::string moveAside(const std::string& path, const std::string& tag)
         if (const auto& hook = beforeMoveAside())
             hook(target);
         if (renameNoReplace(path, target))
-            return target;
+            return {target, {}};
         // Taken, before or meanwhile: try the next name; anything else will not get better.
         if (errno != EEXIST)
-            return {};
+            return {{}, std::generic_category().message(errno)};
     }
-    return {};
+    return {{}, "the " + std::to_string(maxKeptCopies) + " names beside it are all taken"};
 }
 
 void setBeforeMoveAsideForTests(std::function<void(const std::string& target)> hook)
 {
     beforeMoveAside() = std::move(hook);
+}
+
+void setFileSystemErrorsForTests(FileSystemErrorsForTests errors)
+{
+    fileSystemErrors() = errors;
 }
 
 } // namespace tandrel

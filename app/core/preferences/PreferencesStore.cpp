@@ -148,19 +148,24 @@ void PreferencesStore::save(const Json& document)
     // A file we could not read may hold what another version or another program kept there.
     std::string kept;
     if (m_unread && somethingAt(path.toStdString())) {
-        kept = moveAside(path.toStdString(), "unread");
-        if (kept.empty())
+        const auto aside = moveAside(path.toStdString(), "unread");
+        if (!aside)
             throw StateError("Could not write " + path.toStdString()
-                             + ": the file there could not be read, nor kept beside it under another name");
+                             + ": the file there could not be read, nor kept beside it under another name: "
+                             + aside.error);
+        kept = aside.path;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
         || !file.commit()) {
         const std::string error = file.errorString().toStdString();
-        if (!kept.empty() && !renameNoReplace(kept, path.toStdString()))
+        if (!kept.empty() && !renameNoReplace(kept, path.toStdString())) {
+            const std::string why = std::strerror(errno);
             LogService::warning("The preferences file that could not be read stays at " + kept + " instead of "
-                                + path.toStdString());
+                                    + path.toStdString(),
+                                why);
+        }
         throw StateError("Could not write " + path.toStdString() + ": " + error);
     }
     if (!kept.empty())

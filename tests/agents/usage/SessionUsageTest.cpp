@@ -3,6 +3,8 @@
 #include "agents/usage/SessionUsageImpl.h"
 
 #include "core/paths/AppPaths.h"
+#include "core/paths/FileSystemKinds.h"
+#include "core/paths/MoveAside.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -11,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -127,6 +132,54 @@ TEST_F(SessionUsageTest, AFileThatIsNotAListIsMovedAsideAndStartsAgain)
             EXPECT_EQ(readFile(item.path()), "[{\"half\": ");
         }
     EXPECT_EQ(kept, 1);
+}
+
+// What cannot be kept aside is not written over: the record or the total goes instead, with a
+// warning that names the file and why.
+TEST_F(SessionUsageTest, AFileThatCannotBeMovedAsideIsNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        FileSystemErrorsForTests errors;
+        std::function<void(const std::string& target)> beforeEach;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a rename refused", {.exclusiveRename = EACCES}, {}, std::strerror(EACCES)},
+        {"every name beside it taken", {}, [](const std::string& target) { writeFile(target, "taken"); },
+         "the 1000 names beside it are all taken"},
+    };
+    const std::string notAList = "[{\"half\": ";
+    const std::string notJson = "{not json";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string id = "rt-" + std::to_string(i);
+        writeFile(usage.usageFile(id), notAList);
+        writeFile(usage.serverFile(id), notAList);
+        writeFile(usage.totalFile(id), notJson);
+        LogCapture log;
+        setBeforeMoveAsideForTests(c.beforeEach);
+        ScopedFileSystemErrors errors(c.errors);
+        run(usage.saveSessionData(response("r1", Json{{"input_tokens", 7}}), id, SessionDataType::usage));
+        run(usage.saveSessionData(Json{{"cost", 0.02}}, id, SessionDataType::serverCost));
+        setBeforeMoveAsideForTests({});
+
+        EXPECT_EQ(readFile(usage.usageFile(id)), notAList);
+        EXPECT_EQ(readFile(usage.serverFile(id)), notAList);
+        EXPECT_EQ(readFile(usage.totalFile(id)), notJson);
+        for (const auto& file : {usage.usageFile(id), usage.serverFile(id)}) {
+            EXPECT_TRUE(log.contains("Session usage file was not a list and could not be moved aside; the record is "
+                                     "dropped: " + file.string() + "\nError: " + c.why))
+                << log.text();
+        }
+        EXPECT_EQ(log.countLinesStartingWith("Error parsing total usage file, and it could not be moved aside; the "
+                                             "total is not updated: " + usage.totalFile(id).string()),
+                  2)
+            << log.text();
+        EXPECT_TRUE(log.contains(usage.totalFile(id).string() + "\nError: " + c.why)) << log.text();
+        EXPECT_FALSE(log.contains("saved to")) << log.text();
+    }
 }
 
 TEST_F(SessionUsageTest, ServerCostRecordLayout)

@@ -3,6 +3,7 @@
 #include "core/errors/AppError.h"
 #include "core/json/Json.h"
 #include "core/paths/AppPaths.h"
+#include "core/paths/FileSystemKinds.h"
 #include "core/paths/MoveAside.h"
 #include "support/LogCapture.h"
 
@@ -13,7 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
@@ -105,7 +108,8 @@ TEST(PreferencesStore, AnUnreadableFileCountsAsEmptyAndIsReplacedOnTheNextWrite)
 }
 
 // What could not be read may be another program's or version's preferences: the write that
-// replaces it keeps it beside the new file, as it was, next to any copy kept before.
+// replaces it keeps it beside the new file, as it was, next to any copy kept before, on every
+// kind of file system.
 TEST(PreferencesStore, AFileThatDoesNotReadIsKeptBesideTheNewOne)
 {
     struct Case {
@@ -122,38 +126,42 @@ TEST(PreferencesStore, AFileThatDoesNotReadIsKeptBesideTheNewOne)
         {"not JSON, a copy kept before", "\x01garbage", false, true},
         {"an object", "{\"b\": \"x\"}", true, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const std::string folder = dir.path().toStdString();
-        const std::string path = folder + "/" + PreferencesStore::fileName;
-        writeFile(path, c.text);
-        if (c.keptBefore)
-            writeFile(path + ".unread", "kept before");
-        test::LogCapture log;
-        PreferencesStore store(folder);
-        store.setString("inputDevice", "default");
-        store.setString("outputDevice", "speaker"); // the file is ours now: replaced, not kept again
+    for (const auto& kind : test::fileSystemKinds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(kind.name);
+            SCOPED_TRACE(c.name);
+            QTemporaryDir dir;
+            const std::string folder = dir.path().toStdString();
+            const std::string path = folder + "/" + PreferencesStore::fileName;
+            writeFile(path, c.text);
+            if (c.keptBefore)
+                writeFile(path + ".unread", "kept before");
+            test::LogCapture log;
+            test::ScopedFileSystemErrors errors(kind.errors);
+            PreferencesStore store(folder);
+            ASSERT_NO_THROW(store.setString("inputDevice", "default"));
+            store.setString("outputDevice", "speaker"); // the file is ours now: replaced, not kept again
 
-        PreferencesStore reopened(folder);
-        EXPECT_EQ(reopened.getString("inputDevice"), "default");
-        EXPECT_EQ(reopened.getString("outputDevice"), "speaker");
-        EXPECT_EQ(reopened.getString("b"), c.readable ? std::optional<std::string>("x") : std::nullopt);
-        if (c.readable) {
-            EXPECT_EQ(filesIn(folder), std::vector<std::string>{PreferencesStore::fileName});
-            EXPECT_FALSE(log.contains("kept as")) << log.text();
-            continue;
+            PreferencesStore reopened(folder);
+            EXPECT_EQ(reopened.getString("inputDevice"), "default");
+            EXPECT_EQ(reopened.getString("outputDevice"), "speaker");
+            EXPECT_EQ(reopened.getString("b"), c.readable ? std::optional<std::string>("x") : std::nullopt);
+            if (c.readable) {
+                EXPECT_EQ(filesIn(folder), std::vector<std::string>{PreferencesStore::fileName});
+                EXPECT_FALSE(log.contains("kept as")) << log.text();
+                continue;
+            }
+            const std::string kept = path + (c.keptBefore ? ".unread-2" : ".unread");
+            EXPECT_EQ(filesIn(folder).size(), c.keptBefore ? 3u : 2u) << testing::PrintToString(filesIn(folder));
+            EXPECT_TRUE(fileBytes(kept) == QByteArray::fromStdString(c.text)) << "the file is kept as it was";
+            if (c.keptBefore) {
+                EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
+            }
+            EXPECT_EQ(log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "
+                                                 + path + " is written anew"),
+                      1)
+                << log.text();
         }
-        const std::string kept = path + (c.keptBefore ? ".unread-2" : ".unread");
-        EXPECT_EQ(filesIn(folder).size(), c.keptBefore ? 3u : 2u) << testing::PrintToString(filesIn(folder));
-        EXPECT_TRUE(fileBytes(kept) == QByteArray::fromStdString(c.text)) << "the file is kept as it was";
-        if (c.keptBefore) {
-            EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
-        }
-        EXPECT_EQ(log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "
-                                             + path + " is written anew"),
-                  1)
-            << log.text();
     }
 }
 
@@ -206,7 +214,8 @@ TEST(PreferencesStore, AFileStillGrowingWhenReadIsReadToItsEnd)
 
 // Only a regular file is read. A pipe with no writer would otherwise hold the start for ever, and
 // a link to nowhere would take every write down with it: each is kept beside the new file as it
-// was, the link as a link, and what it points to is not made.
+// was, the link as a link, and what it points to is not made. A folder is never linked: without an
+// exclusive rename it is moved all the same.
 TEST(PreferencesStore, WhatIsNotARegularFileIsNotReadAndIsKeptBesideTheNewOne)
 {
     enum class Kind { pipe, linkToPipe, linkToMissingFolder, linkToMissingFile, folder };
@@ -224,58 +233,63 @@ TEST(PreferencesStore, WhatIsNotARegularFileIsNotReadAndIsKeptBesideTheNewOne)
         {"a link to a missing file beside it", Kind::linkToMissingFile, notRead},
         {"a folder", Kind::folder, notRegular},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const std::string folder = dir.path().toStdString();
-        const std::string path = folder + "/" + PreferencesStore::fileName;
-        std::string linkText; // as written in the link
-        switch (c.kind) {
-        case Kind::pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
-        case Kind::linkToPipe: linkText = folder + "/pipe"; ASSERT_EQ(::mkfifo(linkText.c_str(), 0600), 0); break;
-        case Kind::linkToMissingFolder: linkText = folder + "/gone/preferences.json"; break;
-        case Kind::linkToMissingFile: linkText = "elsewhere.json"; break;
-        case Kind::folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))); break;
-        }
-        const std::string linkTarget = linkText.empty() || linkText[0] == '/' ? linkText : folder + "/" + linkText;
-        if (!linkText.empty()) {
-            ASSERT_EQ(::symlink(linkText.c_str(), path.c_str()), 0);
-        }
-        struct stat before {};
-        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    for (const auto& kind : test::fileSystemKinds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(kind.name);
+            SCOPED_TRACE(c.name);
+            QTemporaryDir dir;
+            const std::string folder = dir.path().toStdString();
+            const std::string path = folder + "/" + PreferencesStore::fileName;
+            std::string linkText; // as written in the link
+            switch (c.kind) {
+            case Kind::pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+            case Kind::linkToPipe: linkText = folder + "/pipe"; ASSERT_EQ(::mkfifo(linkText.c_str(), 0600), 0); break;
+            case Kind::linkToMissingFolder: linkText = folder + "/gone/preferences.json"; break;
+            case Kind::linkToMissingFile: linkText = "elsewhere.json"; break;
+            case Kind::folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))); break;
+            }
+            const std::string linkTarget = linkText.empty() || linkText[0] == '/' ? linkText : folder + "/" + linkText;
+            if (!linkText.empty()) {
+                ASSERT_EQ(::symlink(linkText.c_str(), path.c_str()), 0);
+            }
+            struct stat before {};
+            ASSERT_EQ(::lstat(path.c_str(), &before), 0);
 
-        test::LogCapture log;
-        PreferencesStore store(folder);
-        // On a thread of its own, so that a read that blocks fails the test instead of hanging it.
-        auto read = std::async(std::launch::async, [&store] { return store.getString("b"); });
-        if (read.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
-            ADD_FAILURE() << "the read did not return";
-            // A writer lets a read blocked on the pipe go on.
-            if (const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK); writer >= 0)
-                ::close(writer);
-        }
-        EXPECT_EQ(read.get(), std::nullopt);
-        EXPECT_EQ(log.countLinesStartingWith(c.warning), 1) << log.text();
+            test::LogCapture log;
+            test::ScopedFileSystemErrors errors(kind.errors);
+            PreferencesStore store(folder);
+            // On a thread of its own, so that a read that blocks fails the test instead of hanging it.
+            auto read = std::async(std::launch::async, [&store] { return store.getString("b"); });
+            if (read.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+                ADD_FAILURE() << "the read did not return";
+                // A writer lets a read blocked on the pipe go on.
+                if (const int writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK); writer >= 0)
+                    ::close(writer);
+            }
+            EXPECT_EQ(read.get(), std::nullopt);
+            EXPECT_EQ(log.countLinesStartingWith(c.warning), 1) << log.text();
 
-        ASSERT_NO_THROW(store.setString("inputDevice", "default"));
-        store.setString("outputDevice", "speaker");
-        EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
-        EXPECT_EQ(PreferencesStore(folder).getString("outputDevice"), "speaker");
-        const std::string kept = path + ".unread";
-        EXPECT_EQ(log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "),
-                  1)
-            << log.text();
-        struct stat written {}, aside {};
-        ASSERT_EQ(::lstat(path.c_str(), &written), 0);
-        EXPECT_TRUE(S_ISREG(written.st_mode));
-        ASSERT_EQ(::lstat(kept.c_str(), &aside), 0);
-        EXPECT_EQ(aside.st_ino, before.st_ino) << "the very thing that was there is kept";
-        EXPECT_EQ(aside.st_mode, before.st_mode);
-        if (!linkTarget.empty()) {
-            EXPECT_EQ(QFileInfo(QString::fromStdString(kept)).symLinkTarget(), QString::fromStdString(linkTarget));
-        }
-        if (c.kind == Kind::linkToMissingFolder || c.kind == Kind::linkToMissingFile) {
-            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(linkTarget))) << "nothing is written through the link";
+            ASSERT_NO_THROW(store.setString("inputDevice", "default"));
+            store.setString("outputDevice", "speaker");
+            EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
+            EXPECT_EQ(PreferencesStore(folder).getString("outputDevice"), "speaker");
+            const std::string kept = path + ".unread";
+            EXPECT_EQ(
+                log.countLinesStartingWith("The preferences file that could not be read is kept as " + kept + "; "), 1)
+                << log.text();
+            struct stat written {}, aside {};
+            ASSERT_EQ(::lstat(path.c_str(), &written), 0);
+            EXPECT_TRUE(S_ISREG(written.st_mode));
+            ASSERT_EQ(::lstat(kept.c_str(), &aside), 0);
+            EXPECT_EQ(aside.st_ino, before.st_ino) << "the very thing that was there is kept";
+            EXPECT_EQ(aside.st_mode, before.st_mode);
+            if (!linkTarget.empty()) {
+                EXPECT_EQ(QFileInfo(QString::fromStdString(kept)).symLinkTarget(), QString::fromStdString(linkTarget));
+            }
+            if (c.kind == Kind::linkToMissingFolder || c.kind == Kind::linkToMissingFile) {
+                EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(linkTarget)))
+                    << "nothing is written through the link";
+            }
         }
     }
 }
@@ -358,7 +372,8 @@ TEST(PreferencesStore, MembersOfOtherKindsAreKeptInTheirPlaces)
 }
 
 // A copy kept under the name the move is about to take, by another process meanwhile, is never
-// replaced: the move takes the next free name.
+// replaced: the move takes the next free name. Without an exclusive rename or hard links, only a
+// copy that comes between the look and the rename could be.
 TEST(PreferencesStore, ACopyKeptMeanwhileUnderTheChosenNameIsNeverReplaced)
 {
     struct Case {
@@ -371,32 +386,36 @@ TEST(PreferencesStore, ACopyKeptMeanwhileUnderTheChosenNameIsNeverReplaced)
         {"the first name", false, ".unread", ".unread-2"},
         {"a later name", true, ".unread-2", ".unread-3"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const std::string folder = dir.path().toStdString();
-        const std::string path = folder + "/" + PreferencesStore::fileName;
-        writeFile(path, "not JSON");
-        if (c.keptBefore)
-            writeFile(path + ".unread", "kept before");
-        std::vector<std::string> tried;
-        setBeforeMoveAsideForTests([&](const std::string& target) {
-            tried.push_back(target);
-            if (target == path + c.takenMeanwhile)
-                writeFile(target, "another's copy");
-        });
-        PreferencesStore store(folder);
-        store.setString("inputDevice", "default");
-        setBeforeMoveAsideForTests({});
+    for (const auto& kind : test::fileSystemKinds()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(kind.name);
+            SCOPED_TRACE(c.name);
+            QTemporaryDir dir;
+            const std::string folder = dir.path().toStdString();
+            const std::string path = folder + "/" + PreferencesStore::fileName;
+            writeFile(path, "not JSON");
+            if (c.keptBefore)
+                writeFile(path + ".unread", "kept before");
+            std::vector<std::string> tried;
+            setBeforeMoveAsideForTests([&](const std::string& target) {
+                tried.push_back(target);
+                if (target == path + c.takenMeanwhile)
+                    writeFile(target, "another's copy");
+            });
+            test::ScopedFileSystemErrors errors(kind.errors);
+            PreferencesStore store(folder);
+            EXPECT_NO_THROW(store.setString("inputDevice", "default"));
+            setBeforeMoveAsideForTests({});
 
-        ASSERT_FALSE(tried.empty());
-        EXPECT_EQ(tried.back(), path + c.movedTo) << testing::PrintToString(tried);
-        EXPECT_EQ(fileBytes(path + c.takenMeanwhile), "another's copy");
-        EXPECT_EQ(fileBytes(path + c.movedTo), "not JSON");
-        if (c.keptBefore) {
-            EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
+            ASSERT_FALSE(tried.empty());
+            EXPECT_EQ(tried.back(), path + c.movedTo) << testing::PrintToString(tried);
+            EXPECT_EQ(fileBytes(path + c.takenMeanwhile), "another's copy");
+            EXPECT_EQ(fileBytes(path + c.movedTo), "not JSON");
+            if (c.keptBefore) {
+                EXPECT_EQ(fileBytes(path + ".unread"), "kept before");
+            }
+            EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
         }
-        EXPECT_EQ(PreferencesStore(folder).getString("inputDevice"), "default");
     }
 }
 
@@ -409,6 +428,42 @@ TEST(PreferencesStore, AWriteThatFailsRaisesAndKeepsTheOldValue)
     PreferencesStore store(folder);
     EXPECT_THROW(store.setString("inputDevice", "usb-mic"), StateError);
     EXPECT_EQ(store.getString("inputDevice"), std::nullopt);
+}
+
+// A file that could not be read and cannot be moved aside is not written over: the write fails
+// and says why.
+TEST(PreferencesStore, AFileThatCannotBeKeptAsideFailsTheWriteWithTheReason)
+{
+    struct Case {
+        const char* name;
+        FileSystemErrorsForTests errors;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"a rename refused", {.exclusiveRename = EACCES}, std::strerror(EACCES)},
+        {"a link failing, and not for want of links", {.exclusiveRename = EINVAL, .hardLink = EIO},
+         std::strerror(EIO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string folder = dir.path().toStdString();
+        const std::string path = folder + "/" + PreferencesStore::fileName;
+        writeFile(path, "not JSON");
+        test::ScopedFileSystemErrors errors(c.errors);
+        PreferencesStore store(folder);
+        try {
+            store.setString("inputDevice", "default");
+            ADD_FAILURE() << "written";
+        } catch (const StateError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Could not write " + path
+                          + ": the file there could not be read, nor kept beside it under another name: " + c.why);
+        }
+        EXPECT_EQ(store.getString("inputDevice"), std::nullopt);
+        EXPECT_EQ(fileBytes(path), "not JSON");
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{PreferencesStore::fileName});
+    }
 }
 
 TEST(PreferencesStore, ASaveThatWouldNotBeReadBackFailsAndKeepsTheFile)
