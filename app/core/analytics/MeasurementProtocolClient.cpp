@@ -21,6 +21,10 @@ namespace tandrel {
 
 namespace {
 
+// As many connections as Qt's network manager opens to one host, so no request waits inside it,
+// where its own thread may send it at any moment: the rest wait here and are known unsent.
+constexpr std::size_t kOpenRequestsAtOnce = 6;
+
 std::string counted(std::size_t count, const std::string& noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -52,7 +56,7 @@ MeasurementProtocolClient::~MeasurementProtocolClient()
     // No loop runs here: services made after this one may already be gone, and coroutines waiting
     // on them must not resume. The exit flush sent what was gathered while nothing was torn down;
     // what came after is dropped, and open requests end with the network manager.
-    if (!batch_.empty())
+    if (!batch_.empty() || !waiting_.empty())
         LogService::w("Analytics events still gathered are dropped");
     if (eventsAfterExitFlush_ > 0)
         LogService::w("Analytics events still unsent at exit are dropped: " + counted(eventsAfterExitFlush_, "event")
@@ -65,14 +69,11 @@ MeasurementBacklog MeasurementProtocolClient::backlog() const
 {
     MeasurementBacklog left;
     left.unsentEvents = batch_.size();
-    for (const auto& [reply, request] : open_) {
-        if (!request.written) {
-            left.unsentEvents += request.events;
-            continue;
-        }
-        ++left.unansweredRequests;
-        left.unansweredEvents += request.events;
-    }
+    for (const auto& request : waiting_)
+        left.unsentEvents += request.events;
+    left.unansweredRequests = open_.size();
+    for (const auto& [reply, events] : open_)
+        left.unansweredEvents += events;
     return left;
 }
 
@@ -88,9 +89,10 @@ bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
     exitFlushEnded_ = true;
     if (done)
         return true;
-    // Events that never went out are lost; requests that went out may still have been taken.
+    // Events never handed to the network are lost; requests handed to it may have gone out and
+    // still be taken.
     const MeasurementBacklog left = backlog();
-    dropUnwritten();
+    dropUnsent();
     if (left.unsentEvents > 0)
         LogService::w("Analytics events still unsent at exit are dropped: " + counted(left.unsentEvents, "event"));
     if (left.unansweredRequests > 0)
@@ -99,20 +101,15 @@ bool MeasurementProtocolClient::flushAtExit(std::chrono::milliseconds bound)
     return false;
 }
 
-void MeasurementProtocolClient::dropUnwritten()
+void MeasurementProtocolClient::dropUnsent()
 {
-    // A request still waiting for its connection would go out at the loop's next turn (the traces'
-    // flush runs it) after the warning called it dropped: it is ended here so the count holds.
-    std::vector<QNetworkReply*> waiting;
-    for (const auto& [reply, request] : open_)
-        if (!request.written)
-            waiting.push_back(reply);
-    for (QNetworkReply* reply : waiting) {
-        open_.erase(reply);
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
-        reply->abort();
-        reply->deleteLater();
-    }
+    // Else the loop's next turn (the traces' flush runs it) would send them after the warning
+    // called them dropped: the batch's timer, or an open request's answer making room.
+    batchTimer_->stop();
+    batch_ = Json::array();
+    batchUserId_.reset();
+    batchBytes_ = 0;
+    waiting_.clear();
 }
 
 Json MeasurementProtocolClient::requestBody(const Json& events, const std::optional<std::string>& userId) const
@@ -166,14 +163,23 @@ void MeasurementProtocolClient::flush()
     std::string names;
     for (const auto& event : batch_)
         names += (names.empty() ? "" : ", ") + event["name"].get<std::string>();
-    const std::string body = json::dumpSafe(requestBody(batch_, batchUserId_));
+    waiting_.push_back(Request{json::dumpSafe(requestBody(batch_, batchUserId_)), std::move(names), events});
     batch_ = Json::array();
     batchUserId_.reset();
     batchBytes_ = 0;
-    post(body, std::move(names), events);
+    postWaiting();
 }
 
-void MeasurementProtocolClient::post(const std::string& body, std::string names, std::size_t events)
+void MeasurementProtocolClient::postWaiting()
+{
+    while (!waiting_.empty() && open_.size() < kOpenRequestsAtOnce) {
+        Request next = std::move(waiting_.front());
+        waiting_.pop_front();
+        post(std::move(next));
+    }
+}
+
+void MeasurementProtocolClient::post(Request built)
 {
     QUrl url(QString::fromStdString(options_.url));
     QUrlQuery query(url);
@@ -185,22 +191,17 @@ void MeasurementProtocolClient::post(const std::string& body, std::string names,
     request.setTransferTimeout(static_cast<int>(options_.timeout.count()));
     // The secret is in the address: it must not follow a redirect to another origin.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
-    open_[reply] = OpenRequest{events, false};
-    // Until the request is written out (it may wait for a connection) its events count as unsent.
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [this, reply] {
-        if (const auto open = open_.find(reply); open != open_.end())
-            open->second.written = true;
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, names = std::move(names)] {
+    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(built.body));
+    open_[reply] = built.events;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, names = std::move(built.names)] {
         open_.erase(reply);
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status >= 200 && status < 300)
-            return;
         // The address carries the secret: only the status or the error's name is logged.
-        LogService::w("Analytics events " + names.substr(0, 200) + " not sent (" + replyFailureText(status, reply->error())
-                      + ")");
+        if (status < 200 || status >= 300)
+            LogService::w("Analytics events " + names.substr(0, 200) + " not sent ("
+                          + replyFailureText(status, reply->error()) + ")");
+        postWaiting();
     });
 }
 

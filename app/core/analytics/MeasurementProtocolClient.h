@@ -3,11 +3,11 @@
 #include "core/json/Json.h"
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -30,8 +30,9 @@ struct MeasurementProtocolOptions {
     static MeasurementProtocolOptions fromEnvironment();
 };
 
-// What has not reached the service yet: events not written out (gathered, or in a request still
-// waiting for its connection), and requests written out that have no answer yet.
+// What has not reached the service yet: events never handed to the network (gathered, or in a
+// request waiting here for its turn), and requests handed to it that have no answer yet. The
+// network writes in a thread of its own, so each of those may have gone out.
 struct MeasurementBacklog {
     std::size_t unsentEvents = 0;
     std::size_t unansweredRequests = 0;
@@ -43,12 +44,14 @@ struct MeasurementBacklog {
 // Posts events to Google Analytics 4 over its Measurement Protocol for a Firebase app, on the
 // event loop, never awaited. Events gathered within `batchDelay` go in one request, up to the
 // protocol's 25 events and body size, one user each. An event past the protocol's limits is
-// refused here with a warning instead of being dropped silently by the service.
+// refused here with a warning instead of being dropped silently by the service. At most six
+// requests are open at once, as many as the network opens connections to one service; the rest
+// wait here, so the events that surely never went out are known.
 class MeasurementProtocolClient {
 public:
     MeasurementProtocolClient(MeasurementProtocolOptions options, std::string appInstanceId);
-    // Runs no event loop: what is still gathered or unanswered is dropped (flushAtExit first),
-    // and a warning counts the events that came after the exit flush.
+    // Runs no event loop: what is still gathered, waiting or unanswered is dropped (flushAtExit
+    // first), and a warning counts the events that came after the exit flush.
     ~MeasurementProtocolClient();
 
     // False when the event was refused before sending, or came after the exit flush (counted,
@@ -62,22 +65,25 @@ public:
     // For the exit, after the main loop ends and before any service goes: sends what is gathered
     // (and while it waits what is gathered goes on the loop's next turn) and runs the event loop
     // until nothing is unsent or unanswered or `bound` has passed. True when all were answered;
-    // else a warning names what is left, and requests not written out yet are ended unsent. From
-    // its end on, events are only counted.
+    // else a warning names what is left, and what was never handed to the network is dropped, so
+    // it never goes out. From its end on, events are only counted.
     bool flushAtExit(std::chrono::milliseconds bound);
 
     const std::string& appInstanceId() const { return appInstanceId_; }
 
 private:
     Json requestBody(const Json& events, const std::optional<std::string>& userId) const;
-    void post(const std::string& body, std::string names, std::size_t events);
-    // Ends the requests not written out yet, so that what the exit warning calls dropped is.
-    void dropUnwritten();
 
-    struct OpenRequest {
+    struct Request {
+        std::string body;
+        std::string names;
         std::size_t events = 0;
-        bool written = false;
     };
+    // Hands waiting requests to the network while fewer than six are open.
+    void postWaiting();
+    void post(Request built);
+    // Drops what was never handed to the network, so that what the exit warning calls dropped is.
+    void dropUnsent();
 
     MeasurementProtocolOptions options_;
     std::string appInstanceId_;
@@ -86,7 +92,8 @@ private:
     Json batch_ = Json::array();
     std::optional<std::string> batchUserId_;
     std::size_t batchBytes_ = 0;
-    std::map<QNetworkReply*, OpenRequest> open_;
+    std::deque<Request> waiting_;
+    std::map<QNetworkReply*, std::size_t> open_; // with its events
     bool exitFlushEnded_ = false;
     std::size_t eventsAfterExitFlush_ = 0;
 };

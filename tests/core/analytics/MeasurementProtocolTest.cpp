@@ -5,6 +5,7 @@
 #include "core/analytics/MeasurementLimits.h"
 #include "core/analytics/MeasurementProtocolClient.h"
 #include "core/analytics/ScreenClasses.h"
+#include "peers/PeerHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -12,11 +13,16 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSemaphore>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace tandrel {
 namespace {
@@ -94,6 +100,68 @@ private:
 MeasurementProtocolOptions optionsFor(const HeldAnswers& service)
 {
     return optionsFor(service.url(), std::chrono::hours(1));
+}
+
+// A collection endpoint that answers each request at once from a thread of its own, so requests
+// are taken and answered while the test's loop is not running. It counts the events it took.
+class AnsweringCollector : public QThread {
+public:
+    AnsweringCollector()
+    {
+        start();
+        ready_.acquire();
+    }
+    ~AnsweringCollector() override
+    {
+        quit();
+        wait();
+    }
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/mp/collect"; }
+    std::size_t events() const { return events_; }
+    // Once none is open, every byte the client wrote has been read.
+    int openConnections() const { return openConnections_; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress(QHostAddress::LocalHost), 0);
+        port_ = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++openConnections_;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+                    --openConnections_;
+                    socket->deleteLater();
+                });
+                peers::readRequests(socket, peers::bodyBound::analytics,
+                                    [this](const peers::PeerRequest& request, const peers::PeerResponder& responder) {
+                                        ReceivedHit hit;
+                                        hit.json = json::tryParse(request.body).value_or(Json());
+                                        events_ += hit.events().size();
+                                        responder.answer("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n", {});
+                                    });
+            }
+        });
+        ready_.release();
+        exec();
+    }
+
+private:
+    QSemaphore ready_;
+    std::atomic<quint16> port_{0};
+    std::atomic<std::size_t> events_{0};
+    std::atomic<int> openConnections_{0};
+};
+
+// The events the exit warning called dropped; 0 when it named none.
+std::size_t droppedAtExit(const test::LogCapture& log)
+{
+    static const std::string warning = "Analytics events still unsent at exit are dropped: ";
+    const std::string text = log.text();
+    const auto at = text.find(warning);
+    return at == std::string::npos ? 0 : std::stoul(text.substr(at + warning.size()));
 }
 
 struct LimitCase {
@@ -322,8 +390,8 @@ TEST(MeasurementProtocolClient, TheExitWarningNamesWhatIsLeft)
          0,
          {"Analytics events still without an answer at exit: 1 request (2 events) went out, their answers are not "
           "awaited"}},
-        // The network opens six connections to one service; the seventh request waits for one.
-        {"six requests without an answer, a seventh waiting for a connection",
+        // Six requests are open at once, one a connection; the seventh waits its turn.
+        {"six requests without an answer, a seventh waiting its turn",
          {uid, std::nullopt, uid, std::nullopt, uid, std::nullopt, uid},
          6,
          1,
@@ -355,7 +423,7 @@ TEST(MeasurementProtocolClient, TheExitWarningNamesWhatIsLeft)
             EXPECT_TRUE(log.contains(warning)) << warning << "\n" << log.text();
 
         // What the warning called dropped never goes out, though the loop turns on (the traces'
-        // flush) and the connections it waited for come free.
+        // flush) and the requests before it are answered.
         service.release();
         EXPECT_TRUE(test::waitUntil([&] { return client.isIdle(); }, std::chrono::seconds(30)))
             << "held " << service.held() << ", unanswered " << client.backlog().unansweredRequests << ", unsent "
@@ -363,6 +431,47 @@ TEST(MeasurementProtocolClient, TheExitWarningNamesWhatIsLeft)
         for (int turn = 0; turn < 20; ++turn)
             test::processEvents();
         EXPECT_EQ(service.requests().size(), c.held);
+    }
+}
+
+// The network writes a request from its own thread at any moment once it is handed over, whatever
+// the client has heard of it: at the exit flush's bound, only events never handed over may be
+// called dropped. With a screen reporting on every turn of the loop while the flush waits and a
+// service answering at once, each event taken reaches the service or is called dropped, never both.
+TEST(MeasurementProtocolClient, EventsTheExitWarningCallsDroppedNeverReachTheService)
+{
+    const std::vector<std::chrono::milliseconds> bounds{std::chrono::milliseconds(0), std::chrono::milliseconds(20),
+                                                        std::chrono::milliseconds(100)};
+    for (int round = 0; round < 24; ++round) {
+        const auto bound = bounds[static_cast<std::size_t>(round) % bounds.size()];
+        SCOPED_TRACE("round " + std::to_string(round) + ", bound " + std::to_string(bound.count()) + " ms");
+        AnsweringCollector collector;
+        test::LogCapture log;
+        auto client = std::make_unique<MeasurementProtocolClient>(
+            optionsFor(collector.url(), std::chrono::hours(1)), kInstance);
+        std::size_t taken = 0;
+        const auto report = [&] {
+            if (client->send("screen_closed", Json{{"n", taken}}, std::nullopt))
+                ++taken;
+        };
+        report();
+        QTimer everyTurn;
+        everyTurn.setInterval(0);
+        QObject::connect(&everyTurn, &QTimer::timeout, report);
+        everyTurn.start();
+
+        client->flushAtExit(bound);
+        everyTurn.stop();
+
+        // The loop turns on (the traces' flush) until what went out is answered; then the client
+        // goes, and the service reads what was on the wire to the end.
+        ASSERT_TRUE(test::waitUntil([&] { return client->isIdle(); }, std::chrono::seconds(30)));
+        client.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return collector.openConnections() == 0; }, std::chrono::seconds(30)));
+
+        EXPECT_LE(log.countLinesStartingWith("Analytics events still unsent at exit are dropped"), 1) << log.text();
+        EXPECT_EQ(collector.events() + droppedAtExit(log), taken)
+            << collector.events() << " reached the service, " << droppedAtExit(log) << " called dropped";
     }
 }
 
