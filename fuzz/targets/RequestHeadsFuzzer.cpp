@@ -1,6 +1,7 @@
 // The bytes a test peer has buffered on a connection, as its shared reader takes them: where the
 // head ends (a line may end in CRLF or a bare LF), then the head itself and whether the client
-// keeps the connection. Nothing past the buffer is read, and the end found is the first one.
+// keeps the connection. Nothing past the buffer is read, and the end found is the first one. The
+// same head is read as an upstream's answer too, as the account relay reads one.
 
 #include "FuzzSupport.h"
 
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view ending = text.substr(end->length, end->taken - end->length);
     require(ending == "\n\n" || ending == "\n\r\n", "the head does not end in its blank line", shown);
     require(end->bareLineFeeds == anyBareLineFeed(text.substr(0, end->taken)), "bare line feeds miscounted", shown);
+
+    const auto answer = peers::readAnswerHead(text.substr(0, end->length));
+    require(!answer.fault.empty()
+                || (answer.statusLine.rfind("HTTP/", 0) == 0 && answer.status >= 0 && answer.status <= 999),
+            "an answer's head read without a version or a status of three digits", shown);
 
     const auto head = peers::readRequestHead(text.substr(0, end->length));
     const bool keeps = head.keepsConnection();

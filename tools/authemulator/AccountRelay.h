@@ -14,7 +14,9 @@ namespace tandrel::authemulator {
 
 // A loopback relay in front of the account service (or its emulator) that tests switch between
 // passing, refusing connections, holding them unanswered and answering every request itself with
-// a fixed reply (throttling, a proxy's page). Listens on 127.0.0.1 on a free port.
+// a fixed reply (throttling, a proxy's page). Listens on 127.0.0.1 on a free port. Passing, it
+// takes one request a connection and gives the client the upstream's answer as the client can
+// read it: a chunked body goes to a client of HTTP/1.0 decoded, with its length.
 class AccountRelay : public QObject {
 public:
     enum class Mode { pass, refuse, hang, answer };

@@ -161,8 +161,10 @@ private:
         recorded.body = request.body;
 
         ScriptedAnswer answer = unknownRouteAnswer;
+        // HEAD gets the head GET would; the responder sends no body for it.
+        const std::string method = recorded.method == "HEAD" ? "GET" : recorded.method;
         for (const auto& route : fakeRoutes()) {
-            if (!matches(route, recorded.method, recorded.path))
+            if (!matches(route, method, recorded.path))
                 continue;
             recorded.route = route.name;
             auto& queue = scripts[route.name];

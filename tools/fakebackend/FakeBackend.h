@@ -66,7 +66,8 @@ struct RecordedRequest {
 };
 
 // A stand-in for the maker's backend on 127.0.0.1: records every request and answers each route
-// from its script, else with the route's own answer. Unknown routes answer 404.
+// from its script, else with the route's own answer. Unknown routes answer 404. A HEAD request
+// takes the GET route of its path and gets that answer's head alone.
 class FakeBackend {
 public:
     // Port 0 picks a free one. Throws std::runtime_error when it cannot listen.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace tandrel::peers {
 
@@ -30,6 +31,7 @@ const char* reasonPhrase(int status)
 // A request whose head is read and whose body is still coming.
 struct PendingRequest {
     PeerRequest request;
+    std::size_t headBytes = 0; // with its blank line
     std::size_t length = 0;
     bool keepsConnection = true;
 };
@@ -47,7 +49,13 @@ void endConnection(QTcpSocket* socket)
 } // namespace
 
 // One connection's requests, read one after another: the next is read only once the answer to the
-// one before is complete, so that answers never overtake or splice into each other.
+// one before is complete and written out, so that answers never overtake or splice into each
+// other.
+//
+// Until then the request stays in the socket's buffer, and the buffer is bounded to what it holds,
+// so that nothing more is read from the connection: the end of a client that closed its writing
+// side would be read as the end of the connection, and the socket would close with the answer
+// unwritten.
 struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
     QPointer<QTcpSocket> socket;
     std::size_t bodyBound = 0;
@@ -57,7 +65,9 @@ struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
     std::uint64_t handedOn = 0; // requests given to the handler; the last is the one answered
     bool answering = false;     // its answer is not complete yet
     bool lastAnswer = false;    // the connection ends after it
+    bool toHead = false;        // it answers HEAD: no body bytes go out
     bool headWritten = false;
+    qint64 held = 0;            // its request's bytes, buffered until its answer is written out
     bool reading = false;       // within read(): an answer completed meanwhile does not read again
 
     bool open() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
@@ -69,7 +79,7 @@ struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
         // A refusal drops the slot that holds this connection.
         const auto keep = shared_from_this();
         reading = true;
-        while (!answering && step()) {
+        while (held == 0 && step()) {
         }
         reading = false;
     }
@@ -82,7 +92,17 @@ struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
         if (lastAnswer)
             endConnection(socket);
         else
-            read();
+            release();
+    }
+
+    // Once the answer is written out, its request leaves the buffer and the next is read.
+    void release()
+    {
+        if (!open() || answering || held == 0 || socket->bytesToWrite() > 0)
+            return;
+        socket->skip(std::exchange(held, 0));
+        socket->setReadBufferSize(0);
+        read();
     }
 
     // Reads one request's head, or its body, and hands the request on once it is whole; false
@@ -100,17 +120,18 @@ struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
                 return false;
             }
             RequestHead head = readRequestHead(std::string_view(buffered.constData(), headEnd->length));
+            const bool headRequest = head.method == "HEAD";
             if (!head.fault.empty()) {
-                refuseRequest(socket, 400, head.fault);
+                refuseRequest(socket, 400, head.fault, headRequest);
                 return false;
             }
             // Only a length frames a body here; a coding would leave its end to a guess.
             if (head.header("Transfer-Encoding")) {
-                refuseRequest(socket, 501, "a body in a transfer coding is not read");
+                refuseRequest(socket, 501, "a body in a transfer coding is not read", headRequest);
                 return false;
             }
             if (head.contentLength > bodyBound) {
-                refuseRequest(socket, 413, "a body past " + std::to_string(bodyBound) + " bytes");
+                refuseRequest(socket, 413, "a body past " + std::to_string(bodyBound) + " bytes", headRequest);
                 return false;
             }
             if (upgrade && head.method == "GET" && head.header("Upgrade")) {
@@ -126,20 +147,24 @@ struct PeerConnection : std::enable_shared_from_this<PeerConnection> {
                 upgrade(taken);
                 return false;
             }
-            socket->skip(static_cast<qint64>(headEnd->taken));
             const bool keeps = head.keepsConnection();
-            pending = PendingRequest{
-                PeerRequest{std::move(head.method), std::move(head.target), std::move(head.headers), {}},
-                head.contentLength, keeps};
+            pending = PendingRequest{PeerRequest{std::move(head.method), std::move(head.target),
+                                                 std::move(head.version), std::move(head.headers), {}},
+                                     headEnd->taken, head.contentLength, keeps};
         }
-        if (static_cast<std::size_t>(socket->bytesAvailable()) < pending->length)
+        const auto whole = static_cast<qint64>(pending->headBytes + pending->length);
+        if (socket->bytesAvailable() < whole)
             return false;
         PeerRequest request = std::move(pending->request);
-        request.body = socket->read(static_cast<qint64>(pending->length)).toStdString();
+        const QByteArray bytes = socket->peek(whole);
+        request.body.assign(bytes.constData() + pending->headBytes, pending->length);
         lastAnswer = !pending->keepsConnection;
         pending.reset();
         answering = true;
+        toHead = request.method == "HEAD";
         headWritten = false;
+        held = whole;
+        socket->setReadBufferSize(std::max<qint64>(socket->bytesAvailable(), 1));
         const PeerResponder responder(shared_from_this(), ++handedOn);
         handler(request, responder);
         return open();
@@ -192,7 +217,7 @@ void PeerResponder::writeHead(const QByteArray& head) const
 
 void PeerResponder::write(const QByteArray& bytes) const
 {
-    if (PeerConnection* connection = answering())
+    if (PeerConnection* connection = answering(); connection && !connection->toHead)
         connection->socket->write(bytes);
 }
 
@@ -218,7 +243,7 @@ void PeerResponder::drop() const
 void PeerResponder::refuse(int status, const std::string& why) const
 {
     if (PeerConnection* connection = answering())
-        refuseRequest(connection->socket, status, why);
+        refuseRequest(connection->socket, status, why, connection->toHead);
 }
 
 QTcpSocket* PeerResponder::socket() const
@@ -226,14 +251,14 @@ QTcpSocket* PeerResponder::socket() const
     return m_connection ? m_connection->socket.data() : nullptr;
 }
 
-void refuseRequest(QTcpSocket* socket, int status, const std::string& why)
+void refuseRequest(QTcpSocket* socket, int status, const std::string& why, bool toHead)
 {
     // What follows the refused head, even a whole request, is never read as one: it is dropped,
     // and so is whatever still comes until the connection ends.
     socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status)
                   + "\r\nContent-Type: text/plain\r\nContent-Length: "
                   + QByteArray::number(static_cast<qsizetype>(why.size())) + "\r\nConnection: close\r\n\r\n"
-                  + QByteArray::fromStdString(why));
+                  + (toHead ? QByteArray() : QByteArray::fromStdString(why)));
     endConnection(socket);
 }
 
@@ -245,6 +270,7 @@ void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler hand
     connection->handler = std::move(handler);
     connection->upgrade = std::move(upgrade);
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [connection] { connection->read(); });
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [connection] { connection->release(); });
 }
 
 PeerHttpServer::PeerHttpServer(const char* peer, std::uint16_t port, std::size_t bodyBound, RequestHandler handler)

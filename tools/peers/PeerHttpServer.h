@@ -40,6 +40,7 @@ inline constexpr std::size_t accounts = 1 * kMiB;
 struct PeerRequest {
     std::string method;
     std::string target; // path and query as sent
+    std::string version; // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers; // as sent, repeats kept
     std::string body;
 
@@ -51,9 +52,10 @@ struct PeerRequest {
 struct PeerConnection;
 
 // The answer to one request, written at once or later, or never. A connection's answers go out in
-// the order of its requests: its next request is read only once this answer is complete. A copy
-// answers the same request; once the answer is complete or the connection has gone, each call
-// does nothing.
+// the order of its requests: its next request is read only once this answer is complete and
+// written out. A copy answers the same request; once the answer is complete or the connection has
+// gone, each call does nothing. The answer to HEAD is its head alone: the body bytes written for
+// it, as for GET, are not sent (RFC 9110 §9.3.2).
 class PeerResponder {
 public:
     // Makes this answer the connection's last: its head says "Connection: close", and the
@@ -91,14 +93,14 @@ using RequestHandler = std::function<void(const PeerRequest&, const PeerResponde
 // Takes over a connection whose upgrade request is still unread on it.
 using UpgradeHandler = std::function<void(QTcpSocket*)>;
 
-// Writes an answer of one status whose body says why, and ends the connection: what is buffered
-// is dropped, and nothing more that arrives on it is read.
-void refuseRequest(QTcpSocket* socket, int status, const std::string& why);
+// Writes an answer of one status whose body says why (its head alone for HEAD), and ends the
+// connection: what is buffered is dropped, and nothing more that arrives on it is read.
+void refuseRequest(QTcpSocket* socket, int status, const std::string& why, bool toHead = false);
 
 // Reads the requests that come on a connection one after another, as the server below does, and
-// gives each to `handler` once the answer to the one before is complete; a GET with an Upgrade
-// header goes to `upgrade` instead, when there is one. For a peer that accepts its connections
-// itself.
+// gives each to `handler` once the answer to the one before is complete and written out; a GET
+// with an Upgrade header goes to `upgrade` instead, when there is one. For a peer that accepts its
+// connections itself.
 void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler handler, UpgradeHandler upgrade = {});
 
 // The HTTP/1.1 server of the test peers on 127.0.0.1. It reads each request's head strictly
@@ -108,7 +110,9 @@ void readRequests(QTcpSocket* socket, std::size_t bodyBound, RequestHandler hand
 // once, on every method; the connection then ends. A WebSocket upgrade is screened the same way
 // before it is handed on. Answers go out in the order of the requests (PeerResponder), and a
 // request that asks to close the connection, or an HTTP/1.0 one, has it closed after its answer.
-// The sockets stay the server's and go when their connections end.
+// A client that closes its writing side after its requests still gets their answers, late ones
+// too, and then the connection ends. The sockets stay the server's and go when their connections
+// end.
 class PeerHttpServer {
 public:
     // Port 0 picks a free one. Throws std::runtime_error, naming `peer`, when it cannot listen.

@@ -150,20 +150,9 @@ RequestHead readRequestHead(std::string_view head)
         return read;
     }
 
-    while (at < head.size()) {
-        const std::string_view line = nextLine(head, at);
-        if (line.empty())
-            continue;
-        if (isBlank(line.front())) {
-            read.fault = "a header line is folded onto the one before";
-            return read;
-        }
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) {
-            read.fault = "a header line has no name";
-            return read;
-        }
-        read.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    if (auto fault = readHeaderLines(head.substr(std::min(at, head.size())), read.headers)) {
+        read.fault = std::move(*fault);
+        return read;
     }
     if (auto fault = contentLengthFault(read.headers)) {
         read.fault = std::move(*fault);
@@ -171,6 +160,47 @@ RequestHead readRequestHead(std::string_view head)
     }
     if (const auto length = read.header("Content-Length"))
         read.contentLength = *readContentLength(*length);
+    return read;
+}
+
+std::optional<std::string> readHeaderLines(std::string_view lines,
+                                           std::vector<std::pair<std::string, std::string>>& headers)
+{
+    std::size_t at = 0;
+    while (at < lines.size()) {
+        const std::string_view line = nextLine(lines, at);
+        if (line.empty())
+            continue;
+        if (isBlank(line.front()))
+            return "a header line is folded onto the one before";
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon)))
+            return "a header line has no name";
+        headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+    }
+    return std::nullopt;
+}
+
+AnswerHead readAnswerHead(std::string_view head)
+{
+    AnswerHead read;
+    std::size_t at = 0;
+    const std::string_view statusLine = nextLine(head, at);
+    // "HTTP/1.1 200 OK": a version, three digits, and a reason that may be empty.
+    const std::size_t space = std::min(statusLine.find(' '), statusLine.size());
+    const std::string_view code = statusLine.substr(std::min(space + 1, statusLine.size()), 3);
+    const bool digits =
+        code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t afterCode = space + 4;
+    if (statusLine.substr(0, 5) != "HTTP/" || !digits
+        || (afterCode < statusLine.size() && statusLine[afterCode] != ' ')) {
+        read.fault = "the status line is not a version and a status";
+        return read;
+    }
+    read.statusLine = std::string(statusLine);
+    read.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+    if (auto fault = readHeaderLines(head.substr(std::min(at, head.size())), read.headers))
+        read.fault = std::move(*fault);
     return read;
 }
 

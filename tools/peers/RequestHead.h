@@ -28,6 +28,22 @@ struct RequestHead {
 
 RequestHead readRequestHead(std::string_view head);
 
+// The head of an answer from another server, for a peer that relays it: its status line and its
+// header lines, read as strictly as a request's.
+struct AnswerHead {
+    std::string statusLine; // "HTTP/1.1 200 OK"
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> headers; // as sent, name and value trimmed
+    std::string fault; // why the head does not read; empty when it does
+};
+
+AnswerHead readAnswerHead(std::string_view head);
+
+// The header lines that follow a head's first line, added to `headers`; why one does not read (a
+// line folded onto the one before, or one without a name), or nothing.
+std::optional<std::string> readHeaderLines(std::string_view lines,
+                                           std::vector<std::pair<std::string, std::string>>& headers);
+
 // Where the head at the start of `buffered` ends: its length without the blank line, and how many
 // bytes it takes with it. A line may end in CRLF or in a bare LF, as a recipient may take it.
 // Nothing while no blank line has come.

@@ -115,38 +115,95 @@ TEST(FakeBackend, AnIdTokenExpiresOnThePeersClock)
     EXPECT_EQ(Json::parse(answer.body), (Json{{"detail", "the ID token has expired"}}));
 }
 
-// Requests sent one behind another on one connection are answered in their order, each answer
-// whole, however late or slowly the first goes out.
-TEST(FakeBackend, AnswersOnOneConnectionGoOutInTheOrderOfTheirRequests)
+// How the first of the answers on a connection goes out: at once, late, slowly, or both, or at
+// once but past what the sockets buffer, so that it is still going out when it is complete.
+struct FirstAnswer {
+    const char* name;
+    std::chrono::milliseconds delay;
+    std::chrono::milliseconds trickle;
+    std::size_t padding = 0; // bytes added to its body
+
+    ScriptedAnswer answer() const
+    {
+        const std::string text = "first, and longer than the second" + std::string(padding, '.');
+        ScriptedAnswer first{200, R"({"answer":")" + text + R"("})", delay};
+        first.trickle = trickle;
+        return first;
+    }
+};
+
+const std::vector<FirstAnswer>& firstAnswers()
 {
-    struct Case {
-        const char* name;
-        std::chrono::milliseconds delay;
-        std::chrono::milliseconds trickle;
-    };
-    const std::vector<Case> cases = {
+    static const std::vector<FirstAnswer> cases = {
+        {"the first at once", 0ms, 0ms},
         {"the first late", 300ms, 0ms},
         {"the first trickled", 0ms, 5ms},
         {"the first late and trickled", 200ms, 5ms},
+        {"the first past the sockets' buffers", 0ms, 0ms, 16 * 1024 * 1024},
     };
+    return cases;
+}
+
+// Requests sent one behind another on one connection are answered in their order, each answer
+// whole, however late or slowly the first goes out; a client that closed its writing side after
+// them gets them all, and then the connection ends.
+TEST(FakeBackend, AnswersOnOneConnectionGoOutInTheOrderOfTheirRequests)
+{
     const std::string message = "POST /message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\n{}";
     FakeBackend backend;
-    for (const auto& c : cases) {
+    for (const auto& c : firstAnswers()) {
+        for (const bool closesWriting : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (closesWriting ? ", the client's writing side closed" : ""));
+            const ScriptedAnswer first = c.answer();
+            backend.script("processMessage", {first, {201, R"({"answer":"second"})"}, {202, R"({"answer":"third"})"}});
+            QTcpSocket socket;
+            ASSERT_TRUE(test::connectAndSend(socket, backend.port(), message + message + message));
+            if (closesWriting)
+                test::closeWriting(socket);
+            // With its writing side closed, until the connection ends.
+            const QByteArray received = test::readAnswers(socket, closesWriting ? 4 : 3);
+            const bool closed = socket.state() == QAbstractSocket::UnconnectedState;
+            EXPECT_EQ(closed, closesWriting);
+            const auto answers = test::wholeAnswers(received, closed);
+            ASSERT_EQ(answers.size(), 3u) << received.toStdString();
+            EXPECT_EQ(answers[0].status, 200);
+            // Compared without printing: a body may run to megabytes.
+            EXPECT_EQ(answers[0].body.size(), first.body.size());
+            EXPECT_TRUE(answers[0].body == first.body);
+            EXPECT_EQ(answers[1].status, 201);
+            EXPECT_EQ(answers[1].body, R"({"answer":"second"})");
+            EXPECT_EQ(answers[2].status, 202);
+            EXPECT_EQ(answers[2].body, R"({"answer":"third"})");
+        }
+    }
+}
+
+// HEAD takes the GET route of its path and gets the head of that answer alone, however late or
+// slowly its body would go: the answer behind it on the connection is whole.
+TEST(FakeBackend, AHeadRequestGetsTheHeadOfItsGetAnswerAndNoBody)
+{
+    const std::string session = "GET /session?provider=openai HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    FakeBackend backend;
+    for (const auto& c : firstAnswers()) {
         SCOPED_TRACE(c.name);
-        ScriptedAnswer first{200, R"({"answer":"first, and longer than the second"})", c.delay};
-        first.trickle = c.trickle;
-        backend.script("processMessage", {first, {201, R"({"answer":"second"})"}, {202, R"({"answer":"third"})"}});
+        const ScriptedAnswer first = c.answer();
+        backend.script("getSession", {first, {201, R"({"answer":"second"})"}});
+        backend.clearRequests();
         QTcpSocket socket;
-        ASSERT_TRUE(test::connectAndSend(socket, backend.port(), message + message + message));
-        const QByteArray received = test::readAnswers(socket, 3);
-        const auto answers = test::wholeAnswers(received, false);
-        ASSERT_EQ(answers.size(), 3u) << received.toStdString();
-        EXPECT_EQ(answers[0].status, 200);
-        EXPECT_EQ(answers[0].body, first.body);
-        EXPECT_EQ(answers[1].status, 201);
+        ASSERT_TRUE(test::connectAndSend(socket, backend.port(), "HEAD" + session.substr(3) + session));
+        const QByteArray received = test::readAnswers(socket, 2, 1);
+        QByteArray rest;
+        const auto answers = test::wholeAnswers(received, false, 1, &rest);
+        ASSERT_EQ(answers.size(), 2u) << received.toStdString();
+        EXPECT_EQ(answers[0].status, 200) << answers[0].head;
+        EXPECT_NE(answers[0].head.find("\r\nContent-Length: " + std::to_string(first.body.size())), std::string::npos)
+            << answers[0].head;
+        EXPECT_EQ(answers[1].status, 201) << answers[1].head;
         EXPECT_EQ(answers[1].body, R"({"answer":"second"})");
-        EXPECT_EQ(answers[2].status, 202);
-        EXPECT_EQ(answers[2].body, R"({"answer":"third"})");
+        EXPECT_TRUE(rest.isEmpty()) << "past the answers: " << rest.toStdString();
+        ASSERT_EQ(backend.requests().size(), 2u);
+        EXPECT_EQ(backend.requests()[0].method, "HEAD");
+        EXPECT_EQ(backend.requests()[0].route, "getSession");
     }
 }
 

@@ -2,6 +2,8 @@
 // range is refused 400, a body past the peer's bound 413, on a plain request and on an upgrade
 // alike; the connection then ends without a word more, and the peer goes on serving. Requests on
 // one connection are answered in turn, and one that asks to end the connection has it ended.
+// HEAD gets a head without a body, and a client that closes its writing side still gets its
+// answers.
 #include "RawHttp.h"
 
 #include "analyticspeer/AnalyticsPeer.h"
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +27,8 @@
 
 namespace tandrel {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::string request(const std::string& target, const std::string& length, const std::string& body)
 {
@@ -48,6 +55,7 @@ struct Peers {
         const char* name;
         std::uint16_t port;
         std::string target;
+        std::string fetched; // a target GET is answered on, a route of its own where there is one
         std::size_t bound;
         // A request the peer serves, with the status it answers; its body is 3 bytes at least, so
         // a reader that waited for a body of either of two lengths would wait for it.
@@ -63,17 +71,17 @@ struct Peers {
         // Two empty resource lists.
         const std::string spans("\x0a\x00\x0a\x00", 4);
         return {
-            {"the backend", backend.port(), "/message", peers::bodyBound::backend, request("/message", "3", "{}\n"),
-             200, [this] { return backend.requests().size(); }},
-            {"the crash service", crash.port(), "/api/42/envelope/", peers::bodyBound::crashReports,
-             request("/api/42/envelope/", std::to_string(envelope.size()), envelope), 200,
-             [this] { return crash.envelopes().size(); }},
-            {"the trace collector", traces.port(), "/v1/traces", peers::bodyBound::traces,
+            {"the backend", backend.port(), "/message", "/session?provider=openai", peers::bodyBound::backend,
+             request("/message", "3", "{}\n"), 200, [this] { return backend.requests().size(); }},
+            {"the crash service", crash.port(), "/api/42/envelope/", "/api/42/envelope/",
+             peers::bodyBound::crashReports, request("/api/42/envelope/", std::to_string(envelope.size()), envelope),
+             200, [this] { return crash.envelopes().size(); }},
+            {"the trace collector", traces.port(), "/v1/traces", "/v1/traces", peers::bodyBound::traces,
              request("/v1/traces", "4", spans), 200, [this] { return traces.requests().size(); }},
-            {"the analytics service", analytics.port(), analyticsTarget, peers::bodyBound::analytics,
+            {"the analytics service", analytics.port(), analyticsTarget, analyticsTarget, peers::bodyBound::analytics,
              request(analyticsTarget, "3", "{}\n"), 204, [this] { return analytics.hits().size(); }},
             // Its handshake is taken, then the missing key is told on the open connection.
-            {"the realtime service", realtime.port(), "/v1/realtime", peers::bodyBound::realtime,
+            {"the realtime service", realtime.port(), "/v1/realtime", "/v1/realtime", peers::bodyBound::realtime,
              upgrade("/v1/realtime"), 101, [this] { return realtime.handshakes().size(); }},
         };
     }
@@ -192,7 +200,8 @@ TEST(HttpPeers, TheAccountRelayRefusesARequestWhoseLengthIsNoLength)
 }
 
 // Each peer with a request it answers on a connection it keeps (the realtime service refuses
-// every plain request, and ends its connection), and the account relay, passing or answering.
+// every plain request, and ends its connection), and the account relay, passing or answering
+// (one request a connection).
 struct PlainPeer {
     std::string name;
     std::uint16_t port;
@@ -200,6 +209,8 @@ struct PlainPeer {
     int status;
     std::function<std::size_t()> recorded;
     std::size_t records = 1; // how many of the records one such request makes
+    std::string fetched;     // a target GET is answered on
+    bool keeps = true;       // the connection stays open after an answer
 };
 
 std::vector<PlainPeer> plainPeers(Peers& peers, authemulator::AccountRelay& passing,
@@ -208,15 +219,17 @@ std::vector<PlainPeer> plainPeers(Peers& peers, authemulator::AccountRelay& pass
     std::vector<PlainPeer> all;
     for (const auto& peer : peers.all()) {
         if (peer.status == 101)
-            all.push_back({peer.name, peer.port, request(peer.target, "3", "{}\n"), 400, peer.recorded, 0});
+            all.push_back({peer.name, peer.port, request(peer.target, "3", "{}\n"), 400, peer.recorded, 0,
+                           peer.fetched, false});
         else
-            all.push_back({peer.name, peer.port, peer.served, peer.status, peer.recorded});
+            all.push_back({peer.name, peer.port, peer.served, peer.status, peer.recorded, 1, peer.fetched});
     }
     const auto& backend = peers.backend;
     all.push_back({"the account relay, passing", passing.port(), request("/message", "3", "{}\n"), 200,
-                   [&backend] { return backend.requests().size(); }});
+                   [&backend] { return backend.requests().size(); }, 1, "/session?provider=openai", false});
     all.push_back({"the account relay, answering", answering.port(), request("/message", "3", "{}\n"), 429,
-                   [&answering] { return static_cast<std::size_t>(answering.heldOrAnswered()); }});
+                   [&answering] { return static_cast<std::size_t>(answering.heldOrAnswered()); }, 1, "/message",
+                   false});
     return all;
 }
 
@@ -313,6 +326,107 @@ TEST(HttpPeers, TheAccountRelayEndsAKeptConnectionAfterItsFirstAnswer)
         ASSERT_EQ(answers.size(), 1u) << received.toStdString();
         EXPECT_EQ(answers[0].status, 200) << answers[0].head;
         EXPECT_EQ(backend.requests().size() - before, 1u);
+    }
+}
+
+// HEAD gets the head GET gets and no body, from every peer: on a connection kept after it, the
+// answer behind it is whole.
+TEST(HttpPeers, AHeadRequestGetsTheHeadAGetGetsAndNoBody)
+{
+    PeersAndRelays running;
+    for (const auto& peer : running.plain()) {
+        SCOPED_TRACE(peer.name);
+        const std::string get = "GET " + peer.fetched + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        const auto alone = test::rawExchange(peer.port, get);
+        ASSERT_TRUE(alone) << "no answer to GET";
+        QTcpSocket socket;
+        ASSERT_TRUE(test::connectAndSend(socket, peer.port, "HEAD" + get.substr(3) + get));
+        // Both answers, or what came until the connection ended after the first.
+        const QByteArray received = test::readAnswers(socket, 2, 1);
+        const bool closed = socket.state() == QAbstractSocket::UnconnectedState;
+        QByteArray rest;
+        const auto answers = test::wholeAnswers(received, closed, 1, &rest);
+        ASSERT_EQ(answers.size(), peer.keeps ? 2u : 1u) << received.toStdString();
+        EXPECT_EQ(answers[0].head, alone->head);
+        EXPECT_EQ(answers[0].body, "");
+        if (peer.keeps) {
+            EXPECT_EQ(answers[1].head, alone->head);
+            EXPECT_EQ(answers[1].body, alone->body);
+        }
+        EXPECT_TRUE(rest.isEmpty()) << "past the answers: " << rest.toStdString();
+        EXPECT_EQ(closed, !peer.keeps);
+    }
+}
+
+// A client that closes its writing side after its requests, as `nc -N` does, still gets their
+// answers, quick or late, and then the connection ends.
+TEST(HttpPeers, AClientThatClosesItsWritingSideGetsItsAnswersAndThenTheEnd)
+{
+    PeersAndRelays running;
+    // The backend's latency makes its answers late, and the passing relay's with them.
+    for (const auto latency : {0ms, 300ms}) {
+        running.peers.backend.setLatency(latency);
+        for (const auto& peer : running.plain()) {
+            SCOPED_TRACE(peer.name + (latency.count() > 0 ? ", late" : ", quick"));
+            const std::size_t before = peer.recorded();
+            const auto received = test::rawUntilClosed(peer.port, peer.request + peer.request, true);
+            ASSERT_TRUE(received) << "the connection stayed open";
+            const auto answers = test::wholeAnswers(QByteArray::fromStdString(*received), true);
+            const std::size_t answered = peer.keeps ? 2 : 1;
+            ASSERT_EQ(answers.size(), answered) << *received;
+            for (const auto& answer : answers)
+                EXPECT_EQ(answer.status, peer.status) << answer.head;
+            EXPECT_EQ(peer.recorded() - before, answered * peer.records);
+        }
+    }
+}
+
+// The relay passes an answer in the chunked coding as it came to a client of HTTP/1.1, and
+// decoded, with its length, to a client of HTTP/1.0, which cannot read the coding.
+TEST(HttpPeers, TheAccountRelayGivesEveryClientABodyItCanRead)
+{
+    // A chunk with an extension, another, the last, and a trailer field.
+    const QByteArray chunked = "7;note=first\r\n{\"a\":1,\r\n9\r\n\"b\":true}\r\n0\r\nX-Checked: yes\r\n\r\n";
+    const std::string body = R"({"a":1,"b":true})";
+    // Written a few bytes at a time, so that the relay reads sizes and chunks cut anywhere.
+    std::function<void(peers::PeerResponder, QByteArray)> writeInPieces = [&](peers::PeerResponder responder,
+                                                                              QByteArray rest) {
+        if (!responder.socket())
+            return;
+        if (rest.isEmpty()) {
+            responder.complete();
+            return;
+        }
+        responder.write(rest.left(5));
+        QTimer::singleShot(2ms, responder.socket(),
+                           [&writeInPieces, responder, rest] { writeInPieces(responder, rest.mid(5)); });
+    };
+    peers::PeerHttpServer upstream("a chunked upstream", 0, peers::bodyBound::accounts,
+                                   [&](const peers::PeerRequest&, const peers::PeerResponder& responder) {
+                                       responder.writeHead("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                                           "Transfer-Encoding: chunked\r\n");
+                                       writeInPieces(responder, chunked);
+                                   });
+    authemulator::AccountRelay relay(upstream.port());
+    std::vector<test::ClosingCase> clients = {{"HTTP/1.1, kept alive", "HTTP/1.1", ""}};
+    clients.insert(clients.end(), test::closingCases().begin(), test::closingCases().end());
+    for (const auto& c : clients) {
+        SCOPED_TRACE(c.name);
+        const auto received = test::rawUntilClosed(
+            relay.port(), test::asSentBy("GET /accounts HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", c.version, c.connection));
+        ASSERT_TRUE(received) << "the connection stayed open";
+        const auto answer = test::wholeAnswer(QByteArray::fromStdString(*received), true);
+        ASSERT_TRUE(answer) << *received;
+        EXPECT_EQ(answer->first.status, 200) << answer->first.head;
+        EXPECT_EQ(answer->second, static_cast<qsizetype>(received->size())) << "past the answer: " << *received;
+        const bool chunkedHead = QByteArray::fromStdString(answer->first.head).toLower().contains("transfer-encoding");
+        if (c.version == "HTTP/1.1") {
+            EXPECT_TRUE(chunkedHead) << answer->first.head;
+            EXPECT_EQ(answer->first.body, chunked.toStdString());
+        } else {
+            EXPECT_FALSE(chunkedHead) << answer->first.head;
+            EXPECT_EQ(answer->first.body, body);
+        }
     }
 }
 

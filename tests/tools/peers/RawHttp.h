@@ -7,6 +7,8 @@
 
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,16 +33,26 @@ inline bool connectAndSend(QTcpSocket& socket, std::uint16_t port, const std::st
     return true;
 }
 
+// Closes the writing side of `socket` once what was written has gone out, as `nc -N` does after
+// its input; the socket still reads.
+inline void closeWriting(QTcpSocket& socket)
+{
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(10000)) {
+    }
+    ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
+}
+
 // The first answer whole at the start of `received`: its head, then as much body as its
-// Content-Length gives (or, without one, up to the close); a 101 ends at its head. With how many
-// bytes it took; nothing while it is not whole.
-inline std::optional<std::pair<RawAnswer, qsizetype>> wholeAnswer(const QByteArray& received, bool closed)
+// Content-Length gives (or, without one, up to the close); a 101, or an answer to HEAD, ends at
+// its head. With how many bytes it took; nothing while it is not whole.
+inline std::optional<std::pair<RawAnswer, qsizetype>> wholeAnswer(const QByteArray& received, bool closed,
+                                                                  bool toHead = false)
 {
     const qsizetype headEnd = received.indexOf("\r\n\r\n");
     if (headEnd < 0)
         return std::nullopt;
     qsizetype end = headEnd + 4;
-    if (!received.startsWith("HTTP/1.1 101 ")) {
+    if (!toHead && !received.startsWith("HTTP/1.1 101 ")) {
         std::optional<qsizetype> length;
         for (const QByteArray& line : received.left(headEnd).split('\n')) {
             const QByteArray trimmed = line.trimmed();
@@ -60,28 +72,47 @@ inline std::optional<std::pair<RawAnswer, qsizetype>> wholeAnswer(const QByteArr
     return std::make_pair(std::move(answer), end);
 }
 
-// The answers whole in `received`, one after another.
-inline std::vector<RawAnswer> wholeAnswers(QByteArray received, bool closed)
+// The answers whole in `received`, one after another, the first `heads` of them to HEAD requests;
+// what follows the last of them goes to `rest` when it is given.
+inline std::vector<RawAnswer> wholeAnswers(QByteArray received, bool closed, std::size_t heads = 0,
+                                           QByteArray* rest = nullptr)
 {
     std::vector<RawAnswer> answers;
-    while (auto answer = wholeAnswer(received, closed)) {
+    while (auto answer = wholeAnswer(received, closed, answers.size() < heads)) {
         answers.push_back(std::move(answer->first));
         received.remove(0, answer->second);
     }
+    if (rest)
+        *rest = received;
     return answers;
 }
 
-// Reads on `socket` until `count` whole answers came or the peer closed it, and gives back all
-// that came.
-inline QByteArray readAnswers(QTcpSocket& socket, std::size_t count)
+// Reads on `socket` until `count` whole answers came (the first `heads` of them to HEAD requests)
+// or the peer closed it, and gives back all that came.
+inline QByteArray readAnswers(QTcpSocket& socket, std::size_t count, std::size_t heads = 0)
 {
     QByteArray received;
     waitUntil([&] {
         received += socket.readAll();
         const bool closed = socket.state() == QAbstractSocket::UnconnectedState;
-        return closed || wholeAnswers(received, closed).size() >= count;
+        return closed || wholeAnswers(received, closed, heads).size() >= count;
     }, std::chrono::seconds(10));
     return received + socket.readAll();
+}
+
+// Reads on `socket` until the peer closed it, and gives back all that came; nothing when it stayed
+// open.
+inline std::optional<std::string> readUntilClosed(QTcpSocket& socket)
+{
+    QByteArray received;
+    const bool closed = waitUntil([&] {
+        received += socket.readAll();
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    }, std::chrono::seconds(10));
+    received += socket.readAll();
+    if (!closed)
+        return std::nullopt;
+    return received.toStdString();
 }
 
 // Sends `request` as written on a new connection and reads one answer (wholeAnswer). Nothing when
@@ -98,22 +129,17 @@ inline std::optional<RawAnswer> rawExchange(std::uint16_t port, const std::strin
     return std::move(answer->first);
 }
 
-// Sends `bytes` as written on a new connection and gives back all that came until the peer closed
-// it; nothing when it stayed open.
-inline std::optional<std::string> rawUntilClosed(std::uint16_t port, const std::string& bytes)
+// Sends `bytes` as written on a new connection, closing its writing side after them when asked,
+// and gives back all that came until the peer closed it; nothing when it stayed open.
+inline std::optional<std::string> rawUntilClosed(std::uint16_t port, const std::string& bytes,
+                                                 bool thenCloseWriting = false)
 {
     QTcpSocket socket;
     if (!connectAndSend(socket, port, bytes))
         return std::nullopt;
-    QByteArray received;
-    const bool closed = waitUntil([&] {
-        received += socket.readAll();
-        return socket.state() == QAbstractSocket::UnconnectedState;
-    }, std::chrono::seconds(10));
-    received += socket.readAll();
-    if (!closed)
-        return std::nullopt;
-    return received.toStdString();
+    if (thenCloseWriting)
+        closeWriting(socket);
+    return readUntilClosed(socket);
 }
 
 // `request` as a client of another HTTP version sends it ("HTTP/1.0"), with `connection` as its

@@ -181,20 +181,27 @@ TEST(VoicePeer, AMalformedRequestIsRefusedAndTheNextOneIsServed)
 
 // Each offer is answered on a connection of its own, however the client asks: the answer says
 // the connection closes, and it then does, with an offer sent behind it never read. A head whose
-// lines end in a bare LF is read all the same.
+// lines end in a bare LF is read all the same, and a client that closed its writing side after
+// its offer still gets the answer.
 TEST(VoicePeer, AnOfferIsAnsweredAndItsConnectionThenEndsHoweverTheClientAsks)
 {
     const std::string offer = "POST /v1/realtime?model=gpt-realtime HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                               "Content-Type: application/sdp\r\nContent-Length: 5\r\n\r\nv=0\r\n";
-    std::vector<std::pair<std::string, std::string>> requests = {
-        {"kept alive", offer}, {"with bare line feeds", test::withBareLineFeeds(offer)}};
+    struct Case {
+        std::string name;
+        std::string request;
+        bool closesWriting = false;
+    };
+    std::vector<Case> requests = {{"kept alive", offer},
+                                  {"with bare line feeds", test::withBareLineFeeds(offer)},
+                                  {"its writing side closed after them", offer, true}};
     for (const auto& c : test::closingCases())
-        requests.emplace_back(c.name, test::asSentBy(offer, c.version, c.connection));
+        requests.push_back({c.name, test::asSentBy(offer, c.version, c.connection)});
     VoicePeer peer;
-    for (const auto& [name, request] : requests) {
+    for (const auto& [name, request, closesWriting] : requests) {
         SCOPED_TRACE(name);
         const std::size_t before = peer.offers().size();
-        const auto received = test::rawUntilClosed(peer.port(), request + offer);
+        const auto received = test::rawUntilClosed(peer.port(), request + offer, closesWriting);
         ASSERT_TRUE(received) << "the connection stayed open";
         const auto answers = test::wholeAnswers(QByteArray::fromStdString(*received), true);
         ASSERT_EQ(answers.size(), 1u) << *received;
@@ -203,6 +210,20 @@ TEST(VoicePeer, AnOfferIsAnsweredAndItsConnectionThenEndsHoweverTheClientAsks)
         EXPECT_NE(answers[0].head.find("\r\nConnection: close"), std::string::npos) << answers[0].head;
         EXPECT_EQ(peer.offers().size() - before, 1u);
     }
+}
+
+// HEAD gets the head GET gets, the refusal of anything but an offer, and no body; the
+// connection then ends, as after every answer here.
+TEST(VoicePeer, AHeadRequestGetsTheHeadAGetGetsAndNoBody)
+{
+    VoicePeer peer;
+    const std::string get = "GET /v1/realtime HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const auto alone = test::rawExchange(peer.port(), get);
+    ASSERT_TRUE(alone) << "no answer to GET";
+    EXPECT_EQ(alone->status, 405) << alone->head;
+    const auto received = test::rawUntilClosed(peer.port(), "HEAD" + get.substr(3));
+    ASSERT_TRUE(received) << "the connection stayed open";
+    EXPECT_EQ(*received, alone->head + "\r\n\r\n");
 }
 
 } // namespace
