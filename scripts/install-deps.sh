@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tandrel builds and tests with. Skips apt when all are present.
+# With --check it installs nothing and fails when apt has something to install.
 set -euo pipefail
+# A Ctrl-C that apt-get takes to end cleanly after its current package ends this script too.
+trap 'exit 130' INT
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache git curl
@@ -34,6 +37,11 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+if [ "${1:-}" = --check ]; then
+  [ ${#missing[@]} -eq 0 ] || exit 1
+  exit 0
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All build dependencies are installed."

@@ -47,22 +47,35 @@ stop_process() {
 }
 
 # Stop requests only take note and pass themselves on, so none can cut the clean-up short. The
-# first one sets the exit code; each goes to the process being waited for (the emulator's starter,
-# then the program), or waits for it when it has just been started and its pid is not known yet.
-# Taken from the start: without a trap, a SIGINT that comes while a command runs in the foreground
-# is dropped once that command ends normally.
+# first one sets the exit code; each goes to what is being waited for (a step's process group, the
+# emulator's starter, then the program), or waits for it when it has just been started and its pid
+# is not known yet. Taken from the start: without a trap, a SIGINT that comes while a command runs
+# in the foreground is dropped once that command ends normally. Nothing long runs in the
+# foreground, as bash runs a trap only once the foreground command has ended.
 code="" requests=0 target="" pending=()
+# A step's group ("-pid") hears SIGINT, as from a terminal's Ctrl-C: apt then ends cleanly between
+# two packages and ninja stops its compilers. A process hears SIGINT as SIGTERM: a background
+# command ignores SIGINT until `env` has set it back, two execs after the fork, and the program
+# and the starter take SIGTERM as they take SIGINT.
+pass_on() {
+  local signal=$1
+  case $target in
+    -*) signal=INT ;;
+    *) if [ "$signal" = INT ]; then signal=TERM; fi ;;
+  esac
+  kill "-$signal" -- "$target" 2>/dev/null || true
+}
 stop_request() {
   requests=$((requests + 1))
   [ -n "$code" ] || code=$2
-  if [ -n "$target" ]; then kill "-$1" "$target" 2>/dev/null || true; else pending+=("$1"); fi
+  if [ -n "$target" ]; then pass_on "$1"; else pending+=("$1"); fi
 }
 # From here requests go to `$1`, those that came while it started first. One arriving meanwhile
 # finds the target set and goes on itself, so each goes on once.
 pass_requests_to() {
   target=$1
   local signal
-  for signal in ${pending[@]+"${pending[@]}"}; do kill "-$signal" "$target" 2>/dev/null || true; done
+  for signal in ${pending[@]+"${pending[@]}"}; do pass_on "$signal"; done
   pending=()
 }
 stop_if_requested() {
@@ -76,6 +89,32 @@ wait_for() {
     wait "$1" || status=$?
     if [ "$requests" = "$seen" ] || ! kill -0 "$1" 2>/dev/null; then return "$status"; fi
   done
+}
+# Runs a step (install, configure, build) in the background, in a process group of its own, so a
+# request stops it and all it started at once; then ends the run if one came. Job control, on
+# while it starts, makes the group before the step runs and leaves its SIGINT as it is (`env`
+# restores it too when the script itself came with it ignored). It writes to the terminal from the
+# background even under `stty tostop`, and reads nothing.
+run_step() {
+  set -m
+  (trap '' TTOU; exec env --default-signal=INT,QUIT "$@") </dev/null &
+  local step=$! status=0
+  set +m
+  pass_requests_to "-$step"
+  wait_for "$step" || status=$?
+  target=""
+  if [ -n "$code" ]; then step_ended "$step"; fi
+  stop_if_requested
+  return "$status"
+}
+# What a stopped step started may outlive it a moment (ninja stopping its compilers).
+step_ended() {
+  for _ in $(seq 1 100); do
+    kill -0 -- "-$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  echo "WARNING: what the stopped step started did not end within 10 s; killing it" >&2
+  kill -KILL -- "-$1" 2>/dev/null || true
 }
 stop_started() {
   local status=$?
@@ -98,10 +137,15 @@ trap 'stop_request INT 130' INT
 trap 'stop_request TERM 143' TERM
 trap 'stop_request HUP 129' HUP
 
-bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
-cmake --build "$build" --parallel "$(nproc)" --target tandrel
+# sudo asks for its password on the terminal, which the install step, in the background, cannot
+# read: asked here, only when something is to be installed and a password is needed.
+if [ "$(id -u)" -ne 0 ] && ! bash "$root/scripts/install-deps.sh" --check && ! sudo -n true 2>/dev/null; then
+  sudo -v || true
+fi
 stop_if_requested
+run_step bash "$root/scripts/install-deps.sh"
+run_step cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
+run_step cmake --build "$build" --parallel "$(nproc)" --target tandrel
 
 # The build's account API keys (empty unless the build was given them).
 built_key() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1; }
@@ -150,10 +194,17 @@ start_xserver() {
   setsid env --default-signal=INT,QUIT Xvfb -displayfd 3 -auth "$authority" -nolisten tcp \
     -screen 0 1280x1024x24 3>"$xserver_dir/display" </dev/null >"$xserver_dir/xvfb.log" 2>&1 &
   xserver_pid=$!
-  read -r -t 30 number <"$xserver_dir/display" || true
-  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
-    # A stop request cuts the wait short.
+  # In short reads, between which a request ends the wait: bash runs a trap during a read but goes
+  # on reading. Opened for writing too, so the open never waits for the server's end.
+  local from_server
+  exec {from_server}<>"$xserver_dir/display"
+  for _ in $(seq 1 150); do
     stop_if_requested
+    if read -r -t 0.2 number <&"$from_server" || ! running "$xserver_pid"; then break; fi
+  done
+  exec {from_server}<&-
+  stop_if_requested
+  if ! [[ "$number" =~ ^[0-9]+$ ]]; then
     echo "Xvfb did not start; its log:" >&2
     tail -n 20 "$xserver_dir/xvfb.log" >&2 || true
     exit 1

@@ -31,10 +31,17 @@ ours=1 stopping=""
 stop() {
   [ -z "$stopping" ] || return 0
   stopping=1
+  trap '' INT TERM HUP
   if [ -n "$ours" ] && [ -n "${keeper_PID:-}" ]; then
     local keeper_pid=$keeper_PID
     exec {keeper[1]}>&-
-    while kill -0 "$keeper_pid" 2>/dev/null; do wait "$keeper_pid" || true; done
+    # A request that came just before the line above ran its trap inside this one, and after such
+    # a trap bash's `wait` can return at once without reaping the keeper: a short sleep between
+    # tries lets bash reap it instead of spinning.
+    while kill -0 "$keeper_pid" 2>/dev/null; do
+      wait "$keeper_pid" || true
+      if kill -0 "$keeper_pid" 2>/dev/null; then sleep 0.05; fi
+    done
   fi
   exit "$1"
 }

@@ -3,7 +3,8 @@
 // own exit path and then everything started for it (the simulator, the account emulator, the X
 // server) and the folders made for them, whenever the request comes and whatever the terminal sends
 // while the script stops them. The real script runs on this build folder, whose install and build
-// steps then find nothing to do.
+// steps then find nothing to do; a moment that passes too quickly to aim at is held open by a
+// stand-in for the command that runs then.
 #include "app/e2e/PrivateHome.h"
 #include "support/TestSupport.h"
 
@@ -185,12 +186,14 @@ public:
     StartedScript& operator=(const StartedScript&) = delete;
 
     pid_t pid() const { return m_pid; }
-    // The wait status once it ended.
+    // The wait status once it ended. What this process adopted is reaped meanwhile, as init would:
+    // the script waits for a process group to empty, and a zombie would keep it.
     std::optional<int> ended()
     {
         int status = 0;
-        if (!m_status && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
-            m_status = status;
+        for (pid_t reaped; (reaped = ::waitpid(-1, &status, WNOHANG)) > 0;)
+            if (reaped == m_pid)
+                m_status = status;
         return m_status;
     }
 
@@ -207,7 +210,74 @@ enum class Moment {
     EmulatorStart,
     // The program's process has just appeared, and is still loading.
     ProgramStart,
+    // Held open by a stand-in: the program's process is still `setsid`, or `env`, and ignores
+    // SIGINT as every background command of a script does at first.
+    Setsid,
+    Env,
+    // Held open by a stand-in, in the install, configure or build step: its process and a child.
+    Install,
+    Configure,
+    Build,
+    // Held open by a stand-in X server that never names its display.
+    XserverStart,
 };
+
+// The stand-in's name for the moment it holds; empty when none does.
+const char* heldStage(Moment moment)
+{
+    switch (moment) {
+    case Moment::Setsid:
+        return "setsid";
+    case Moment::Env:
+        return "env";
+    case Moment::Install:
+        return "install";
+    case Moment::Configure:
+        return "configure";
+    case Moment::Build:
+        return "build";
+    case Moment::XserverStart:
+        return "xserver";
+    default:
+        return "";
+    }
+}
+
+// Put first on the script's PATH under each name it stands in for. The call of the held moment
+// (the first one only) says its pid and holds; every other call runs the real command. A held
+// `setsid` or `env` goes on to the real one once the test opens the "go" pipe; a step holds with a
+// child of its own, and the X server alone, until they are stopped.
+constexpr const char* kStandIn = R"(#!/bin/bash
+name=${0##*/}
+real=$(PATH=${PATH#"$TANDREL_TEST_HOLD_DIR/bin:"} command -v "$name")
+holds() {
+  case "$TANDREL_TEST_HOLD:$name" in
+    setsid:setsid | env:env) [[ " $* " == *" $TANDREL_TEST_PROGRAM "* ]] ;;
+    install:dpkg-query | xserver:Xvfb) true ;;
+    configure:cmake) [[ " $* " == *" -S "* ]] ;;
+    build:cmake) [[ " $* " == *" --build "* ]] ;;
+    *) false ;;
+  esac
+}
+if ! holds "$@" || ! mkdir "$TANDREL_TEST_HOLD_DIR/held" 2>/dev/null; then exec "$real" "$@"; fi
+echo $$ >"$TANDREL_TEST_HOLD_DIR/held/pid.new"
+mv "$TANDREL_TEST_HOLD_DIR/held/pid.new" "$TANDREL_TEST_HOLD_DIR/held/pid"
+case $name in
+  setsid | env) read -r _ <"$TANDREL_TEST_HOLD_DIR/go"; exec "$real" "$@" ;;
+  Xvfb) exec sleep 600 ;;
+  *) sleep 600 ;;
+esac
+)";
+
+// SIGINT is among the signals the process ignores.
+bool ignoresSigint(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigIgn:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+    return false;
+}
 
 struct StopCase {
     const char* name;
@@ -222,6 +292,10 @@ struct StopCase {
     // A second request while the script removes the X server's folder, made large for it.
     bool secondWhileRemoving = false;
 };
+
+// A held moment is let go only by the request: the script's own 30 s wait for the X server's
+// display must not be what ends it.
+constexpr auto kHeldEndLimit = 20s;
 
 const StopCase kCases[] = {
     {"SIGTERM, emulator started", SIGTERM, 143, true},
@@ -240,6 +314,17 @@ const StopCase kCases[] = {
     {"SIGINT the moment the program starts", SIGINT, 130, true, false, {}, Moment::ProgramStart},
     // The terminal's second Ctrl-C also reaches the command the script's clean-up runs.
     {"Ctrl-C again while the X server's folder is removed", SIGINT, 130, true, true, {}, Moment::FirstScreen, true},
+    // The program's process still ignores SIGINT: passed on as SIGINT, the request was lost.
+    {"SIGINT while the program is still setsid", SIGINT, 130, false, false, {}, Moment::Setsid},
+    {"SIGINT while the program is still env", SIGINT, 130, false, false, {}, Moment::Env},
+    {"SIGHUP while the program is still env", SIGHUP, 129, false, false, {}, Moment::Env},
+    // A request to the script alone used to wait for the step to end; a terminal's Ctrl-C no
+    // longer reaches a step, which runs in a group of its own, but through the script.
+    {"SIGTERM to the script while it installs", SIGTERM, 143, false, false, {}, Moment::Install},
+    {"SIGINT to the script while it configures", SIGINT, 130, false, false, {}, Moment::Configure},
+    {"SIGTERM to the script while it builds", SIGTERM, 143, false, false, {}, Moment::Build},
+    {"Ctrl-C while it builds", SIGINT, 130, false, true, {}, Moment::Build},
+    {"SIGTERM while the X server has not named its display", SIGTERM, 143, false, false, {}, Moment::XserverStart},
 };
 
 void PrintTo(const StopCase& stopCase, std::ostream* out) { *out << stopCase.name; }
@@ -318,6 +403,28 @@ protected:
         environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
         environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
 
+        // The stand-ins, first on the PATH, and the pipe that lets a held `setsid` or `env` go on.
+        const std::string holdDir = home.path().toStdString() + "/hold";
+        const std::string stage = heldStage(stopCase.moment);
+        if (!stage.empty()) {
+            std::filesystem::create_directories(holdDir + "/bin");
+            for (const char* name : {"setsid", "env", "dpkg-query", "cmake", "Xvfb"}) {
+                const std::string path = holdDir + "/bin/" + name;
+                std::ofstream(path) << kStandIn;
+                std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+            }
+            ASSERT_EQ(::mkfifo((holdDir + "/go").c_str(), 0600), 0);
+            environment.insert(QStringLiteral("PATH"),
+                               QString::fromStdString(holdDir + "/bin:") + environment.value(QStringLiteral("PATH")));
+            environment.insert(QStringLiteral("TANDREL_TEST_HOLD"), QString::fromStdString(stage));
+            environment.insert(QStringLiteral("TANDREL_TEST_HOLD_DIR"), QString::fromStdString(holdDir));
+            environment.insert(QStringLiteral("TANDREL_TEST_PROGRAM"), QStringLiteral(TANDREL_BUILD_DIR "/bin/tandrel"));
+        }
+        const auto heldPid = [&]() -> pid_t {
+            const std::string text = readFile(holdDir + "/held/pid");
+            return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+        };
+
         const std::string source = tandrel::test::sourceDir();
         const std::string output = home.path().toStdString() + "/run.log";
         std::vector<std::string> arguments;
@@ -331,6 +438,8 @@ protected:
             wanted = {};
         if (stopCase.moment == Moment::ProgramStart)
             wanted = {"tandrel", "Xvfb"};
+        if (!stage.empty())
+            wanted = {};
         if (stopCase.authEmulator)
             wanted.insert("node");
         std::set<std::string> seen;
@@ -339,6 +448,8 @@ protected:
                 return !foldersMadeIn(temporary).empty() && !seen.count("tandrel");
             if (stopCase.moment == Moment::ProgramStart)
                 return true;
+            if (!stage.empty())
+                return heldPid() > 0;
             return printed.find("ROUTE ") != std::string::npos;
         };
         const bool started = tandrel::test::waitUntil(
@@ -358,6 +469,9 @@ protected:
         if (stopCase.moment == Moment::EmulatorStart) {
             ASSERT_EQ(readFile(output).find("Sign-in goes to the local auth emulator"), std::string::npos)
                 << "the emulator was ready before the request";
+        }
+        if (stopCase.moment == Moment::Setsid || stopCase.moment == Moment::Env) {
+            ASSERT_TRUE(ignoresSigint(heldPid())) << "the held " << stage << " does not ignore SIGINT";
         }
 
         if (stopCase.secondWhileRemoving) {
@@ -382,6 +496,16 @@ protected:
                                                      << lastLines(readFile(output));
             ::kill(addressee, stopCase.signal);
         }
+        // A held `setsid` or `env` that outlived the request goes on, as it would have a moment
+        // later: the program then starts, and only the request passed on can still end it.
+        if (!stage.empty()) {
+            std::this_thread::sleep_for(500ms);
+            if (const int go = ::open((holdDir + "/go").c_str(), O_WRONLY | O_NONBLOCK); go >= 0) {
+                [[maybe_unused]] const auto written = ::write(go, "go\n", 3);
+                ::close(go);
+            }
+        }
+        const auto endLimit = stage.empty() ? 2 * kEndLimit : kHeldEndLimit;
 
         // Which round of looking first found each one ended: the order they ended in.
         std::map<pid_t, int> endedInRound;
@@ -394,14 +518,17 @@ protected:
                         endedInRound[process.pid] = round;
                 return script.ended() && endedInRound.size() == before.size();
             },
-            2 * kEndLimit);
+            endLimit);
         const std::string printed = lastLines(readFile(output));
-        ASSERT_TRUE(script.ended()) << "the script still runs; its output:\n" << printed;
+        std::ostringstream left;
+        for (const auto& process : descendantsOf(::getpid()))
+            left << process.name << " (" << process.pid << ", child of " << process.parent << ") ";
+        ASSERT_TRUE(script.ended()) << "the script still runs with " << left.str() << "; its output:\n" << printed;
         const int status = *script.ended();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == stopCase.exitCode)
             << "wait status " << status << "; the script's output:\n"
             << printed;
-        std::ostringstream left;
+        left.str({});
         for (const auto& process : before)
             if (!endedInRound.count(process.pid))
                 left << process.name << " (" << process.pid << ") ";
