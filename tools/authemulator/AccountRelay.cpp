@@ -25,18 +25,6 @@ std::string_view viewOf(const QByteArray& bytes)
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-// The last coding a Transfer-Encoding value names, such as "chunked" in "gzip, chunked".
-std::string_view finalCoding(std::string_view codings)
-{
-    const std::size_t comma = codings.rfind(',');
-    std::string_view last = comma == std::string_view::npos ? codings : codings.substr(comma + 1);
-    while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
-        last.remove_prefix(1);
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
-        last.remove_suffix(1);
-    return last;
-}
-
 // The size at the start of a chunk's line, in hex, before any extension; nothing when there is none.
 std::optional<std::size_t> chunkSize(std::string_view line)
 {
@@ -158,7 +146,8 @@ private:
 
         const auto coding = peers::headerValue(head.headers, "Transfer-Encoding");
         const auto length = peers::headerValue(head.headers, "Content-Length");
-        const bool chunked = coding && peers::sameHeaderName(finalCoding(*coding), "chunked");
+        // Chunked only as the last coding, such as "chunked" in "gzip, chunked".
+        const bool chunked = coding && peers::sameHeaderName(peers::listMembers(*coding).back(), "chunked");
         // Two lengths, or one that is none, would leave the body's end to a guess.
         if (!coding && peers::contentLengthFault(head.headers))
             return fail();

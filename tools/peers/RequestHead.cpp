@@ -52,6 +52,18 @@ bool isToken(std::string_view text)
 
 } // namespace
 
+std::vector<std::string_view> listMembers(std::string_view value)
+{
+    std::vector<std::string_view> members;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = value.find(',', start);
+        members.push_back(trimmed(value.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos)
+            return members;
+        start = comma + 1;
+    }
+}
+
 std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
                                        std::string_view name)
 {
@@ -73,14 +85,9 @@ bool RequestHead::keepsConnection() const
     for (const auto& [name, value] : headers) {
         if (!sameHeaderName(name, "Connection"))
             continue;
-        // A list of options, such as "keep-alive, close".
-        std::string_view options = value;
-        while (!options.empty()) {
-            const std::size_t comma = std::min(options.find(','), options.size());
-            if (sameHeaderName(trimmed(options.substr(0, comma)), "close"))
+        for (const std::string_view option : listMembers(value))
+            if (sameHeaderName(option, "close"))
                 return false;
-            options.remove_prefix(std::min(comma + 1, options.size()));
-        }
     }
     return true;
 }

@@ -57,6 +57,10 @@ std::optional<HeadEnd> findHeadEnd(std::string_view buffered);
 // Header names match in any case.
 bool sameHeaderName(std::string_view a, std::string_view b);
 
+// The members of a list-valued header ("keep-alive, close", "gzip, chunked"), each trimmed, in
+// their order; one for every comma and one more, empty ones kept.
+std::vector<std::string_view> listMembers(std::string_view value);
+
 // The value of the first header named `name`, in any case.
 std::optional<std::string> headerValue(const std::vector<std::pair<std::string, std::string>>& headers,
                                        std::string_view name);
