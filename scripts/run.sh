@@ -35,15 +35,23 @@ running() {
   stat="${stat##*) }"
   [ "${stat%% *}" != Z ]
 }
+# Waits up to 10 s for a process, or a process group ("-pgid"), to end; then kills it, saying so
+# as `$2` ("process 123 did not end within 10 s of SIGINT").
+ended_or_killed() {
+  for _ in $(seq 1 100); do
+    case $1 in
+      -*) kill -0 -- "$1" 2>/dev/null || return 0 ;;
+      *) running "$1" || return 0 ;;
+    esac
+    sleep 0.1
+  done
+  echo "WARNING: $2; killing it" >&2
+  kill -KILL -- "$1" 2>/dev/null || true
+}
 stop_process() {
   [ -n "$1" ] || return 0
   kill "-$2" "$1" 2>/dev/null || return 0
-  for _ in $(seq 1 100); do
-    running "$1" || return 0
-    sleep 0.1
-  done
-  echo "WARNING: process $1 did not end within 10 s of SIG$2; killing it" >&2
-  kill -KILL "$1" 2>/dev/null || true
+  ended_or_killed "$1" "process $1 did not end within 10 s of SIG$2"
 }
 
 # Stop requests only take note and pass themselves on, so none can cut the clean-up short. The
@@ -103,18 +111,12 @@ run_step() {
   pass_requests_to "-$step"
   wait_for "$step" || status=$?
   target=""
-  if [ -n "$code" ]; then step_ended "$step"; fi
+  # What a stopped step started may outlive it a moment (ninja stopping its compilers).
+  if [ -n "$code" ]; then
+    ended_or_killed "-$step" "what the stopped step started did not end within 10 s"
+  fi
   stop_if_requested
   return "$status"
-}
-# What a stopped step started may outlive it a moment (ninja stopping its compilers).
-step_ended() {
-  for _ in $(seq 1 100); do
-    kill -0 -- "-$1" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  echo "WARNING: what the stopped step started did not end within 10 s; killing it" >&2
-  kill -KILL -- "-$1" 2>/dev/null || true
 }
 stop_started() {
   local status=$?
