@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tandrel builds and tests with. Skips apt when all are present.
-# With --check it installs nothing and fails when apt has something to install.
+# With --check it installs nothing, prints the packages missing and fails when there are any.
+# With --no-prompt sudo never asks for a password: an install that needs one fails and says so.
 set -euo pipefail
+mode="${1:-}"
 # A Ctrl-C that apt-get takes to end cleanly after its current package ends this script too.
 trap 'exit 130' INT
 
@@ -38,20 +40,28 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "${1:-}" = --check ]; then
-  [ ${#missing[@]} -eq 0 ] || exit 1
-  exit 0
+if [ "$mode" = --check ]; then
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "${missing[*]}"
+  exit 1
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All build dependencies are installed."
 else
   echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+    if [ "$mode" = --no-prompt ]; then sudo=(sudo -n); fi
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if ! ${sudo[@]+"${sudo[@]}"} apt-get update -q ||
+     ! ${sudo[@]+"${sudo[@]}"} apt-get install -y -q --no-install-recommends "${missing[@]}"; then
+    echo "ERROR: could not install: ${missing[*]}" >&2
+    echo "Install them with: ${sudo[0]:+sudo }apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
 fi
 
 # The emulator (npm package firebase-tools): the release pinned in tools/authemulator for Node.js 20

@@ -26,7 +26,8 @@ done
 
 # Started for the program and stopped when it ends: the emulator and, without a display, the X
 # server. The emulator is no child of ours (its starter has ended), so it is watched in /proc.
-emulator_pid="" starter="" xserver_pid="" xserver_dir=""
+# run_dir holds what a step tells the script (the packages missing).
+emulator_pid="" starter="" xserver_pid="" xserver_dir="" run_dir=""
 running() {
   kill -0 "$1" 2>/dev/null || return 1
   # A zombie has ended: whoever adopted it reaps it.
@@ -56,15 +57,16 @@ stop_process() {
 
 # Stop requests only take note and pass themselves on, so none can cut the clean-up short. The
 # first one sets the exit code; each goes to what is being waited for (a step's process group, the
-# emulator's starter, then the program), or waits for it when it has just been started and its pid
-# is not known yet. Taken from the start: without a trap, a SIGINT that comes while a command runs
-# in the foreground is dropped once that command ends normally. Nothing long runs in the
-# foreground, as bash runs a trap only once the foreground command has ended.
-code="" requests=0 target="" pending=()
+# password prompt, the emulator's starter, then the program), or waits for it when it has just been
+# started and its pid is not known yet. Taken from the start: without a trap, a SIGINT that comes
+# while a command runs in the foreground is dropped once that command ends normally. Nothing long
+# runs in the foreground, as bash runs a trap only once the foreground command has ended.
+code="" traps=0 target="" pending=()
 # A step's group ("-pid") hears SIGINT, as from a terminal's Ctrl-C: apt then ends cleanly between
 # two packages and ninja stops its compilers. A process hears SIGINT as SIGTERM: a background
 # command ignores SIGINT until `env` has set it back, two execs after the fork, and the program
-# and the starter take SIGTERM as they take SIGINT.
+# and the starter take SIGTERM as they take SIGINT. SIGCONT follows, as the request must reach a
+# step that Ctrl-Z stopped.
 pass_on() {
   local signal=$1
   case $target in
@@ -72,11 +74,22 @@ pass_on() {
     *) if [ "$signal" = INT ]; then signal=TERM; fi ;;
   esac
   kill "-$signal" -- "$target" 2>/dev/null || true
+  kill -CONT -- "$target" 2>/dev/null || true
 }
 stop_request() {
-  requests=$((requests + 1))
+  traps=$((traps + 1))
   [ -n "$code" ] || code=$2
   if [ -n "$target" ]; then pass_on "$1"; else pending+=("$1"); fi
+}
+# Ctrl-Z stops the step with the script, as at any build in a terminal: the step has a group of its
+# own, which the terminal's Ctrl-Z does not reach. `fg` (or `bg`) goes on with both.
+suspend_request() {
+  traps=$((traps + 1))
+  local step=""
+  case $target in -*) step=$target ;; esac
+  if [ -n "$step" ]; then kill -TSTP -- "$step" 2>/dev/null || true; fi
+  kill -STOP $$
+  if [ -n "$step" ]; then kill -CONT -- "$step" 2>/dev/null || true; fi
 }
 # From here requests go to `$1`, those that came while it started first. One arriving meanwhile
 # finds the target set and goes on itself, so each goes on once.
@@ -89,25 +102,30 @@ pass_requests_to() {
 stop_if_requested() {
   if [ -n "$code" ]; then exit "$code"; fi
 }
-# The status of a child of ours. A stop request interrupts `wait` while the child runs on.
+# The status of a child of ours. A trapped signal interrupts `wait` while the child runs on; waited
+# for again, a child that has ended meanwhile gives its own status.
 wait_for() {
   local seen status
   while :; do
-    seen=$requests status=0
+    seen=$traps status=0
     wait "$1" || status=$?
-    if [ "$requests" = "$seen" ] || ! kill -0 "$1" 2>/dev/null; then return "$status"; fi
+    if [ "$traps" = "$seen" ]; then return "$status"; fi
   done
 }
-# Runs a step (install, configure, build) in the background, in a process group of its own, so a
-# request stops it and all it started at once; then ends the run if one came. Job control, on
-# while it starts, makes the group before the step runs and leaves its SIGINT as it is (`env`
-# restores it too when the script itself came with it ignored). It writes to the terminal from the
-# background even under `stty tostop`, and reads nothing.
+# Runs a step (the package check, install, configure, build) in the background, in a process group
+# of its own, so a request stops it and all it started at once; then ends the run if one came. Job
+# control, on while it starts, makes the group before the step runs and leaves its SIGINT as it is
+# (`env` restores it too when the script itself came with it ignored). It writes to the terminal
+# from the background even under `stty tostop` (or to `$step_output` when that is set), and reads
+# nothing.
 run_step() {
+  local out
+  if [ -n "${step_output:-}" ]; then exec {out}>"$step_output"; else exec {out}>&1; fi
   set -m
-  (trap '' TTOU; exec env --default-signal=INT,QUIT "$@") </dev/null &
+  (trap '' TTOU; exec env --default-signal=INT,QUIT "$@") </dev/null >&"$out" {out}>&- &
   local step=$! status=0
   set +m
+  exec {out}>&-
   pass_requests_to "-$step"
   wait_for "$step" || status=$?
   target=""
@@ -115,6 +133,19 @@ run_step() {
   if [ -n "$code" ]; then
     ended_or_killed "-$step" "what the stopped step started did not end within 10 s"
   fi
+  stop_if_requested
+  return "$status"
+}
+# sudo asks for its password on the terminal, in the foreground, which a step in the background
+# cannot do. It runs in the script's own group, so the terminal is still its to read and a Ctrl-C
+# reaches it; a request to the script alone reaches it too, as the script does not wait in the
+# foreground.
+ask_for_sudo() {
+  env --default-signal=INT,QUIT sudo -v &
+  local asker=$! status=0
+  pass_requests_to "$asker"
+  wait_for "$asker" || status=$?
+  target=""
   stop_if_requested
   return "$status"
 }
@@ -132,20 +163,35 @@ stop_started() {
   stop_process "$emulator_pid" INT
   stop_process "$xserver_pid" TERM
   if [ -n "$xserver_dir" ]; then rm -rf "$xserver_dir"; fi
+  if [ -n "$run_dir" ]; then rm -rf "$run_dir"; fi
   exit "${code:-$status}"
 }
 trap stop_started EXIT
 trap 'stop_request INT 130' INT
 trap 'stop_request TERM 143' TERM
 trap 'stop_request HUP 129' HUP
+trap suspend_request TSTP
 
-# sudo asks for its password on the terminal, which the install step, in the background, cannot
-# read: asked here, only when something is to be installed and a password is needed.
-if [ "$(id -u)" -ne 0 ] && ! bash "$root/scripts/install-deps.sh" --check && ! sudo -n true 2>/dev/null; then
-  sudo -v || true
+# A user who is not root installs through sudo. What is missing is found first, in a step a request
+# stops at once; the password, when one is needed, is asked then, once. Refused, the run ends and
+# says what to install; the install step itself never asks (`--no-prompt`).
+if [ "$(id -u)" -ne 0 ]; then
+  run_dir="$(mktemp -d "${TMPDIR:-/tmp}/tandrel-run.XXXXXX")"
+  status=0
+  step_output="$run_dir/missing" run_step bash "$root/scripts/install-deps.sh" --check || status=$?
+  if [ "$status" -eq 1 ]; then
+    missing="$(cat "$run_dir/missing")"
+    if ! sudo -n true 2>/dev/null && ! ask_for_sudo; then
+      echo "ERROR: these packages are missing and sudo gave no right to install them: $missing" >&2
+      echo "Install them with: sudo apt-get install --no-install-recommends $missing" >&2
+      echo "and run $0 again." >&2
+      exit 1
+    fi
+  elif [ "$status" -ne 0 ]; then
+    exit "$status"
+  fi
 fi
-stop_if_requested
-run_step bash "$root/scripts/install-deps.sh"
+run_step bash "$root/scripts/install-deps.sh" --no-prompt
 run_step cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TANDREL_CMAKE_ARGS:-}
 run_step cmake --build "$build" --parallel "$(nproc)" --target tandrel
 
@@ -200,9 +246,17 @@ start_xserver() {
   # on reading. Opened for writing too, so the open never waits for the server's end.
   local from_server
   exec {from_server}<>"$xserver_dir/display"
+  # A read cut short keeps what it got: the server may write the number and the newline apart.
+  local part
   for _ in $(seq 1 150); do
     stop_if_requested
-    if read -r -t 0.2 number <&"$from_server" || ! running "$xserver_pid"; then break; fi
+    part=""
+    if read -r -t 0.2 part <&"$from_server"; then
+      number+=$part
+      break
+    fi
+    number+=$part
+    running "$xserver_pid" || break
   done
   exec {from_server}<&-
   stop_if_requested

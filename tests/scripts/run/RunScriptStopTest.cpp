@@ -220,6 +220,17 @@ enum class Moment {
     Build,
     // Held open by a stand-in X server that never names its display.
     XserverStart,
+    // Held open by a stand-in sudo asking for the password.
+    Password,
+};
+
+// Ctrl-Z to the whole group, as from a terminal, before the request.
+enum class Suspend {
+    None,
+    // Then `fg`: SIGCONT to the script's group; the request comes once the run goes on.
+    ThenResume,
+    // The request comes while stopped, as a shell's `kill %1` sends it: SIGCONT follows it.
+    RequestWhileStopped,
 };
 
 // The stand-in's name for the moment it holds; empty when none does.
@@ -238,36 +249,68 @@ const char* heldStage(Moment moment)
         return "build";
     case Moment::XserverStart:
         return "xserver";
+    case Moment::Password:
+        return "password";
     default:
         return "";
     }
 }
 
-// Put first on the script's PATH under each name it stands in for. The call of the held moment
-// (the first one only) says its pid and holds; every other call runs the real command. A held
-// `setsid` or `env` goes on to the real one once the test opens the "go" pipe; a step holds with a
-// child of its own, and the X server alone, until they are stopped.
+// Put first on the script's PATH under each name it stands in for; each call is noted in "calls".
+// The call of the held moment (the first one only) says its pid and holds; every other call runs
+// the real command. A held `setsid` or `env` goes on to the real one once the test opens the "go"
+// pipe; a step holds with a child of its own, and the X server and sudo alone, until they are
+// stopped. For a user who is not root, `id -u` says 1000 and sudo refuses every password; a package
+// named in TANDREL_TEST_MISSING is not installed. TANDREL_TEST_SPLIT_DISPLAY makes the X server
+// name its display in two writes half a second apart.
 constexpr const char* kStandIn = R"(#!/bin/bash
 name=${0##*/}
 real=$(PATH=${PATH#"$TANDREL_TEST_HOLD_DIR/bin:"} command -v "$name")
+echo "$name $*" >>"$TANDREL_TEST_HOLD_DIR/calls"
 holds() {
   case "$TANDREL_TEST_HOLD:$name" in
     setsid:setsid | env:env) [[ " $* " == *" $TANDREL_TEST_PROGRAM "* ]] ;;
     install:dpkg-query | xserver:Xvfb) true ;;
     configure:cmake) [[ " $* " == *" -S "* ]] ;;
     build:cmake) [[ " $* " == *" --build "* ]] ;;
+    password:sudo) [ "$1" = -v ] ;;
     *) false ;;
   esac
 }
-if ! holds "$@" || ! mkdir "$TANDREL_TEST_HOLD_DIR/held" 2>/dev/null; then exec "$real" "$@"; fi
+if ! holds "$@" || ! mkdir "$TANDREL_TEST_HOLD_DIR/held" 2>/dev/null; then
+  case $name in
+    id) if [ -n "$TANDREL_TEST_NOT_ROOT" ] && [ "$*" = -u ]; then echo 1000; exit 0; fi ;;
+    sudo) echo "sudo: a password is required" >&2; exit 1 ;;
+    dpkg-query) if [ -n "$TANDREL_TEST_MISSING" ] && [ "${!#}" = "$TANDREL_TEST_MISSING" ]; then exit 1; fi ;;
+    Xvfb) if [ -n "$TANDREL_TEST_SPLIT_DISPLAY" ]; then
+            args=() previous=""
+            for arg in "$@"; do
+              if [ "$previous" = -displayfd ]; then arg=4; fi
+              args+=("$arg") previous=$arg
+            done
+            exec "$real" "${args[@]}" 4> >(read -r number; printf %s "$number" >&3; sleep 0.5; echo >&3)
+          fi ;;
+  esac
+  exec "$real" "$@"
+fi
 echo $$ >"$TANDREL_TEST_HOLD_DIR/held/pid.new"
 mv "$TANDREL_TEST_HOLD_DIR/held/pid.new" "$TANDREL_TEST_HOLD_DIR/held/pid"
 case $name in
   setsid | env) read -r _ <"$TANDREL_TEST_HOLD_DIR/go"; exec "$real" "$@" ;;
-  Xvfb) exec sleep 600 ;;
+  Xvfb | sudo) exec sleep 600 ;;
   *) sleep 600 ;;
 esac
 )";
+
+// How many of the stand-ins' calls, a line each, begin with `command`.
+int callsOf(const std::string& calls, const std::string& command)
+{
+    std::istringstream lines(calls);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line == command || line.rfind(command + " ", 0) == 0;
+    return count;
+}
 
 // SIGINT is among the signals the process ignores.
 bool ignoresSigint(pid_t pid)
@@ -291,6 +334,13 @@ struct StopCase {
     Moment moment = Moment::FirstScreen;
     // A second request while the script removes the X server's folder, made large for it.
     bool secondWhileRemoving = false;
+    // The script sees a user who is not root; a package it finds missing, if any.
+    bool notRoot = false;
+    const char* missing = "";
+    // With no request (signal 0) the run ends by itself, saying this.
+    const char* says = "";
+    Suspend suspend = Suspend::None;
+    bool splitDisplay = false;
 };
 
 // A held moment is let go only by the request: the script's own 30 s wait for the X server's
@@ -325,6 +375,25 @@ const StopCase kCases[] = {
     {"SIGTERM to the script while it builds", SIGTERM, 143, false, false, {}, Moment::Build},
     {"Ctrl-C while it builds", SIGINT, 130, false, true, {}, Moment::Build},
     {"SIGTERM while the X server has not named its display", SIGTERM, 143, false, false, {}, Moment::XserverStart},
+    {.name = "SIGTERM while the X server names its display in two writes", .signal = SIGTERM, .exitCode = 143,
+     .splitDisplay = true},
+    // Ctrl-Z stops the step, which has a group of its own, with the script.
+    {.name = "Ctrl-Z while it builds, then fg", .signal = SIGTERM, .exitCode = 143, .moment = Moment::Build,
+     .suspend = Suspend::ThenResume},
+    {.name = "SIGTERM while Ctrl-Z has stopped the build", .signal = SIGTERM, .exitCode = 143, .moment = Moment::Build,
+     .suspend = Suspend::RequestWhileStopped},
+    // A user who is not root: the package check is a step, and asks for nothing; the password is
+    // asked once, in the foreground, only when a package is missing, and a refusal ends the run.
+    {.name = "SIGTERM during the package check, not root", .signal = SIGTERM, .exitCode = 143,
+     .moment = Moment::Install, .notRoot = true},
+    {.name = "Ctrl-C during the package check, not root", .signal = SIGINT, .exitCode = 130, .wholeGroup = true,
+     .moment = Moment::Install, .notRoot = true},
+    {.name = "Ctrl-C at the password prompt", .signal = SIGINT, .exitCode = 130, .wholeGroup = true,
+     .moment = Moment::Password, .notRoot = true, .missing = "xdotool"},
+    {.name = "SIGTERM to the script at the password prompt", .signal = SIGTERM, .exitCode = 143,
+     .moment = Moment::Password, .notRoot = true, .missing = "xdotool"},
+    {.name = "The password refused", .signal = 0, .exitCode = 1, .notRoot = true, .missing = "xdotool",
+     .says = "Install them with: sudo apt-get install --no-install-recommends xdotool"},
 };
 
 void PrintTo(const StopCase& stopCase, std::ostream* out) { *out << stopCase.name; }
@@ -360,7 +429,8 @@ std::vector<std::string> foldersMadeIn(const std::string& temporary)
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("tandrel-xvfb.", 0) == 0 || name.rfind("tandrel-authemulator.", 0) == 0)
+        if (name.rfind("tandrel-xvfb.", 0) == 0 || name.rfind("tandrel-authemulator.", 0) == 0 ||
+            name.rfind("tandrel-run.", 0) == 0)
             found.push_back(name);
     }
     return found;
@@ -406,9 +476,9 @@ protected:
         // The stand-ins, first on the PATH, and the pipe that lets a held `setsid` or `env` go on.
         const std::string holdDir = home.path().toStdString() + "/hold";
         const std::string stage = heldStage(stopCase.moment);
-        if (!stage.empty()) {
+        if (!stage.empty() || stopCase.notRoot || stopCase.splitDisplay) {
             std::filesystem::create_directories(holdDir + "/bin");
-            for (const char* name : {"setsid", "env", "dpkg-query", "cmake", "Xvfb"}) {
+            for (const char* name : {"setsid", "env", "dpkg-query", "cmake", "Xvfb", "id", "sudo"}) {
                 const std::string path = holdDir + "/bin/" + name;
                 std::ofstream(path) << kStandIn;
                 std::filesystem::permissions(path, std::filesystem::perms::owner_all);
@@ -419,7 +489,12 @@ protected:
             environment.insert(QStringLiteral("TANDREL_TEST_HOLD"), QString::fromStdString(stage));
             environment.insert(QStringLiteral("TANDREL_TEST_HOLD_DIR"), QString::fromStdString(holdDir));
             environment.insert(QStringLiteral("TANDREL_TEST_PROGRAM"), QStringLiteral(TANDREL_BUILD_DIR "/bin/tandrel"));
+            environment.insert(QStringLiteral("TANDREL_TEST_NOT_ROOT"), stopCase.notRoot ? QStringLiteral("1") : QString());
+            environment.insert(QStringLiteral("TANDREL_TEST_MISSING"), QString::fromLatin1(stopCase.missing));
+            environment.insert(QStringLiteral("TANDREL_TEST_SPLIT_DISPLAY"),
+                               stopCase.splitDisplay ? QStringLiteral("1") : QString());
         }
+        const auto calls = [&] { return readFile(holdDir + "/calls"); };
         const auto heldPid = [&]() -> pid_t {
             const std::string text = readFile(holdDir + "/held/pid");
             return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
@@ -432,6 +507,21 @@ protected:
             arguments.emplace_back("--no-auth-emulator");
         StartedScript script(source + "/scripts/run.sh", arguments, environment, source, output);
         ASSERT_GT(script.pid(), 0) << "the script did not start";
+
+        if (stopCase.signal == 0) {
+            ASSERT_TRUE(tandrel::test::waitUntil([&] { return script.ended().has_value(); }, kEndLimit))
+                << "the script still runs; its output:\n" << lastLines(readFile(output));
+            const std::string printed = readFile(output);
+            EXPECT_TRUE(WIFEXITED(*script.ended()) && WEXITSTATUS(*script.ended()) == stopCase.exitCode)
+                << "wait status " << *script.ended() << "; its output:\n" << printed;
+            EXPECT_NE(printed.find(stopCase.says), std::string::npos) << printed;
+            EXPECT_NE(printed.find(stopCase.missing), std::string::npos) << printed;
+            EXPECT_EQ(calls().find("apt-get"), std::string::npos) << calls();
+            EXPECT_TRUE(descendantsOf(::getpid()).empty())
+                << "still running: " << testing::PrintToString(namesOf(descendantsOf(::getpid())));
+            EXPECT_TRUE(foldersMadeIn(temporary).empty()) << testing::PrintToString(foldersMadeIn(temporary));
+            return;
+        }
 
         std::set<std::string> wanted{"tandrel", "dawsim", "Xvfb"};
         if (stopCase.moment == Moment::EmulatorStart)
@@ -480,10 +570,45 @@ protected:
                     fillFolder(temporary + "/" + folder);
         }
 
+        if (stopCase.suspend != Suspend::None) {
+            // The script and the whole step stop, and go on together.
+            const auto held = readProcess(heldPid());
+            ASSERT_TRUE(held);
+            const auto stateOf = [](const ProcessInfo& process) {
+                const auto now = readProcess(process.pid);
+                return now && now->start == process.start ? now->state : '?';
+            };
+            auto step = descendantsOf(held->pid);
+            step.push_back(*held);
+            const auto all = [&](auto&& test) {
+                const auto now = readProcess(script.pid());
+                return now && test(now->state) &&
+                       std::all_of(step.begin(), step.end(), [&](const auto& process) { return test(stateOf(process)); });
+            };
+            const auto states = [&] {
+                std::ostringstream out;
+                for (const auto& process : step)
+                    out << process.name << ": " << stateOf(process) << " ";
+                return out.str();
+            };
+            ASSERT_EQ(::kill(-script.pid(), SIGTSTP), 0);
+            EXPECT_TRUE(tandrel::test::waitUntil([&] { return all([](char state) { return state == 'T'; }); }, 10s))
+                << "not all stopped: " << states();
+            if (stopCase.suspend == Suspend::ThenResume) {
+                ASSERT_EQ(::kill(-script.pid(), SIGCONT), 0);
+                EXPECT_TRUE(tandrel::test::waitUntil(
+                    [&] { return all([](char state) { return state == 'S' || state == 'R'; }); }, 10s))
+                    << "not all going on: " << states();
+            }
+        }
+
         // The tree as it stands, then the request.
         const auto before = descendantsOf(::getpid());
         const pid_t addressee = stopCase.wholeGroup ? -script.pid() : script.pid();
         ASSERT_EQ(::kill(addressee, stopCase.signal), 0);
+        if (stopCase.suspend == Suspend::RequestWhileStopped) {
+            ASSERT_EQ(::kill(-script.pid(), SIGCONT), 0);
+        }
         if (stopCase.secondAfter.count() > 0) {
             std::this_thread::sleep_for(stopCase.secondAfter);
             if (!script.ended())
@@ -540,6 +665,15 @@ protected:
         EXPECT_TRUE(foldersMadeIn(temporary).empty())
             << "left behind: " << testing::PrintToString(foldersMadeIn(temporary)) << "; the script's output:\n"
             << printed;
+        if (stopCase.notRoot) {
+            // Nothing installed; a password asked at most once, and only for a missing package.
+            const std::string called = calls();
+            EXPECT_EQ(called.find("apt-get"), std::string::npos) << called;
+            EXPECT_EQ(callsOf(called, "sudo -v"), stopCase.moment == Moment::Password ? 1 : 0) << called;
+            if (stopCase.moment != Moment::Password) {
+                EXPECT_EQ(callsOf(called, "sudo"), 0) << called;
+            }
+        }
         if (stopCase.secondWhileRemoving) {
             // Nor was a wait of the clean-up cut short.
             EXPECT_EQ(readFile(output).find("killing it"), std::string::npos) << printed;
