@@ -1,5 +1,7 @@
 #include "SessionModel.h"
 
+#include "core/json/RealText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -200,7 +202,7 @@ std::string SessionModel::formatPosition(std::int64_t samples, LocationKind kind
 void SessionModel::setTempo(double bpm)
 {
     if (!std::isfinite(bpm) || bpm < minTempo || bpm > maxTempo)
-        throw SessionError(kInvalid, "Tempo out of range: " + std::to_string(bpm));
+        throw SessionError(kInvalid, "Tempo out of range: " + tandrel::json::fixedRealText(bpm, 6));
     edit().tempo = bpm;
 }
 

@@ -70,6 +70,11 @@ std::string plainText(const Json& value)
     return out;
 }
 
+std::string fractionText(double fraction)
+{
+    return json::fixedRealText(fraction * 100.0, 1);
+}
+
 std::string durationText(std::chrono::microseconds duration)
 {
     const bool negative = duration.count() < 0;

@@ -15,7 +15,6 @@
 #include "core/log/StackTrace.h"
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -74,13 +73,6 @@ Json contextJson(const api::YOXResponse& response)
     context["message"] = response.context.message ? Json(*response.context.message) : Json(nullptr);
     context["operations"] = operationTexts(response);
     return context;
-}
-
-std::string fractionText(double fraction)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f", fraction * 100.0);
-    return buffer;
 }
 
 // The id of the request: the given one, else the memory's; logged either way.

@@ -6,6 +6,7 @@
 
 #include "api/http/HttpError.h"
 #include "core/errors/AppError.h"
+#include "core/json/RealText.h"
 #include "core/log/LogService.h"
 #include "core/paths/AppPaths.h"
 
@@ -14,7 +15,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -54,9 +54,7 @@ std::string physicalMemoryText()
     const double gib = pages > 0 && pageSize > 0
                            ? static_cast<double>(pages) * static_cast<double>(pageSize) / 1073741824.0
                            : 0.0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f GB", gib);
-    return text;
+    return json::fixedRealText(gib, 2) + " GB";
 }
 
 // The entry key: the name's reserved runs replaced, trimmed, blanks as "_", then the stamp.

@@ -1,5 +1,6 @@
 #include "AgentTester.h"
 
+#include "core/json/RealText.h"
 #include "core/streams/ReplayStream.h"
 
 #include <cstdio>
@@ -19,16 +20,6 @@ std::string durationText(std::chrono::milliseconds duration)
                   static_cast<long long>(value / 60000000 % 60), static_cast<long long>(value / 1000000 % 60),
                   static_cast<long long>(value % 1000000));
     return text;
-}
-
-std::string realText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    std::string out = text;
-    if (out.find_first_of(".eEn") == std::string::npos)
-        out += ".0";
-    return out;
 }
 
 } // namespace
@@ -52,7 +43,7 @@ std::string AgentTestStats::toString() const
     for (std::size_t i = 0; i < currentIterationStats.size(); ++i)
         stats += i ? ", AgentTestIterationStats()" : "AgentTestIterationStats()";
     stats += "]";
-    return "AgentTestStats(iterationProgress: " + realText(iterationProgress)
+    return "AgentTestStats(iterationProgress: " + json::realText(iterationProgress)
            + ", totalIterations: " + std::to_string(totalIterations)
            + ", currentIteration: " + std::to_string(currentIteration)
            + ", timeUntilNextIteration: " + durationText(timeUntilNextIteration)

@@ -2,6 +2,7 @@
 
 #include "core/async/Detached.h"
 #include "core/async/Wakeup.h"
+#include "core/json/RealText.h"
 
 #include <cxxabi.h>
 
@@ -154,7 +155,7 @@ QCoro::Task<void> ServiceContainer::addAsync(ServiceKey key, AsyncErased produce
     const bool finished = co_await std::move(waiting);
     if (!finished) {
         const auto seconds = std::chrono::duration<double>(bound).count();
-        throw TimeoutError(key.text() + " was not ready within " + std::to_string(seconds).substr(0, 5) + " s");
+        throw TimeoutError(key.text() + " was not ready within " + json::fixedRealText(seconds, 6).substr(0, 5) + " s");
     }
     if (outcome->error)
         std::rethrow_exception(outcome->error);

@@ -5,6 +5,7 @@
 
 #include "api/models/ServerCommandModels.h"
 #include "core/errors/AppError.h"
+#include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,23 @@ TEST(ServerTextFormsTest, PlainTextOfMapsAndDurations)
     using std::chrono::microseconds;
     EXPECT_EQ(agents::durationText(microseconds(1250000)), "0:00:01.250000");
     EXPECT_EQ(agents::durationText(microseconds(3723000007LL)), "1:02:03.000007");
+}
+
+TEST(ServerTextFormsTest, ProgressAndRealsKeepThePointUnderADecimalComma)
+{
+    const struct {
+        double fraction;
+        const char* text;
+    } cases[] = {{0.0, "0.0"}, {0.5, "50.0"}, {0.123, "12.3"}, {0.9996, "100.0"}, {1.0, "100.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(agents::fractionText(c.fraction), c.text);
+
+    DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << comma.missing();
+    for (const auto& c : cases)
+        EXPECT_EQ(agents::fractionText(c.fraction), c.text);
+    EXPECT_EQ(agents::plainText(Json::parse(R"({"ratio":0.25})")), "{ratio: 0.25}");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "api/client/TandrelApi.h"
 #include "api/client/YoxApiService.h"
 #include "core/errors/AppError.h"
+#include "core/json/RealText.h"
 #include "core/paths/AppPaths.h"
 #include "fakebackend/FakeBackend.h"
 #include "support/LogCapture.h"
@@ -39,7 +40,7 @@ std::string volume(const std::string& track, double value)
 {
     return R"({"operationType":"track","action":"update","name":")" + track
            + R"(","type":"AudioTrack","format":"Mono","timebase":"Samples",)"
-           + R"("updateType":{"trackUpdateAction":"volume","value":)" + std::to_string(value) + R"(,"absolute":true}})";
+           + R"("updateType":{"trackUpdateAction":"volume","value":)" + json::realText(value) + R"(,"absolute":true}})";
 }
 
 const std::string kGetTempo = R"({"operationType":"session","action":"getTempo","name":"S","audioFormat":{},)"

@@ -7,6 +7,7 @@
 #include "daw/fakes/RecordingDAWFacade.h"
 #include "fakebackend/FakeBackend.h"
 #include "core/paths/AppPaths.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -183,6 +185,17 @@ TEST_F(SessionPassTest, SavesThePrettyDocumentAndPostsItUnderTheSessionKey)
     EXPECT_FALSE(body.contains("app"));
 
     EXPECT_TRUE(pass.entries().empty());
+}
+
+TEST_F(SessionPassTest, TheMemoryIsGigabytesWithTwoDecimalsAfterAPointInEveryLocale)
+{
+    const std::regex size(R"([0-9]+\.[0-9]{2} GB)");
+    const auto memory = [this] { return pass.getSystemInfo().at("memory").get<std::string>(); };
+    EXPECT_TRUE(std::regex_match(memory(), size)) << memory();
+    DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << comma.missing();
+    EXPECT_TRUE(std::regex_match(memory(), size)) << memory();
 }
 
 TEST_F(SessionPassTest, WithoutRealtimeSessionTheDocumentIsWrittenButNotSent)

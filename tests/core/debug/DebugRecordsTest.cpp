@@ -2,6 +2,7 @@
 #include "core/debug/ParsedCommandSpan.h"
 #include "core/debug/YoxDebugServer.h"
 #include "core/errors/AppError.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -125,4 +126,21 @@ TEST(AgentTestStats, StartsAtZeroAndWritesEveryFieldInOrder)
               "totalElapsedTime: 0:01:01.500000, totalPassedCommands: 0, totalFailedCommands: 0, totalCommands: 0)");
     EXPECT_NE(stats, AgentTestStats{});
     AgentTesterRepositoryImpl tester; // makes its subjects and keeps none
+}
+
+TEST(AgentTestStats, WritesTheProgressWithAPointUnderADecimalComma)
+{
+    DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << comma.missing();
+    const struct {
+        double progress;
+        const char* text;
+    } cases[] = {{0.0, "0.0"}, {0.5, "0.5"}, {0.25, "0.25"}, {1.0, "1.0"}, {1.0 / 3.0, "0.3333333333333333"}};
+    for (const auto& c : cases) {
+        AgentTestStats stats;
+        stats.iterationProgress = c.progress;
+        EXPECT_TRUE(stats.toString().starts_with("AgentTestStats(iterationProgress: " + std::string(c.text) + ", "))
+            << stats.toString();
+    }
 }

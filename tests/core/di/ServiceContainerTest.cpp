@@ -1,5 +1,6 @@
 #include "core/async/Delay.h"
 #include "core/di/ServiceContainer.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,11 @@ struct KindCase {
     int madeAtRegistration;
     bool sameEachLookup;
 };
+
+void PrintTo(const KindCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class EveryKind : public testing::TestWithParam<KindCase> {};
 
@@ -188,6 +194,30 @@ TEST(ServiceContainer, AnAwaitedRegistrationPastItsBoundFailsAndRegistersNothing
             << error.what();
     }
     EXPECT_FALSE(c.isRegistered<Engine>("slow"));
+}
+
+TEST(ServiceContainer, TheBoundInATimeoutIsWrittenWithAPointUnderADecimalComma)
+{
+    test::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << comma.missing();
+    const struct {
+        std::chrono::milliseconds bound;
+        const char* text;
+    } cases[] = {{std::chrono::milliseconds(50), "within 0.050 s"}, {std::chrono::milliseconds(5), "within 0.005 s"}};
+    for (const auto& c : cases) {
+        ServiceContainer container;
+        auto hang = [](ServiceContainer&) -> QCoro::Task<std::shared_ptr<Engine>> {
+            co_await delay(std::chrono::hours(1));
+            co_return std::make_shared<Engine>();
+        };
+        try {
+            run(container.registerSingletonAsync<Engine>(hang, "slow", c.bound));
+            ADD_FAILURE() << "the wait had no bound";
+        } catch (const TimeoutError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(ServiceContainer, AnAwaitedProducerThatFailsPassesItsErrorOn)

@@ -5,6 +5,7 @@
 #include "support/presentation/FakeAuthRepository.h"
 #include "core/async/Delay.h"
 #include "core/errors/AppError.h"
+#include "core/json/RealText.h"
 #include "core/repositories/WindowManagerRepository.h"
 #include "presentation/window/PreventFromResizeClickController.h"
 
@@ -130,7 +131,7 @@ public:
 
     static std::string number(double v)
     {
-        std::string s = std::to_string(v);
+        std::string s = json::fixedRealText(v, 6);
         s.erase(s.find_last_not_of('0') + 1);
         if (!s.empty() && s.back() == '.')
             s.pop_back();

@@ -4,6 +4,7 @@
 #include "realtime/webrtc/WebRTCAgentConnector.h"
 
 #include "VoiceTestRig.h"
+#include "core/json/RealText.h"
 #include "realtime/webrtc/GstSupport.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
@@ -45,7 +46,7 @@ void loopSpeakerIntoMicrophone(WebRTCConnectorSettings& settings)
             ("interaudiosrc channel=" + channel
              + " buffer-time=200000000 latency-time=20000000 period-time=10000000 ! audioconvert ! audioresample ! "
              + mono + " ! mix. audiotestsrc is-live=true samplesperbuffer=480 volume=0.2 freq="
-             + std::to_string(kNearEndHz) + " ! " + mono + " ! mix. audiomixer name=mix ! audioconvert")
+             + json::realText(kNearEndHz) + " ! " + mono + " ! mix. audiomixer name=mix ! audioconvert")
                 .c_str(),
             TRUE, nullptr);
     };
@@ -121,14 +122,17 @@ TEST(VoiceProcessing, TheEchoCancellerTakesTheSpeakerOutOfTheMicrophoneAndKeepsT
         return raw.farEndDb - h.farEndDb >= 20.0 && h.nearEndDb - h.farEndDb >= 20.0;
     });
     const double attenuation = raw.farEndDb - cancelled.heard.farEndDb;
-    std::printf("far end at the peer: %.1f dB raw, %.1f dB cancelled (%.1f dB less, after %.0f s), %.1f dB with all "
-                "processing (after %.0f s)\n"
-                "near end at the peer: %.1f dB raw, %.1f dB cancelled, %.1f dB with all processing\n",
-                raw.farEndDb, cancelled.heard.farEndDb, attenuation, cancelled.seconds, processed.heard.farEndDb,
-                processed.seconds, raw.nearEndDb, cancelled.heard.nearEndDb, processed.heard.nearEndDb);
-    RecordProperty("far_end_attenuation_db", std::to_string(attenuation));
-    RecordProperty("cancelled_after_s", std::to_string(cancelled.seconds));
-    RecordProperty("processed_after_s", std::to_string(processed.seconds));
+    const auto dB = [](double value) { return json::fixedRealText(value, 1) + " dB"; };
+    const auto after = [](double seconds) { return "after " + json::fixedRealText(seconds, 0) + " s"; };
+    std::printf("%s\n", ("far end at the peer: " + dB(raw.farEndDb) + " raw, " + dB(cancelled.heard.farEndDb)
+                         + " cancelled (" + dB(attenuation) + " less, " + after(cancelled.seconds) + "), "
+                         + dB(processed.heard.farEndDb) + " with all processing (" + after(processed.seconds) + ")\n"
+                         + "near end at the peer: " + dB(raw.nearEndDb) + " raw, " + dB(cancelled.heard.nearEndDb)
+                         + " cancelled, " + dB(processed.heard.nearEndDb) + " with all processing")
+                            .c_str());
+    RecordProperty("far_end_attenuation_db", json::fixedRealText(attenuation, 6));
+    RecordProperty("cancelled_after_s", json::fixedRealText(cancelled.seconds, 6));
+    RecordProperty("processed_after_s", json::fixedRealText(processed.seconds, 6));
 
     // Without processing the loop is heard at the peer: the test hears what it means to.
     EXPECT_GT(raw.farEndDb, -40.0);
