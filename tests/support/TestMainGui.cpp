@@ -1,3 +1,4 @@
+#include "PrivateHome.h"
 #include "TestExitCode.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 // For tests that create windows; they run on Qt's offscreen platform.
 int main(int argc, char** argv)
 {
+    tandrel::test::usePrivateHomeForThisProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

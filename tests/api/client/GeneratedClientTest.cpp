@@ -166,6 +166,11 @@ struct UnreadableCase {
     const char* body;
 };
 
+void PrintTo(const UnreadableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const std::vector<UnreadableCase> unreadableCases{
     // One operation of the wrong kind spoils the whole reply.
     {"OneUnreadableOperation",

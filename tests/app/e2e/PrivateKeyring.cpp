@@ -1,7 +1,6 @@
 #include "PrivateKeyring.h"
 
-#include "PrivateHome.h"
-
+#include "support/PrivateHome.h"
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 

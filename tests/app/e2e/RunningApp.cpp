@@ -1,7 +1,6 @@
 #include "RunningApp.h"
 
-#include "PrivateHome.h"
-
+#include "support/PrivateHome.h"
 #include "support/TestSupport.h"
 #include "support/desktop/VirtualDesktop.h"
 
@@ -24,6 +23,7 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
     m_home = options.home.isEmpty() ? m_ownHome->path() : options.home;
     const QString home = m_home;
     auto environment = QProcessEnvironment::systemEnvironment();
+    // Its bus address leads nowhere: the program keeps a sign-in in memory only.
     usePrivateHome(home, environment);
     if (!options.configDocument.isEmpty()) {
         QDir(home).mkpath(QStringLiteral("share/Tandrel"));
@@ -38,9 +38,6 @@ RunningApp::RunningApp(const VirtualDesktop& desktop, const Options& options) : 
     // No STUN server and loopback candidates only: the tests reach nothing beyond 127.0.0.1.
     environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
     environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
-    // A bus address where none listens: the test's own session (a developer's desktop) and its
-    // keyring stay out of reach, and the program keeps a sign-in in memory only.
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/runtime/no-bus").arg(home));
     // Whatever the test's own shell points at stays out of the program's way.
     for (const char* name : {"TANDREL_PTSL_ADDRESS", "TANDREL_DAWSIM_CONTROL", "TANDREL_NO_DAWSIM", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));

@@ -210,6 +210,11 @@ struct FailureCase {
     const char* shownPiece;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ProviderViewFailure : public ProviderView, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ProviderViewFailure, ShowsTheErrorViewAndLogsTheFailedConstruction)

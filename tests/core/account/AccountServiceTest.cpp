@@ -216,6 +216,11 @@ struct RefreshAnswer {
     std::optional<std::string> refusal; // the refusal code that signs out; nothing: kept
 };
 
+void PrintTo(const RefreshAnswer& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const RefreshAnswer refreshAnswers[] = {
     {"TokenExpired", QHttpServerResponder::StatusCode::BadRequest, R"({"error":{"code":400,"message":"TOKEN_EXPIRED"}})",
      "user-token-expired"},
@@ -394,6 +399,11 @@ struct SignInRefusal {
     const char* password;
     const char* code;
 };
+
+void PrintTo(const SignInRefusal& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const SignInRefusal signInRefusals[] = {
     {"UnknownEmail", "grace@example.com", "s3cret-pass", "user-not-found"},

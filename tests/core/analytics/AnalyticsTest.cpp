@@ -59,6 +59,11 @@ struct ObserverCase {
     std::vector<std::string> calls; // in any order: the observer does not wait for one before the next
 };
 
+void PrintTo(const ObserverCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AnalyticsRouteObserverTest : public ::testing::TestWithParam<ObserverCase> {};
 
 const AnalyticsRoute talk{"/talk", "TalkRoute"};

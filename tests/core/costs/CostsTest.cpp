@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,11 @@ struct RoundCase {
     double rounded;
 };
 
+void PrintTo(const RoundCase& c, std::ostream* out)
+{
+    *out << std::setprecision(12) << c.value;
+}
+
 class RoundCost : public testing::TestWithParam<RoundCase> {};
 
 TEST_P(RoundCost, KeepsCentsFromACentUpAndMillionthsBelow)
@@ -112,6 +118,11 @@ struct TokenCase {
     double price;
     double cost;
 };
+
+void PrintTo(const TokenCase& c, std::ostream* out)
+{
+    *out << c.tokens << " at " << c.price;
+}
 
 class TokenCost : public testing::TestWithParam<TokenCase> {};
 
@@ -133,6 +144,11 @@ struct CostCase {
     ModelCosts prices;
     const char* costs; // the costs' JSON, keys in order
 };
+
+void PrintTo(const CostCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CalculateCosts : public testing::TestWithParam<CostCase> {};
 

@@ -97,6 +97,11 @@ struct FailureCase {
     Failure failure;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UsageReportFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(UsageReportFailure, IsAWarningThatRaisesNothingAndShowsNoSecret)

@@ -13,6 +13,11 @@ struct DsnCase {
     const char* envelopeUrl;
 };
 
+void PrintTo(const DsnCase& c, std::ostream* out)
+{
+    *out << c.text;
+}
+
 class SentryDsnTest : public ::testing::TestWithParam<DsnCase> {};
 
 } // namespace

@@ -27,6 +27,11 @@ struct ParseCase {
     bool reads;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CrashFileParse : public ::testing::TestWithParam<ParseCase> {};
 
 } // namespace

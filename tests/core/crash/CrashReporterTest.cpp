@@ -316,6 +316,11 @@ struct FatalCase {
     const char* raisedIn; // a function of the child the named frames include
 };
 
+void PrintTo(const FatalCase& c, std::ostream* out)
+{
+    *out << c.mode;
+}
+
 class FatalCrashTest : public ::testing::TestWithParam<FatalCase> {};
 
 } // namespace

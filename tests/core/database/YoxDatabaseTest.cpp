@@ -2,11 +2,16 @@
 
 #include "support/LogCapture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <sqlite3.h>
 #include <sys/mount.h>
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -22,6 +27,67 @@ std::vector<std::string> ids(const std::vector<MessageEntity>& rows)
     for (const auto& row : rows)
         out.push_back(row.id);
     return out;
+}
+
+// Set for the copy of a case that runs again in a user namespace of its own.
+constexpr auto kInOwnUserNamespace = "TANDREL_TEST_IN_OWN_USER_NAMESPACE";
+
+struct NamespaceRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs `program` with `arguments` as root of a new user and mount namespace, where a user without
+// that right on the machine may mount a file system. Nothing when no such namespace can be made
+// here; `whyNot` then says why.
+std::optional<NamespaceRun> runInOwnUserNamespace(const QString& program, const QStringList& arguments,
+                                                  std::string* whyNot)
+{
+    const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                              QStringLiteral("--")};
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")});
+    if (!probe.waitForStarted()) {
+        *whyNot = "unshare (util-linux) is not installed";
+        return std::nullopt;
+    }
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+        *whyNot = probe.readAll().trimmed().toStdString();
+        return std::nullopt;
+    }
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kInOwnUserNamespace), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"), unshare + QStringList{program} + arguments);
+    NamespaceRun run;
+    if (!child.waitForStarted() || !child.waitForFinished(240000)) {
+        child.kill();
+        child.waitForFinished();
+    } else if (child.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = child.exitCode();
+    }
+    run.output = child.readAll().toStdString();
+    return run;
+}
+
+// Runs the case under way again, alone, in a user namespace of its own, and takes its outcome.
+void runThisCaseInOwnUserNamespace(const std::string& cannotMount)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    std::string whyNot;
+    const auto again = runInOwnUserNamespace(QCoreApplication::applicationFilePath(), {filter}, &whyNot);
+    if (!again)
+        GTEST_SKIP() << "a small file system needs the right to mount one (" << cannotMount
+                     << ") and no user namespace of its own could be made: " << whyNot;
+    const bool skipped = again->output.find("[  SKIPPED ]") != std::string::npos
+                         && again->output.find("[  FAILED  ]") == std::string::npos;
+    if (again->exitCode > 0 && skipped)
+        GTEST_SKIP() << "skipped in a user namespace of its own:\n" << again->output;
+    EXPECT_EQ(again->exitCode, 0) << "in a user namespace of its own:\n" << again->output;
 }
 
 } // namespace
@@ -291,8 +357,15 @@ TEST(YoxDatabase, AFullDiskAtTheFirstOpeningRecoversOnceSpaceIsFreed)
 {
     QTemporaryDir dir;
     const QByteArray mountPoint = dir.path().toLocal8Bit();
-    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "a small file system needs the right to mount one";
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=256k") != 0) {
+        const std::string cannotMount = std::strerror(errno);
+        if (qEnvironmentVariableIsSet(kInOwnUserNamespace))
+            GTEST_SKIP() << "no small file system could be mounted, even in a user namespace of its own: "
+                         << cannotMount;
+        // A program with threads cannot enter a new user namespace itself: a copy of it can.
+        runThisCaseInOwnUserNamespace(cannotMount);
+        return;
+    }
     struct Unmount {
         QByteArray at;
         ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }

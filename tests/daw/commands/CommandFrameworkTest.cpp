@@ -118,6 +118,11 @@ struct ThrowCase {
     Steps stepsRun;
 };
 
+void PrintTo(const ThrowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CommandExceptionTest : public ::testing::TestWithParam<ThrowCase> { };
 
 TEST_P(CommandExceptionTest, LeavesExecuteAsItIsAndStopsTheSteps)

@@ -21,6 +21,11 @@ struct UserErrorCase {
     std::string expected;
 };
 
+void PrintTo(const UserErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MakeUserErrorTest : public ::testing::TestWithParam<UserErrorCase> { };
 
 TEST_P(MakeUserErrorTest, DerivesTheUserText)
@@ -89,6 +94,11 @@ struct TextCase {
     std::string expected;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CommandResultTextTest : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(CommandResultTextTest, WritesTheTextForm)
@@ -139,6 +149,11 @@ struct DataCase {
     std::function<Json()> data;
     std::function<Json()> expected;
 };
+
+void PrintTo(const DataCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DataToJsonTest : public ::testing::TestWithParam<DataCase> { };
 

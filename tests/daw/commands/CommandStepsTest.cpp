@@ -28,6 +28,11 @@ struct ClickCase {
     bool runs;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CreateClickTrackTest : public ::testing::TestWithParam<ClickCase> { };
 
 TEST_P(CreateClickTrackTest, SkipsOnlyWhenAnAuxClickTrackExists)
@@ -105,6 +110,11 @@ struct SongCase {
     Operations operations;
 };
 
+void PrintTo(const SongCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SelectSongStartToEndTest : public ::testing::TestWithParam<SongCase> { };
 
 TEST_P(SelectSongStartToEndTest, SelectsAllTracksWhenThereAreAnyAndRunsAnyway)
@@ -157,6 +167,11 @@ struct CounterCase {
     TimelineLocation location;
     std::string counter;
 };
+
+void PrintTo(const CounterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SetTimelineStartCounterTest : public ::testing::TestWithParam<CounterCase> { };
 

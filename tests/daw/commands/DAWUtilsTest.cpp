@@ -57,6 +57,11 @@ struct ActionCase {
     Json arguments;
 };
 
+void PrintTo(const ActionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DAWUtilsActionTest : public ::testing::TestWithParam<ActionCase> { };
 
 TEST_P(DAWUtilsActionTest, TellsWhetherItWorked)

@@ -38,6 +38,11 @@ struct GuardCase {
     std::function<bool(TransportState)> runsWhen;
 };
 
+void PrintTo(const GuardCase& c, std::ostream* out)
+{
+    *out << c.className;
+}
+
 const std::vector<GuardCase>& guardCases()
 {
     static const std::vector<GuardCase> cases{
@@ -55,6 +60,11 @@ struct GuardParam {
     GuardCase guard;
     TransportState state;
 };
+
+void PrintTo(const GuardParam& c, std::ostream* out)
+{
+    *out << c.guard.className << " in " << enumName(c.state);
+}
 
 std::vector<GuardParam> everyCommandInEveryState()
 {

@@ -88,6 +88,11 @@ struct UnlistableCase {
     Unlistable how;
 };
 
+void PrintTo(const UnlistableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UnlistableFolderTest : public ::testing::TestWithParam<UnlistableCase> {
 protected:
     // Makes the folder and skips the test when this process can list it all the same.

@@ -23,6 +23,11 @@ struct SearchCase {
     std::string logged;               // a line the search must log ("" for none checked)
 };
 
+void PrintTo(const SearchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TrackPresetSearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(TrackPresetSearchTest, FindsCoreAndEffectPresets)

@@ -177,6 +177,11 @@ struct AnalyticsFailure {
     bool analyticsThrows;
 };
 
+void PrintTo(const AnalyticsFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class RootViewAnalyticsFailure : public RootViewTest, public ::testing::WithParamInterface<AnalyticsFailure> {};
 
 TEST_P(RootViewAnalyticsFailure, IsLoggedOnceAndTheAppStillOpensAtTalk)

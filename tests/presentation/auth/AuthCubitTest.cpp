@@ -24,6 +24,12 @@ struct TextCase {
     bool valid;
 };
 
+// Quoted and escaped: the texts hold spaces, control characters and letters past ASCII.
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.text);
+}
+
 class EmailRule : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(EmailRule, TheWholeUntrimmedTextMustMatch)
@@ -295,6 +301,12 @@ struct SignUpFields {
     const char* password;
     std::vector<E> expected;
 };
+
+void PrintTo(const SignUpFields& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.name) << " " << ::testing::PrintToString(c.lastName) << " "
+         << ::testing::PrintToString(c.email) << " " << ::testing::PrintToString(c.password);
+}
 
 class SignUpValidation : public ::testing::TestWithParam<SignUpFields> {};
 

@@ -18,6 +18,12 @@ struct LookupCase {
     std::optional<std::string> text;
 };
 
+// Quoted: one key is empty.
+void PrintTo(const LookupCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.key);
+}
+
 class FlatLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(FlatLookup, GivesTheTextOrNothing)
@@ -51,6 +57,11 @@ struct RichCase {
     const char* builder;
     std::vector<std::string> pieces;
 };
+
+void PrintTo(const RichCase& c, std::ostream* out)
+{
+    *out << c.key;
+}
 
 class RichLookup : public ::testing::TestWithParam<RichCase> {};
 

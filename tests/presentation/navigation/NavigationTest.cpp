@@ -25,6 +25,11 @@ struct NavigateCase {
     std::string routeName;
 };
 
+void PrintTo(const NavigateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Navigate : public ::testing::TestWithParam<NavigateCase> {};
 
 TEST_P(Navigate, GoesToTheLocationWithItsTransition)
@@ -86,6 +91,10 @@ TEST(Navigate, AQueryRecordOfTheWrongTypeOrForAPlainRouteIsRefused)
 struct BadLocationCase {
     const char* location;
 };
+void PrintTo(const BadLocationCase& c, std::ostream* out)
+{
+    *out << c.location;
+}
 class BadLocation : public ::testing::TestWithParam<BadLocationCase> {};
 
 TEST_P(BadLocation, FailsWhileBuildingThePageAndKeepsTheCurrentOne)
@@ -232,6 +241,11 @@ struct StackCase {
     Names kept;
     std::string slides;
 };
+
+void PrintTo(const StackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PageStack : public ::testing::TestWithParam<StackCase> {};
 

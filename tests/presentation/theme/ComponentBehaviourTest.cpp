@@ -165,6 +165,11 @@ struct StyleCase {
     double opacity;
 };
 
+void PrintTo(const StyleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TextStyles : public tandrel::test::QmlScreenTest, public ::testing::WithParamInterface<StyleCase> {};
 
 // The views' texts take their styles from the theme's one table, scaled with the window.

@@ -9,6 +9,10 @@ namespace {
 struct SpCase {
     double width, height, value, expected;
 };
+void PrintTo(const SpCase& c, std::ostream* out)
+{
+    *out << c.value << " at " << c.width << "x" << c.height;
+}
 class Sp : public ::testing::TestWithParam<SpCase> {};
 
 TEST_P(Sp, ScalesByTheSmallerRatioToTheDesignSize)
@@ -38,6 +42,11 @@ struct FormatCase {
     QDateTime message;
     const char* expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 class Formatter : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(Formatter, CountsCalendarDaysInTheZone)
@@ -67,6 +76,11 @@ struct InitialsCase {
     const char* name;
     const char* expected;
 };
+// Quoted and escaped: the names hold white space and letters past ASCII.
+void PrintTo(const InitialsCase& c, std::ostream* out)
+{
+    *out << ::testing::PrintToString(c.name);
+}
 class Initials : public ::testing::TestWithParam<InitialsCase> {};
 
 TEST_P(Initials, TakeWholeCharactersOfTheFirstTwoWords)
@@ -86,6 +100,10 @@ struct IndicatorCase {
     IndicatorLook look;
     const char* tooltip;
 };
+void PrintTo(const IndicatorCase& c, std::ostream* out)
+{
+    *out << "DAW " << c.daw << ", realtime " << c.realtime;
+}
 class Indicator : public ::testing::TestWithParam<IndicatorCase> {};
 
 TEST_P(Indicator, ShowsTheWorstStateAndBothInTheTooltip)

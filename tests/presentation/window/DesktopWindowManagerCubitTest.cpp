@@ -115,6 +115,11 @@ struct TriggerCase {
     bool switches;
 };
 
+void PrintTo(const TriggerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MiniTriggers : public WindowHolderTest, public ::testing::WithParamInterface<TriggerCase> {};
 
 TEST_P(MiniTriggers, SwitchOnlyWhenSignedInAndTheScreenAllowsIt)
@@ -182,6 +187,11 @@ struct DisplayModeCase {
     const char* mode;
     const char* applied;
 };
+
+void PrintTo(const DisplayModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MiniDisplayModes : public WindowHolderTest, public ::testing::WithParamInterface<DisplayModeCase> {};
 

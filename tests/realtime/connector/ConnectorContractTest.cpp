@@ -52,6 +52,13 @@ Transport inMemory()
     return t;
 }
 
+// Names the transport a case makes, as the cases are named.
+void PrintTo(const std::function<Transport()>& make, std::ostream* out)
+{
+    const auto* function = make.target<Transport (*)()>();
+    *out << (function && *function == webSocket ? "WebSocket" : function && *function == inMemory ? "InMemory" : "another");
+}
+
 class ConnectorContractTest : public ::testing::TestWithParam<std::function<Transport()>> {};
 
 TEST_P(ConnectorContractTest, KeepsTheContract)

@@ -68,6 +68,11 @@ struct PermissionCase {
     Json reply;
 };
 
+void PrintTo(const PermissionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PermissionChannelTest : public ::testing::TestWithParam<PermissionCase> {};
 
 const Json allThree = Json::array({"microphone", "documentsDirectory", "accessibility"});

@@ -61,6 +61,15 @@ struct OptionsCase {
     std::vector<std::string> remaining;
 };
 
+// As a shell line: the environment, then the arguments.
+void PrintTo(const OptionsCase& c, std::ostream* out)
+{
+    for (const auto& [name, value] : c.env)
+        *out << name << "=" << value << " ";
+    for (std::size_t i = 0; i < c.args.size(); ++i)
+        *out << (i ? " " : "") << c.args[i];
+}
+
 class RunnerOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 
 } // namespace

@@ -5,7 +5,7 @@
 // while the script stops them. The real script runs on this build folder, whose install and build
 // steps then find nothing to do; a moment that passes too quickly to aim at is held open by a
 // stand-in for the command that runs then.
-#include "app/e2e/PrivateHome.h"
+#include "support/PrivateHome.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -468,8 +468,7 @@ protected:
             environment.remove(QString::fromLatin1(name));
         environment.insert(QStringLiteral("TANDREL_BUILD_DIR"), QStringLiteral(TANDREL_BUILD_DIR));
         environment.insert(QStringLiteral("TANDREL_TRACE_ROUTES"), QStringLiteral("1"));
-        // No bus (so no keyring of the machine), no STUN server, loopback candidates only.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/runtime/no-bus").arg(home.path()));
+        // No STUN server, loopback candidates only.
         environment.insert(QStringLiteral("TANDREL_STUN_SERVER"), QString());
         environment.insert(QStringLiteral("TANDREL_ICE_LOCAL_ADDRESS"), QStringLiteral("127.0.0.1"));
 

@@ -1,5 +1,6 @@
 #include "support/desktop/DesktopTestMain.h"
 
+#include "support/PrivateHome.h"
 #include "support/TestExitCode.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ std::string noDesktopReason;
 
 int runTestsOnVirtualDesktop(int argc, char** argv, const VirtualDesktop::Options& options, const char* what)
 {
+    // Before the display: Xvfb and openbox get the private home too.
+    usePrivateHomeForThisProcess();
     ::testing::InitGoogleTest(&argc, argv);
     std::unique_ptr<VirtualDesktop> started;
     // Listing the cases needs no display.

@@ -26,6 +26,11 @@ struct ArgumentsCase {
     Options expected;
 };
 
+void PrintTo(const ArgumentsCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PeerArgumentsRead : public ::testing::TestWithParam<ArgumentsCase> {};
 
 std::vector<char*> argvOf(std::vector<std::string>& args)
