@@ -281,7 +281,10 @@ if ! holds "$@" || ! mkdir "$TANDREL_TEST_HOLD_DIR/held" 2>/dev/null; then
   case $name in
     id) if [ -n "$TANDREL_TEST_NOT_ROOT" ] && [ "$*" = -u ]; then echo 1000; exit 0; fi ;;
     sudo) echo "sudo: a password is required" >&2; exit 1 ;;
-    dpkg-query) if [ -n "$TANDREL_TEST_MISSING" ] && [ "${!#}" = "$TANDREL_TEST_MISSING" ]; then exit 1; fi ;;
+    dpkg-query) if [ -n "$TANDREL_TEST_MISSING" ]; then
+                  "$real" "$@" | grep -v "^$TANDREL_TEST_MISSING "
+                  exit 0
+                fi ;;
     Xvfb) if [ -n "$TANDREL_TEST_SPLIT_DISPLAY" ]; then
             args=() previous=""
             for arg in "$@"; do
@@ -577,11 +580,13 @@ protected:
                 const auto now = readProcess(process.pid);
                 return now && now->start == process.start ? now->state : '?';
             };
-            auto step = descendantsOf(held->pid);
-            step.push_back(*held);
+            // Looked at anew each time: the stand-in's child may still be starting.
+            std::vector<ProcessInfo> step;
             const auto all = [&](auto&& test) {
+                step = descendantsOf(held->pid);
+                step.push_back(*held);
                 const auto now = readProcess(script.pid());
-                return now && test(now->state) &&
+                return now && test(now->state) && step.size() >= 2 &&
                        std::all_of(step.begin(), step.end(), [&](const auto& process) { return test(stateOf(process)); });
             };
             const auto states = [&] {
