@@ -146,7 +146,6 @@ ask_for_sudo() {
   pass_requests_to "$asker"
   wait_for "$asker" || status=$?
   target=""
-  stop_if_requested
   return "$status"
 }
 stop_started() {
@@ -181,12 +180,14 @@ if [ "$(id -u)" -ne 0 ]; then
   step_output="$run_dir/missing" run_step bash "$root/scripts/install-deps.sh" --check || status=$?
   if [ "$status" -eq 1 ]; then
     missing="$(cat "$run_dir/missing")"
+    # Refused, or stopped at the prompt: either way the user learns what was to be installed.
     if ! sudo -n true 2>/dev/null && ! ask_for_sudo; then
       echo "ERROR: these packages are missing and sudo gave no right to install them: $missing" >&2
       echo "Install them with: sudo apt-get install --no-install-recommends $missing" >&2
       echo "and run $0 again." >&2
-      exit 1
+      exit "${code:-1}"
     fi
+    stop_if_requested
   elif [ "$status" -ne 0 ]; then
     exit "$status"
   fi

@@ -325,6 +325,55 @@ bool ignoresSigint(pid_t pid)
     return false;
 }
 
+// The kernel function the process is blocked in, as /proc names it; none when /proc does not say.
+std::optional<std::string> waitChannel(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string name;
+    if (!std::getline(in, name))
+        return std::nullopt;
+    return name;
+}
+
+// The script waits in `wait` for a child of its own, as it does for a step it has started and
+// passes requests to. A kernel that names no function ("0" for a sleeping process) cannot tell.
+bool waitsForAChild(pid_t script)
+{
+    const auto channel = waitChannel(script);
+    if (!channel)
+        return true;
+    if (*channel == "0") {
+        const auto process = readProcess(script);
+        return process && process->state == 'S';
+    }
+    return channel->rfind("do_wait", 0) == 0 || channel->find("wait4") != std::string::npos;
+}
+
+// The held stand-in has said its pid and now holds as its moment means. It says its pid first and
+// holds after: a step's process then starts its `sleep`, while the script waits for the step; the
+// X server and sudo become their `sleep`; `setsid` and `env` read the "go" pipe at once.
+bool holding(Moment moment, pid_t held, pid_t script)
+{
+    const auto process = readProcess(held);
+    if (!process)
+        return false;
+    switch (moment) {
+    case Moment::Install:
+    case Moment::Configure:
+    case Moment::Build: {
+        const auto children = descendantsOf(held);
+        const bool child = std::any_of(children.begin(), children.end(),
+                                       [&](const auto& one) { return one.parent == held && one.name == "sleep"; });
+        return child && waitsForAChild(script);
+    }
+    case Moment::XserverStart:
+    case Moment::Password:
+        return process->name == "sleep";
+    default:
+        return true;
+    }
+}
+
 struct StopCase {
     const char* name;
     int signal;
@@ -340,7 +389,7 @@ struct StopCase {
     // The script sees a user who is not root; a package it finds missing, if any.
     bool notRoot = false;
     const char* missing = "";
-    // With no request (signal 0) the run ends by itself, saying this.
+    // What the run says as it ends; with no request (signal 0) it ends by itself.
     const char* says = "";
     Suspend suspend = Suspend::None;
     bool splitDisplay = false;
@@ -392,9 +441,11 @@ const StopCase kCases[] = {
     {.name = "Ctrl-C during the package check, not root", .signal = SIGINT, .exitCode = 130, .wholeGroup = true,
      .moment = Moment::Install, .notRoot = true},
     {.name = "Ctrl-C at the password prompt", .signal = SIGINT, .exitCode = 130, .wholeGroup = true,
-     .moment = Moment::Password, .notRoot = true, .missing = "xdotool"},
+     .moment = Moment::Password, .notRoot = true, .missing = "xdotool",
+     .says = "Install them with: sudo apt-get install --no-install-recommends xdotool"},
     {.name = "SIGTERM to the script at the password prompt", .signal = SIGTERM, .exitCode = 143,
-     .moment = Moment::Password, .notRoot = true, .missing = "xdotool"},
+     .moment = Moment::Password, .notRoot = true, .missing = "xdotool",
+     .says = "Install them with: sudo apt-get install --no-install-recommends xdotool"},
     {.name = "The password refused", .signal = 0, .exitCode = 1, .notRoot = true, .missing = "xdotool",
      .says = "Install them with: sudo apt-get install --no-install-recommends xdotool"},
 };
@@ -502,6 +553,19 @@ protected:
             return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
         };
 
+        // Nothing installed; the password asked once when a package is missing, and sudo not asked
+        // at all otherwise.
+        const auto expectSudoAskedAsItShould = [&] {
+            if (!stopCase.notRoot)
+                return;
+            const std::string called = calls();
+            EXPECT_EQ(called.find("apt-get"), std::string::npos) << called;
+            EXPECT_EQ(callsOf(called, "sudo -v"), *stopCase.missing ? 1 : 0) << called;
+            if (!*stopCase.missing) {
+                EXPECT_EQ(callsOf(called, "sudo"), 0) << called;
+            }
+        };
+
         const std::string source = tandrel::test::sourceDir();
         const std::string output = home.path().toStdString() + "/run.log";
         std::vector<std::string> arguments;
@@ -518,7 +582,7 @@ protected:
                 << "wait status " << *script.ended() << "; its output:\n" << printed;
             EXPECT_NE(printed.find(stopCase.says), std::string::npos) << printed;
             EXPECT_NE(printed.find(stopCase.missing), std::string::npos) << printed;
-            EXPECT_EQ(calls().find("apt-get"), std::string::npos) << calls();
+            expectSudoAskedAsItShould();
             EXPECT_TRUE(descendantsOf(::getpid()).empty())
                 << "still running: " << testing::PrintToString(namesOf(descendantsOf(::getpid())));
             EXPECT_TRUE(foldersMadeIn(temporary).empty()) << testing::PrintToString(foldersMadeIn(temporary));
@@ -541,7 +605,7 @@ protected:
             if (stopCase.moment == Moment::ProgramStart)
                 return true;
             if (!stage.empty())
-                return heldPid() > 0;
+                return heldPid() > 0 && holding(stopCase.moment, heldPid(), script.pid());
             return printed.find("ROUTE ") != std::string::npos;
         };
         const bool started = tandrel::test::waitUntil(
@@ -580,7 +644,7 @@ protected:
                 const auto now = readProcess(process.pid);
                 return now && now->start == process.start ? now->state : '?';
             };
-            // Looked at anew each time: the stand-in's child may still be starting.
+            // Looked at anew each time, so a process the step starts late is seen too.
             std::vector<ProcessInfo> step;
             const auto all = [&](auto&& test) {
                 step = descendantsOf(held->pid);
@@ -669,14 +733,11 @@ protected:
         EXPECT_TRUE(foldersMadeIn(temporary).empty())
             << "left behind: " << testing::PrintToString(foldersMadeIn(temporary)) << "; the script's output:\n"
             << printed;
-        if (stopCase.notRoot) {
-            // Nothing installed; a password asked at most once, and only for a missing package.
-            const std::string called = calls();
-            EXPECT_EQ(called.find("apt-get"), std::string::npos) << called;
-            EXPECT_EQ(callsOf(called, "sudo -v"), stopCase.moment == Moment::Password ? 1 : 0) << called;
-            if (stopCase.moment != Moment::Password) {
-                EXPECT_EQ(callsOf(called, "sudo"), 0) << called;
-            }
+        expectSudoAskedAsItShould();
+        // A run stopped at the password prompt still says what it was to install, and how.
+        if (*stopCase.says) {
+            const std::string all = readFile(output);
+            EXPECT_NE(all.find(stopCase.says), std::string::npos) << all;
         }
         if (stopCase.secondWhileRemoving) {
             // Nor was a wait of the clean-up cut short.
