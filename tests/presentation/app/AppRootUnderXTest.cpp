@@ -189,7 +189,13 @@ TEST_F(AppRootUnderX, TheMiniButtonOnTheTextScreenTurnsTheWindowMini)
 TEST_F(AppRootUnderX, TheSettingsFrameLeavesTheHeaderFreeToClick)
 {
     clickOn("menuButton");
-    ASSERT_TRUE(waitUntil([&] { return visualItem("tile_audioSettings") && visualItem("tile_audioSettings")->isVisible(); }));
+    // The drawer shows at once but widens over a few frames, clipping its tiles until it is open:
+    // a slow machine takes longer than any fixed wait.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* drawer = visualItem("drawer");
+        auto* drawerArea = visualItem("drawerArea");
+        return drawer && drawerArea && drawer->isVisible() && drawerArea->width() == drawer->width();
+    })) << "the drawer did not open";
     settle();
     clickOn("tile_audioSettings");
     ASSERT_TRUE(at("/settings/audio"));

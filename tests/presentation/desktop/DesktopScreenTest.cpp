@@ -98,8 +98,16 @@ protected:
         BlocScope::setCreator({});
         EXPECT_TRUE(warnings.isEmpty()) << qPrintable(warnings.join("\n"));
     }
-    // Lets the drawer's width animation finish.
-    void settle() { QTest::qWait(400); }
+    // The drawer's width animation has ended at `width`; a slow machine takes longer than any
+    // fixed wait, and a tile clipped by a part-open drawer takes no click.
+    ::testing::AssertionResult drawerWidthIs(double width)
+    {
+        auto* drawerArea = visualItem("drawerArea");
+        if (tandrel::test::waitUntil([&] { return drawerArea && drawerArea->width() == width; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the drawer is " << (drawerArea ? drawerArea->width() : -1.0)
+                                             << " wide, not " << width;
+    }
 
     RouterConfigurator configurator{{}};
     std::shared_ptr<FakeAuthRepository> auth;
@@ -175,14 +183,12 @@ TEST_F(DesktopScreenTest, TheDrawerOpensWithTheCrossAndATileClosesItAndNavigates
 {
     load(AuthStatusAuthorized{});
     auto* menuButton = visualItem("menuButton");
-    auto* drawerArea = visualItem("drawerArea");
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_hamburger");
     EXPECT_FALSE(visualItem("drawer")->isVisible());
 
     click(menuButton);
-    settle();
+    EXPECT_TRUE(drawerWidthIs(281));
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_cross");
-    EXPECT_DOUBLE_EQ(drawerArea->width(), 281);
     EXPECT_TRUE(visualItem("drawer")->isVisible());
     EXPECT_TRUE(visualItem("tile_talk")->property("selected").toBool());
 
@@ -194,16 +200,14 @@ TEST_F(DesktopScreenTest, TheDrawerOpensWithTheCrossAndATileClosesItAndNavigates
     click(visualItem("tile_text"));
     EXPECT_EQ(controller->location(), "/text");
     EXPECT_TRUE(visualItem("text"));
-    settle();
-    EXPECT_DOUBLE_EQ(drawerArea->width(), 0);
+    EXPECT_TRUE(drawerWidthIs(0));
     EXPECT_EQ(menuButton->property("icon").toString(), "ic_hamburger");
 
     // The cross closes it too.
     click(menuButton);
-    settle();
+    EXPECT_TRUE(drawerWidthIs(281));
     click(menuButton);
-    settle();
-    EXPECT_DOUBLE_EQ(drawerArea->width(), 0);
+    EXPECT_TRUE(drawerWidthIs(0));
 }
 
 TEST_F(DesktopScreenTest, TheSettingsTileIsSelectedOnAudioSettingsOnly)
@@ -234,7 +238,7 @@ TEST_F(DesktopScreenTest, EnteringFromTheMiniMenuOpensTheDrawer)
     EXPECT_TRUE(visualItem("desktopScreen")->property("drawerOpen").toBool());
     EXPECT_EQ(windowManager->desktopScreenOpenings, 2);
     EXPECT_EQ(desktopCubits, 2);
-    settle();
+    ASSERT_TRUE(drawerWidthIs(281));
     click(visualItem("tile_text"));
     EXPECT_EQ(controller->location(), "/text");
     EXPECT_FALSE(visualItem("desktopScreen")->property("drawerOpen").toBool());
@@ -272,7 +276,7 @@ TEST_F(DesktopScreenTest, TheProfileMenuClosesOutsideAndSignsOut)
 
     // Screenshot: drawer and profile menu open.
     click(visualItem("menuButton"));
-    settle();
+    EXPECT_TRUE(drawerWidthIs(281));
     click(image);
     ASSERT_TRUE(menu->isVisible());
     screenshot("desktop_drawer_profile_menu.png");
