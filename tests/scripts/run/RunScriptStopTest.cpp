@@ -111,6 +111,11 @@ std::set<std::string> namesOf(const std::vector<ProcessInfo>& processes)
     return names;
 }
 
+bool anyNamed(const std::vector<ProcessInfo>& processes, const std::string& name)
+{
+    return std::any_of(processes.begin(), processes.end(), [&](const auto& process) { return process.name == name; });
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -360,12 +365,8 @@ bool holding(Moment moment, pid_t held, pid_t script)
     switch (moment) {
     case Moment::Install:
     case Moment::Configure:
-    case Moment::Build: {
-        const auto children = descendantsOf(held);
-        const bool child = std::any_of(children.begin(), children.end(),
-                                       [&](const auto& one) { return one.parent == held && one.name == "sleep"; });
-        return child && waitsForAChild(script);
-    }
+    case Moment::Build:
+        return anyNamed(descendantsOf(held), "sleep") && waitsForAChild(script);
     case Moment::XserverStart:
     case Moment::Password:
         return process->name == "sleep";
@@ -471,11 +472,6 @@ void fillFolder(const std::string& folder)
         std::ofstream(filler + "/" + std::to_string(file));
 }
 
-bool anyNamed(const std::vector<ProcessInfo>& processes, const std::string& name)
-{
-    return std::any_of(processes.begin(), processes.end(), [&](const auto& process) { return process.name == name; });
-}
-
 // The folders the script and the emulator make for themselves in the temporary folder.
 std::vector<std::string> foldersMadeIn(const std::string& temporary)
 {
@@ -553,9 +549,14 @@ protected:
             return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
         };
 
-        // Nothing installed; the password asked once when a package is missing, and sudo not asked
-        // at all otherwise.
-        const auto expectSudoAskedAsItShould = [&] {
+        const std::string source = tandrel::test::sourceDir();
+        const std::string output = home.path().toStdString() + "/run.log";
+        // However the run ended: it said what it should (a run stopped at the password prompt too
+        // names what it was to install, and how); for a user who is not root nothing was installed,
+        // the password was asked once when a package is missing, and sudo not at all otherwise.
+        const auto expectSaidAndAsked = [&] {
+            const std::string printed = readFile(output);
+            EXPECT_NE(printed.find(stopCase.says), std::string::npos) << printed;
             if (!stopCase.notRoot)
                 return;
             const std::string called = calls();
@@ -565,9 +566,6 @@ protected:
                 EXPECT_EQ(callsOf(called, "sudo"), 0) << called;
             }
         };
-
-        const std::string source = tandrel::test::sourceDir();
-        const std::string output = home.path().toStdString() + "/run.log";
         std::vector<std::string> arguments;
         if (!stopCase.authEmulator)
             arguments.emplace_back("--no-auth-emulator");
@@ -580,9 +578,8 @@ protected:
             const std::string printed = readFile(output);
             EXPECT_TRUE(WIFEXITED(*script.ended()) && WEXITSTATUS(*script.ended()) == stopCase.exitCode)
                 << "wait status " << *script.ended() << "; its output:\n" << printed;
-            EXPECT_NE(printed.find(stopCase.says), std::string::npos) << printed;
             EXPECT_NE(printed.find(stopCase.missing), std::string::npos) << printed;
-            expectSudoAskedAsItShould();
+            expectSaidAndAsked();
             EXPECT_TRUE(descendantsOf(::getpid()).empty())
                 << "still running: " << testing::PrintToString(namesOf(descendantsOf(::getpid())));
             EXPECT_TRUE(foldersMadeIn(temporary).empty()) << testing::PrintToString(foldersMadeIn(temporary));
@@ -604,8 +601,10 @@ protected:
                 return !foldersMadeIn(temporary).empty() && !seen.count("tandrel");
             if (stopCase.moment == Moment::ProgramStart)
                 return true;
-            if (!stage.empty())
-                return heldPid() > 0 && holding(stopCase.moment, heldPid(), script.pid());
+            if (!stage.empty()) {
+                const pid_t held = heldPid();
+                return held > 0 && holding(stopCase.moment, held, script.pid());
+            }
             return printed.find("ROUTE ") != std::string::npos;
         };
         const bool started = tandrel::test::waitUntil(
@@ -733,12 +732,7 @@ protected:
         EXPECT_TRUE(foldersMadeIn(temporary).empty())
             << "left behind: " << testing::PrintToString(foldersMadeIn(temporary)) << "; the script's output:\n"
             << printed;
-        expectSudoAskedAsItShould();
-        // A run stopped at the password prompt still says what it was to install, and how.
-        if (*stopCase.says) {
-            const std::string all = readFile(output);
-            EXPECT_NE(all.find(stopCase.says), std::string::npos) << all;
-        }
+        expectSaidAndAsked();
         if (stopCase.secondWhileRemoving) {
             // Nor was a wait of the clean-up cut short.
             EXPECT_EQ(readFile(output).find("killing it"), std::string::npos) << printed;
